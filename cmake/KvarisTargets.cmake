@@ -1,0 +1,43 @@
+# Helpers shared by every folder: one static library per source folder,
+# one test program per test folder. Sources are globbed so that adding a
+# file never means editing a build script.
+
+function(kv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# kv_layer(NAME DIR [RECURSE] DEPS ...)
+function(kv_layer name dir)
+  cmake_parse_arguments(L "RECURSE" "" "DEPS" ${ARGN})
+  if(L_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  endif()
+  if(NOT srcs)
+    # A layer with no code yet still carries its include path and links.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+  kv_warnings(${name})
+endfunction()
+
+# kv_tests(DIR LIBS ...): every *_test.cpp below tests/DIR becomes one program.
+function(kv_tests dir)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*_test.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" tname "test_${dir}")
+  add_executable(${tname} ${srcs})
+  target_link_libraries(${tname} PRIVATE ${ARGN} kv_testsupport GTest::gtest GTest::gtest_main)
+  kv_warnings(${tname})
+  gtest_discover_tests(${tname}
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    DISCOVERY_TIMEOUT 60)
+endfunction()
