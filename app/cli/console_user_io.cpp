@@ -14,6 +14,9 @@ QTextStream& Err() {
 }
 }  // namespace
 
+TConsoleUserIo::TConsoleUserIo(TAnswer answer, bool interactive) : answer_(answer), interactive_(interactive) {}
+TConsoleUserIo::TConsoleUserIo(TAnswer answer) : TConsoleUserIo(answer, isatty(STDIN_FILENO) != 0) {}
+
 void TConsoleUserIo::Error(const QString& text) { Err() << "Ошибка: " << text << Qt::endl; }
 void TConsoleUserIo::Warning(const QString& text) { Err() << "Предупреждение: " << text << Qt::endl; }
 void TConsoleUserIo::Info(const QString& text) { Err() << text << Qt::endl; }
@@ -26,7 +29,7 @@ void TConsoleUserIo::Progress(int percent) {
 }
 
 QString TConsoleUserIo::Prompt(const QString& text) {
-  if (!isatty(STDIN_FILENO))
+  if (!interactive_)
     throw TKvError(QStringLiteral("Требуется ответ пользователя: ") + text);
   Err() << text << ' ' << Qt::flush;
   QTextStream in(stdin);
@@ -40,7 +43,7 @@ bool TConsoleUserIo::Ask(const QString& text, const QString& caption) {
     case TAnswer::No: Err() << q << " — Нет" << Qt::endl; return false;
     case TAnswer::Prompt: break;
   }
-  if (!isatty(STDIN_FILENO))
+  if (!interactive_)
     throw TKvError(q + QStringLiteral(" (нет ответа: укажите --yes или --no)"));
   for (;;) {
     const QString a = Prompt(q + " [д/н]").toLower();

@@ -7,7 +7,9 @@
 class TConsoleUserIo : public TUserIo {
 public:
   enum class TAnswer { Prompt, Yes, No };
-  explicit TConsoleUserIo(TAnswer answer = TAnswer::Prompt) : answer_(answer) {}
+  // interactive: whether a prompt may be shown (stdin is a terminal).
+  explicit TConsoleUserIo(TAnswer answer, bool interactive);
+  explicit TConsoleUserIo(TAnswer answer = TAnswer::Prompt);
 
   void Error(const QString& text) override;
   void Warning(const QString& text) override;
@@ -24,5 +26,6 @@ public:
 private:
   QString Prompt(const QString& text);
   TAnswer answer_;
+  bool interactive_;
   int lastPercent_ = -1;
 };
