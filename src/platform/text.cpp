@@ -128,6 +128,43 @@ QString Lower(const QString& s) {
   return r;
 }
 
+namespace {
+struct TCaseTables {
+  std::array<unsigned char, 256> upper{}, lower{};
+  explicit TCaseTables(TCodePage cp) {
+    const auto& rev = Reverse(cp).byte;
+    const char16_t* high = High(cp);
+    auto map = [&](unsigned char b, QChar (*fn)(QChar)) {
+      const char16_t u = b < 0x80 ? char16_t(b) : high[b - 0x80];
+      const char16_t m = fn(QChar(u)).unicode();
+      if (m == u) return b;
+      if (m < 0x80) return static_cast<unsigned char>(m);
+      return rev[m] ? rev[m] : b;
+    };
+    for (int i = 0; i < 256; ++i) {
+      upper[i] = map(static_cast<unsigned char>(i), static_cast<QChar (*)(QChar)>(&Upper));
+      lower[i] = map(static_cast<unsigned char>(i), static_cast<QChar (*)(QChar)>(&Lower));
+    }
+  }
+};
+
+const TCaseTables& CaseTables(TCodePage cp) {
+  static const TCaseTables oem(TCodePage::Cp866), ansi(TCodePage::Cp1251);
+  return cp == TCodePage::Cp866 ? oem : ansi;
+}
+
+QByteArray MapBytes(const QByteArray& in, const unsigned char* table) {
+  QByteArray out(in);
+  for (char& c : out) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+  return out;
+}
+}  // namespace
+
+const unsigned char* UpperTable(TCodePage cp) { return CaseTables(cp).upper.data(); }
+const unsigned char* LowerTable(TCodePage cp) { return CaseTables(cp).lower.data(); }
+QByteArray UpperBytes(const QByteArray& bytes, TCodePage cp) { return MapBytes(bytes, UpperTable(cp)); }
+QByteArray LowerBytes(const QByteArray& bytes, TCodePage cp) { return MapBytes(bytes, LowerTable(cp)); }
+
 bool LooksLikeDosText(const QByteArray& bytes) {
   long a = 0, w = 0, g = 0;
   std::array<long, 256> perByte{};

@@ -36,6 +36,14 @@ QChar Lower(QChar c);
 QString Upper(const QString& s);
 QString Lower(const QString& s);
 
+// The same case mapping for text held in a code page, byte by byte: a
+// table of 256 bytes per direction. A byte whose other case the code page
+// lacks stays as it is, so the length never changes.
+const unsigned char* UpperTable(TCodePage cp);
+const unsigned char* LowerTable(TCodePage cp);
+QByteArray UpperBytes(const QByteArray& bytes, TCodePage cp);
+QByteArray LowerBytes(const QByteArray& bytes, TCodePage cp);
+
 // Decides whether a buffer of Cyrillic text is DOS (cp866) rather than
 // Windows (cp1251), by counting letter bytes of either code page.
 bool LooksLikeDosText(const QByteArray& bytes);
