@@ -9,8 +9,13 @@ namespace Dbf {
 
 // dBASE field types as stored in the header: C character, N numeric,
 // F float (same text form as N), D date (YYYYMMDD), L logical, M memo
-// (10-character block number into the .dbt file).
-enum class TFieldType : char { Char = 'C', Num = 'N', Float = 'F', Date = 'D', Logical = 'L', Memo = 'M' };
+// (10-character block number into the .dbt file). Foreign tables may
+// carry other types; they are read (I 4-byte integer, B double, Y currency,
+// T date-time) or shown raw, and keep their letter in this enum.
+enum class TFieldType : char {
+  Char = 'C', Num = 'N', Float = 'F', Date = 'D', Logical = 'L', Memo = 'M',
+  Integer = 'I', Double = 'B', Currency = 'Y', DateTime = 'T',
+};
 
 struct TFieldDef {
   QString name;          // at most 10 characters, stored upper-cased as written
@@ -28,9 +33,10 @@ struct TFieldDef {
 
 using TFieldList = QList<TFieldDef>;
 
-// A tag of an index file. A tag with an empty key expression holds only
-// keys added by hand (TDbfTable::AddKey); keyLength then gives the width
-// of its keys (shorter keys are padded with blanks).
+// A tag of an index file. A tag with an empty key expression, or with the
+// expression "sxChar(n)", holds only keys added by hand (TDbfTable::AddKey);
+// keyLength (or n) gives the width of its keys (shorter keys are padded
+// with blanks).
 struct TTagDef {
   QString name;          // case-insensitive when looked up
   QString keyExpr;       // xBase key expression, e.g. "STRZERO(UniqLev1,10,0)+STRZERO(InfoYear,4,0)"
