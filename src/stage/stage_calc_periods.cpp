@@ -21,9 +21,13 @@ TPackedPeriod Join(std::int64_t years, std::int64_t months, std::int64_t days) {
 }  // namespace
 
 void NormalizePeriod(TPackedPeriod& period) {
-  std::int64_t v = period;
-  while (v % 100 >= 30) v += 70;  // 30 days out, one month in
-  TParts p = Split(v);
+  // Carried part by part rather than by adding 70 to the packed value, so
+  // that a month part of 99 cannot spill into the years as a whole year.
+  TParts p = Split(period);
+  while (p.days >= 30) {
+    p.days -= 30;
+    ++p.months;
+  }
   while (p.months >= 12) {
     p.months -= 12;
     ++p.years;
