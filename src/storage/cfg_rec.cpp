@@ -168,9 +168,14 @@ void TCfgRec::Read(const TCfgLocation& location, const QString& programVersion) 
 }
 
 void TCfgRec::ReadFrom(TIniFile& ini, const TCfgLocation& location, const QString& programVersion) {
-  const QString keptOrgFolder = OrgFolder;
+  // What the program learnt while running survives a new reading.
+  const QString keptOrgFolder = OrgFolder, keptOrgName = OrgName, keptDBVersion = DBVersion;
+  const bool keptKladrUsable = KladrUsable;
   SetDefaults(location, programVersion);
   OrgFolder = keptOrgFolder;
+  OrgName = keptOrgName;
+  DBVersion = keptDBVersion;
+  KladrUsable = keptKladrUsable;
   const TCfgRec defaults = *this;
 
   for (const TKey& k : Keys()) {

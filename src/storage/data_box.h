@@ -1,0 +1,212 @@
+#pragma once
+// TDataBox: the data module. It owns every table object, the key counter,
+// the settings record and the highlight marks; it opens and closes the
+// tables of the current organisation, keeps the child tables on the
+// current person and reporting year, fills keys and parent links into new
+// rows and gives small classifier look-ups. It asks the user only through
+// TUserIo.
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/error.h"
+#include "storage/cfg_rec.h"
+#include "storage/db_set.h"
+#include "storage/db_table.h"
+#include "storage/sel_rec.h"
+
+class TUserIo;
+
+// The start-up was cancelled by the user (no first organisation): the
+// program ends without an error box.
+class TDataBoxCancelled : public TKvError {
+public:
+  using TKvError::TKvError;
+};
+
+struct TDataBoxOptions {
+  QString programFolder;   // where the program and its shipped files are
+  QString programVersion;  // "2.5.8.410"
+  QString iniPath;         // empty: KVARIS.INI in its usual place
+  // A self-contained database: the base folder is this one, and unless the
+  // settings file names them, the codes folder is its "Codes" and the
+  // organisation folder its "Org1"; the settings file (unless iniPath is
+  // given) is its KVARIS.INI.
+  QString baseFolder;
+  // Called when the database holds no organisation, with Dbf_Organiz on a
+  // new row: fill it in and return true to keep it, false to cancel.
+  std::function<bool(TDataBox&, TDbTable& organiz)> firstOrganisation;
+};
+
+// What opening the database did, for the command-line report.
+struct TOpenLog {
+  QStringList tablesCreated;    // full paths
+  QStringList indexesBuilt;     // full paths of the .nsx files built
+  QStringList tablesConverted;  // full paths
+  QStringList folderCreated;
+  int indexFilesDropped = 0;
+  bool countersRefreshed = false;
+  QString versionBefore;        // of DBSet.dbf before the opening
+  void Clear() { *this = TOpenLog(); }
+};
+
+// The employer of a loaded pack.
+struct TEmployerRec {
+  QString regNum, inn, kpp, fullName, shortName, codeIP, codeJP, orgForm;
+};
+
+class TDataBox {
+public:
+  explicit TDataBox(TUserIo& io);
+  ~TDataBox();  // ends like the program does (Finish) when not done yet
+  TDataBox(const TDataBox&) = delete;
+  TDataBox& operator=(const TDataBox&) = delete;
+
+  // ------------------------------------------------------------ life
+
+  // The start-up: reads the settings, drops the index files after a
+  // program change or an unclean end, opens everything and chooses the
+  // organisation. Throws TKvError ("Ошибка открытия файлов базы данных.
+  // Путь …") or TDataBoxCancelled.
+  void Create(const TDataBoxOptions& options);
+  // The clean end: writes the settings (TerminatedOk) and closes all.
+  void Finish();
+  bool IsCreated() const { return created_; }
+
+  // Throws TKvError after showing the particular message.
+  void OpenDatabase(bool all);
+  void CloseDatabase(bool all);
+  // After the organisation or the settings changed. Throws TKvError
+  // ("Ошибка открытия файлов базы данных. Путь …") when the reopening
+  // fails; the program then ends.
+  void ReopenDatabase();
+
+  // Makes the current Dbf_Organiz row the current organisation, reopening
+  // when its folder differs. False (with a message) when its WDIR is not a
+  // folder below the base folder.
+  bool SelectOrganisation();
+
+  // ------------------------------------------------------------ tables
+
+  // By object name ("Dbf_PersInfo", "DBF_OrgDue" …), case-insensitive;
+  // nullptr when unknown or not open.
+  TDbTable* Table(const QString& objectName);
+  TDbTable& Get(const QString& objectName);  // throws TKvError when unknown
+  const std::vector<std::unique_ptr<TDbTable>>& Tables() const { return tables_; }
+
+  // ------------------------------------------------------------ state
+
+  TCfgRec& Cfg() { return cfg_; }
+  const TCfgRec& Cfg() const { return cfg_; }
+  TDBSet& DBSet() { return dbSet_; }
+  TSelRec& Marks() { return marks_; }
+  TUserIo& Io() { return io_; }
+  const TOpenLog& OpenLog() const { return log_; }
+
+  const QString& BaseFolder() const { return cfg_.BasePath; }
+  const QString& CodesFolder() const { return cfg_.CodesPath; }
+  const QString& OrgFolder() const { return cfg_.OrgFolder; }
+  const QString& OrgName() const { return cfg_.OrgName; }
+
+  int ReportYear() const { return cfg_.ReportYear; }
+  // Sets the year and restricts the child tables to it.
+  void SetReportYear(int year);
+  int WorkMode() const { return cfg_.WorkMode; }
+  void SetWorkMode(int mode);
+
+  // UNIQNUM of the current Dbf_PersInfo row; 0 when there is none.
+  qint64 CurrentPerson() const;
+
+  // Set while the person list is rebuilt; the handlers that follow rows
+  // do nothing then.
+  void SetBusy(bool on) { busy_ = on; }
+  bool Busy() const { return busy_; }
+  // The main window's bulk-operation state: no re-ranging, no cascades.
+  void SetBulk(bool on) { bulk_ = on; }
+  bool Bulk() const { return bulk_; }
+  // Around bulk work the windows stop redrawing their grids.
+  void DisableControls() { ++controlsOff_; }
+  void EnableControls() { if (controlsOff_ > 0) --controlsOff_; }
+  bool ControlsDisabled() const { return controlsOff_ > 0; }
+
+  // The person table's saved filter (Filter.nsx) is in force.
+  bool FilterOn() const { return filterOn_; }
+  // The payment order whose rows Dbf_AddPays shows while filtered.
+  void SetPayChargeKey(const QString& key) { payChargeKey_ = key; }
+
+  // ------------------------------------------------------------ operations
+
+  // Restricts the child tables to the current person and reporting year.
+  void ScopeChildren();
+  // Deletes the current person with the rows shown for that person.
+  void DeletePersonCascade();
+  // Deletes the index files of the base folder, the codes folder and the
+  // organisation folders; they are rebuilt at the next opening.
+  void DropIndexFiles();
+  QString NewOrgFolderName();
+  bool FindOrAddOrganisation(const TEmployerRec& employer);
+
+  // ------------------------------------------------------------ look-ups
+
+  int CountryCode(const QString& name);  // -1 when not found
+  QString CountryName(int code);
+  QString CategoryName(const QString& stCode);
+  int DocumentNumber(const QString& stCode);  // -1 when not found
+  // "Ленина ул" -> ("Ленина", "ул") when "ул" is a known abbreviation.
+  std::pair<QString, QString> SplitAddressPart(const QString& text);
+
+  // ------------------------------------------------------------ display texts
+
+  // FIO of the person list for the current Dbf_PersInfo row (or any row of
+  // a table with FAM, NAME1, NAME2).
+  static QString FioText(const Dbf::TDbfTable& person);
+  // Flags of the person list for the current person: "НД", "ВД" or "".
+  QString FlagsText();
+  // Computed columns of the pack list for the current row of t.
+  QString PackColumnText(const QString& column, const Dbf::TDbfTable& t);
+
+  // Is the completeness bit of mode and year set in a FULLINFSET text?
+  static bool CompletenessBit(const QString& fullInfSet, int mode, int year);
+
+  // How two version texts compare: <0 when a is older than b, 0 equal
+  // (case aside), >0 newer. Dotted numbers compare number by number.
+  static int CompareVersions(const QString& a, const QString& b);
+
+  // For the table objects: a new row, a row about to be deleted, a move.
+  void NewRow(TDbTable& t);
+  void BeforeDelete(TDbTable& t);
+  void RowChanged(TDbTable& t);
+  bool RowFilter(const TDbTable& t, const Dbf::TDbfTable& row) const;
+
+private:
+  QString FolderOf(const TTableDef& def) const;
+  void OpenTable(TDbTable& t, const QString& folder);
+  void OrderPersons();
+  void ReplaceQuotes();
+  void ChooseOrganisation();
+  void FirstOrganisation();
+  void ApplyBaseOverride(const QString& base, const QString& iniPath);
+  void ScopeTo(TDbTable* t, const QString& tag, const QVariant& range);
+  void DeleteChildren(const QString& childObject, qint64 parentKey);
+  Dbf::TDbfTable* Lookup(const QString& objectName, const QString& tag);
+  void CloseLookups();
+  [[noreturn]] void Abort(const QString& text);
+
+  TUserIo& io_;
+  TCfgRec cfg_;
+  TDBSet dbSet_;
+  TSelRec marks_;
+  TOpenLog log_;
+  TDataBoxOptions options_;
+  std::vector<std::unique_ptr<TDbTable>> tables_;
+  std::map<QString, std::unique_ptr<Dbf::TDbfTable>> lookups_;
+  bool created_ = false;
+  bool busy_ = false;
+  bool bulk_ = false;
+  int controlsOff_ = 0;
+  bool filterOn_ = false;
+  QString payChargeKey_;
+};
