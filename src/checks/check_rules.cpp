@@ -24,10 +24,11 @@ bool TCheckRules::EvaluateCheckRules(int kind, TCheckTables& tables) {
 bool TCheckRules::Fault(int ruleNo, const TCheckRule& rule, const QString& userText,
                         const QString& detail) {
   const QString line = QStringLiteral("правило %1 \"%2\": %3").arg(ruleNo).arg(rule.text, detail);
-  // The same broken rule would otherwise be reported for every person and
-  // year of a bulk run.
-  if (!reported_.contains(line)) {
-    reported_.insert(line);
+  // The same fault would otherwise be reported for every person and year
+  // of a bulk run, and a missing table once for every rule that names it.
+  const QString key = rule.table.toUpper() + '|' + detail.toUpper();
+  if (!reported_.contains(key)) {
+    reported_.insert(key);
     faults_ << line;
     qWarning("check rules: %s", qUtf8Printable(line));
     if (io_) io_->Error(userText);

@@ -28,14 +28,16 @@ public:
   // (0, 9..12) are complete. A rule that cannot be evaluated (unknown
   // table or field, a malformed text) ends the evaluation with false:
   // data that cannot be checked never pass as complete. Each such fault
-  // is reported once per evaluator, through TUserIo and the log.
+  // (a missing table, a missing field of a table, a broken rule text) is
+  // reported once per evaluator, through TUserIo and the log.
   // Errors of the tables themselves propagate as exceptions.
   bool EvaluateCheckRules(int kind, TCheckTables& tables);
 
   // The same over another rule list (the program's table by default).
   bool Evaluate(const std::vector<TCheckRule>& rules, int kind, TCheckTables& tables);
 
-  // Every fault met so far, one line each, in the order met (repeats not kept).
+  // Every fault met so far, one line each naming the first rule that met
+  // it, in the order met (repeats not kept).
   const QStringList& Faults() const { return faults_; }
 
 private:

@@ -11,24 +11,6 @@
 
 namespace {
 
-TCheckFieldKind KindOf(Dbf::TFieldType t) {
-  switch (t) {
-    case Dbf::TFieldType::Num:
-    case Dbf::TFieldType::Float: return TCheckFieldKind::Number;
-    case Dbf::TFieldType::Date: return TCheckFieldKind::Date;
-    case Dbf::TFieldType::Logical: return TCheckFieldKind::Logical;
-    case Dbf::TFieldType::Memo: return TCheckFieldKind::Memo;
-    default: return TCheckFieldKind::Text;
-  }
-}
-
-TMemoryCheckTable& AddLike(TMemoryCheckTables& tables, const QString& object) {
-  const TTableDef& def = TSchema::Get(object);
-  QVector<TMemoryCheckTable::TField> fields;
-  for (const auto& f : def.fields) fields.push_back({f.name, KindOf(f.type)});
-  return tables.Add(object, fields);
-}
-
 // What the data module would show: the person's row and the child rows of
 // the person (and, where the table is year-bound, of the year).
 void Fill(TMemoryCheckTables& tables, const TPersonData& d) {

@@ -154,6 +154,16 @@ TEST(CheckRulesFaults, RulesAfterAFaultAreNotEvaluated) {
   EXPECT_EQ(tables["Dbf_Search"].Pos(), 1);  // the search never ran
 }
 
+TEST(CheckRulesFaults, OneMissingTableIsOneFault) {
+  TTwoTables tables;
+  TScriptedUserIo io;
+  TCheckRules rules(&io);
+  const auto list = Rules({U("АНК@И$Dbf_Nowhere:ТаблицаНеПуста,0>>"), U("ОБМ@И$DBF_NOWHERE:ТаблицаНеПуста,0>>")});
+  EXPECT_FALSE(rules.Evaluate(list, 1, tables));
+  EXPECT_FALSE(rules.Evaluate(list, 2, tables));
+  EXPECT_EQ(io.Texts("error").size(), 1);
+}
+
 TEST(CheckRulesFaults, DistinctFaultsAreEachReportedAndNestingIsBounded) {
   TTwoTables tables;
   TScriptedUserIo io;

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <stdexcept>
 
 #include "checks/check_table.h"
+#include "storage/schema.h"
 
 class TMemoryCheckTable : public TCheckTable {
 public:
@@ -63,6 +65,7 @@ public:
     return -1;
   }
   TCheckValue Value(int index) const override {
+    if (failReads) throw std::runtime_error("read error");
     ++reads;
     return rows_.at(pos_).at(index);
   }
@@ -86,6 +89,7 @@ public:
   }
   void GoEof() { eof_ = true; }
   mutable int reads = 0;
+  bool failReads = false;  // every read throws, as a damaged file would
 
 private:
   QVector<TField> fields_;
@@ -109,3 +113,23 @@ public:
 private:
   QMap<QString, std::shared_ptr<TMemoryCheckTable>> tables_;
 };
+
+// The kind under which the rules see a field of the database's tables.
+inline TCheckFieldKind MemoryKindOf(Dbf::TFieldType t) {
+  switch (t) {
+    case Dbf::TFieldType::Num:
+    case Dbf::TFieldType::Float: return TCheckFieldKind::Number;
+    case Dbf::TFieldType::Date: return TCheckFieldKind::Date;
+    case Dbf::TFieldType::Logical: return TCheckFieldKind::Logical;
+    case Dbf::TFieldType::Memo: return TCheckFieldKind::Memo;
+    default: return TCheckFieldKind::Text;
+  }
+}
+
+// An empty in-memory table with the fields of a database table.
+inline TMemoryCheckTable& AddLike(TMemoryCheckTables& tables, const QString& object) {
+  const TTableDef& def = TSchema::Get(object);
+  QVector<TMemoryCheckTable::TField> fields;
+  for (const auto& f : def.fields) fields.push_back({f.name, MemoryKindOf(f.type)});
+  return tables.Add(object, fields);
+}

@@ -1,0 +1,111 @@
+#include "checks/completeness.h"
+
+#include <QList>
+#include <QtGlobal>
+#include <algorithm>
+
+#include "checks/check_rule.h"
+#include "checks/full_inf_set.h"
+#include "codes/work_modes.h"
+
+TCompleteness::TCompleteness(TCheckData& data, TUserIo* io) : data_(data), rules_(io) {}
+
+bool TCompleteness::EvaluateCheckRules(int kind) { return rules_.EvaluateCheckRules(kind, data_.Tables()); }
+
+TCompletenessOutcome TCompleteness::UpdateCompleteness() { return UpdateCompleteness(data_.WorkMode()); }
+
+TCompletenessOutcome TCompleteness::UpdateCompleteness(int kind) {
+  TCompletenessOutcome out;
+  try {
+    const QString stored = data_.ReadFullInfSet().left(TFullInfSet::kDigits);
+    out.complete = EvaluateCheckRules(kind);
+    out.evaluated = true;
+    TFullInfSet marks(stored);
+    const int position = TFullInfSet::Position(kind, data_.ReportYear());
+    const std::optional<bool> before = marks.Test(position);
+    out.stored = marks.Set(position, out.complete);
+    // Comparing the mark rather than the text: a stored text in another
+    // spelling is not rewritten for nothing.
+    if (out.stored && *before != out.complete) {
+      data_.WriteFullInfSet(marks.Text());
+      out.written = true;
+    }
+  } catch (const std::exception& e) {
+    qWarning("completeness mark not updated: %s", e.what());
+  } catch (...) {
+    qWarning("completeness mark not updated");
+  }
+  return out;
+}
+
+bool TCompleteness::UpdateAllCompleteness() {
+  const int savedYear = data_.ReportYear();
+  QString stored;
+  try {
+    stored = data_.ReadFullInfSet().left(TFullInfSet::kDigits);
+  } catch (const std::exception& e) {
+    qWarning("completeness marks not updated: %s", e.what());
+    return false;
+  }
+  TFullInfSet marks(stored);
+  bool changed = false;
+
+  // Year by year, so that the child tables are restricted once per year
+  // and the person record is written once at the end.
+  int firstYear = Codes::FirstYear(0);
+  int lastYear = Codes::LastYear(0);
+  for (int k = 0; k < kCheckKindCount; ++k) {
+    firstYear = std::min(firstYear, Codes::FirstYear(k));
+    lastYear = std::max(lastYear, Codes::LastYear(k));
+  }
+
+  auto write = [&]() -> bool {
+    if (!changed) return false;
+    try {
+      data_.WriteFullInfSet(marks.Text());
+      return true;
+    } catch (const std::exception& e) {
+      qWarning("completeness marks not updated: %s", e.what());
+    } catch (...) {
+      qWarning("completeness marks not updated");
+    }
+    return false;
+  };
+
+  try {
+    for (int year = firstYear; year <= lastYear; ++year) {
+      // Marks that the field cannot hold are not worth evaluating.
+      QList<int> kinds;
+      for (int k = 0; k < kCheckKindCount; ++k)
+        if (year >= Codes::FirstYear(k) && year <= Codes::LastYear(k) &&
+            TFullInfSet::Storable(TFullInfSet::Position(k, year)))
+          kinds << k;
+      if (kinds.isEmpty()) continue;
+      data_.SetReportYear(year);
+      data_.ScopeChildren();
+      for (int k : kinds) {
+        const int position = TFullInfSet::Position(k, year);
+        bool complete = false;
+        try {
+          complete = EvaluateCheckRules(k);
+        } catch (const std::exception& e) {
+          // This mark stays as it was; the others go on.
+          qWarning("completeness mark not updated: %s", e.what());
+          continue;
+        }
+        if (*marks.Test(position) != complete) {
+          marks.Set(position, complete);
+          changed = true;
+        }
+      }
+    }
+  } catch (...) {
+    data_.SetReportYear(savedYear);
+    data_.ScopeChildren();
+    write();
+    throw;
+  }
+  data_.SetReportYear(savedYear);
+  data_.ScopeChildren();
+  return write();
+}

@@ -1,0 +1,44 @@
+#include "checks/data_box_check_data.h"
+
+#include "platform/error.h"
+#include "storage/data_box.h"
+
+TCheckTable* TDataBoxCheckTables::FindTable(const QString& objectName) {
+  TDbTable* t = box_.Table(objectName);
+  if (!t || !t->IsOpen()) return nullptr;
+  auto& view = views_[t];
+  if (!view) view = std::make_shared<TDbfCheckTable>(*t);
+  return view.get();
+}
+
+int TDataBoxCheckData::WorkMode() const { return box_.WorkMode(); }
+int TDataBoxCheckData::ReportYear() const { return box_.ReportYear(); }
+void TDataBoxCheckData::SetReportYear(int year) { box_.SetReportYear(year); }
+void TDataBoxCheckData::ScopeChildren() { box_.ScopeChildren(); }
+
+namespace {
+TDbTable& PersonTable(TDataBox& box) {
+  TDbTable& t = box.Get(QStringLiteral("Dbf_PersInfo"));
+  if (t.RecNo() == 0) throw TKvError(QStringLiteral("Нет текущего застрахованного лица"));
+  return t;
+}
+}  // namespace
+
+QString TDataBoxCheckData::ReadFullInfSet() {
+  return PersonTable(box_).GetString(QStringLiteral("FULLINFSET"));
+}
+
+void TDataBoxCheckData::WriteFullInfSet(const QString& text) {
+  TDbTable& t = PersonTable(box_);
+  // Posting here would also save whatever the user has not saved yet.
+  if (t.State() != Dbf::TEditState::Browse)
+    throw TKvError(QStringLiteral("Запись застрахованного лица редактируется"));
+  t.Edit();
+  try {
+    t.SetString(QStringLiteral("FULLINFSET"), text);
+    t.Post();
+  } catch (...) {
+    if (t.State() != Dbf::TEditState::Browse) t.Cancel();
+    throw;
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The completeness update over the data module: its table objects as the
+// rules name them, its reporting year and work mode, and the current
+// person's FULLINFSET.
+#include <QHash>
+#include <memory>
+
+#include "checks/completeness.h"
+#include "checks/dbf_check_table.h"
+
+class TDataBox;
+class TDbTable;
+
+class TDataBoxCheckTables : public TCheckTables {
+public:
+  explicit TDataBoxCheckTables(TDataBox& box) : box_(box) {}
+  // A table object that is not open counts as unknown.
+  TCheckTable* FindTable(const QString& objectName) override;
+
+private:
+  TDataBox& box_;
+  QHash<TDbTable*, std::shared_ptr<TDbfCheckTable>> views_;
+};
+
+class TDataBoxCheckData : public TCheckData {
+public:
+  explicit TDataBoxCheckData(TDataBox& box) : box_(box), tables_(box) {}
+
+  TCheckTables& Tables() override { return tables_; }
+  int WorkMode() const override;
+  int ReportYear() const override;
+  void SetReportYear(int year) override;
+  void ScopeChildren() override;
+  QString ReadFullInfSet() override;
+  void WriteFullInfSet(const QString& text) override;
+
+private:
+  TDataBox& box_;
+  TDataBoxCheckTables tables_;
+};
