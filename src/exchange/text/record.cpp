@@ -1,0 +1,119 @@
+#include "exchange/text/record.h"
+
+namespace {
+enum class TStore { Int, Real, Text, Address };
+
+TStore StoreOf(TFieldKind k) {
+  switch (k) {
+    case TFieldKind::Str:
+    case TFieldKind::Code:
+    case TFieldKind::InsNum:
+    case TFieldKind::OwnTag:
+    case TFieldKind::Version:
+      return TStore::Text;
+    case TFieldKind::Real:
+      return TStore::Real;
+    case TFieldKind::Addr:
+    case TFieldKind::AddrIndex:
+    case TFieldKind::AddrPlain:
+      return TStore::Address;
+    default:
+      return TStore::Int;
+  }
+}
+
+const TAddressBlock& NoAddress() {
+  static const TAddressBlock none;
+  return none;
+}
+}  // namespace
+
+TRecord::TRecord(int type) : type_(type) { Clear(); }
+
+void TRecord::Clear() {
+  const auto fields = RecordCatalogue::Fields(type_);
+  values_.clear();
+  values_.reserve(fields.size());
+  for (const TFieldDef& f : fields) {
+    switch (StoreOf(f.kind)) {
+      case TStore::Int: values_.emplace_back(qint64(0)); break;
+      case TStore::Real: values_.emplace_back(0.0); break;
+      case TStore::Text: values_.emplace_back(QString()); break;
+      case TStore::Address: values_.emplace_back(TAddressBlock()); break;
+    }
+  }
+}
+
+TFieldKind TRecord::Kind(int field) const {
+  const auto fields = RecordCatalogue::Fields(type_);
+  return (field >= 0 && field < int(fields.size())) ? fields[field].kind : TFieldKind::Unused;
+}
+
+QString TRecord::Str(int field) const {
+  if (field < 0 || field >= FieldCount()) return QString();
+  const auto* v = std::get_if<QString>(&values_[field]);
+  return v ? *v : QString();
+}
+
+void TRecord::SetStr(int field, const QString& value) {
+  if (field < 0 || field >= FieldCount()) return;
+  if (auto* v = std::get_if<QString>(&values_[field])) {
+    const int w = RecordCatalogue::Fields(type_)[field].width;
+    *v = w > 0 ? value.left(w) : value;
+  }
+}
+
+qint64 TRecord::Int(int field) const {
+  if (field < 0 || field >= FieldCount()) return 0;
+  const auto* v = std::get_if<qint64>(&values_[field]);
+  return v ? *v : 0;
+}
+
+void TRecord::SetInt(int field, qint64 value) {
+  if (field < 0 || field >= FieldCount()) return;
+  if (auto* v = std::get_if<qint64>(&values_[field])) *v = value;
+}
+
+double TRecord::Real(int field) const {
+  if (field < 0 || field >= FieldCount()) return 0;
+  const auto* v = std::get_if<double>(&values_[field]);
+  return v ? *v : 0;
+}
+
+void TRecord::SetReal(int field, double value) {
+  if (field < 0 || field >= FieldCount()) return;
+  if (auto* v = std::get_if<double>(&values_[field])) *v = value;
+}
+
+const TAddressBlock& TRecord::Address(int field) const {
+  if (field < 0 || field >= FieldCount()) return NoAddress();
+  const auto* v = std::get_if<TAddressBlock>(&values_[field]);
+  return v ? *v : NoAddress();
+}
+
+TAddressBlock& TRecord::Address(int field) {
+  if (field >= 0 && field < FieldCount())
+    if (auto* v = std::get_if<TAddressBlock>(&values_[field])) return *v;
+  static thread_local TAddressBlock scratch;
+  scratch = TAddressBlock();
+  return scratch;
+}
+
+void TRecord::SetAddress(int field, const TAddressBlock& value) {
+  if (field < 0 || field >= FieldCount()) return;
+  if (auto* v = std::get_if<TAddressBlock>(&values_[field])) *v = value;
+}
+
+std::vector<const TRecordNode*> TRecordNode::Children(int type) const {
+  std::vector<const TRecordNode*> out;
+  for (const auto& c : children)
+    if (c.record.Type() == type) out.push_back(&c);
+  return out;
+}
+
+int TRecordNode::CountOf(int type) const {
+  int n = 0;
+  for (const auto& c : children)
+    if (c.record.Type() == type) ++n;
+  return n;
+}

@@ -1,0 +1,805 @@
+#include "exchange/text/text_record_file.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/text.h"
+
+namespace {
+struct TErrorText {
+  int code;
+  const char* text;
+};
+
+const TErrorText kErrorTexts[] = {
+    {0, "Ошибок нет"},
+    {1, "Ошибка при открытии файла"},
+    {2, "Файл еще не открыт"},
+    {3, "Файл уже открыт"},
+    {4, "Ошибка чтения из файла"},
+    {5, "Ошибка записи в файл"},
+    {6, "Файл открыт в другом режиме"},
+    {7, "Недостаточно памяти"},
+    {8, "Размер данных слишком велик"},
+    {9, "Ошибка в дате"},
+    {10, "Ошибка в числовом поле"},
+    {11, "Отрицательное значение поля"},
+    {12, "Файл поврежден"},
+    {13, "Слишком длинная строка"},
+    {14, "Ошибка открытия файла для записи"},
+    {15, "Ошибка открытия файла для чтения"},
+    {16, "Не найден конец строки"},
+    {101, "Объект чтения/записи не инициализирован"},
+    {102, "Целое число (Word) вне интервала"},
+    {103, "Целое число (Byte) вне интервала"},
+    {104, "Ошибка при чтении вещественного значения"},
+    {105, "Ошибка при чтении даты"},
+    {106, "Ошибка при чтении страхового номера"},
+    {201, "Файл не может быть создан"},
+    {202, "Ошибка создания временного файла"},
+    {203, "Ошибка при чтении заголовка"},
+    {204, "Недостаточно информации в заголовке"},
+    {205, "Не указан тип документа"},
+    {206, "Ошибка при записи заголовка"},
+    {207, "Заголовок не заполнен"},
+    {208, "Ошибочная последовательность полей"},
+    {209, "Неизвестный тип записи"},
+    {210, "Формат данных не поддерживается"},
+};
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' '); }
+
+QString TrimBlanks(const QString& s) {
+  int b = 0, e = int(s.size());
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.mid(b, e - b);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+namespace TextField {
+
+bool ParseInt(const QString& text, qint64& value) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return false;
+  int i = 0;
+  bool neg = false;
+  if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+    neg = t[0] == QLatin1Char('-');
+    i = 1;
+  }
+  if (i >= t.size()) return false;
+  qint64 v = 0;
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+    if (v > 0x7FFFFFFFLL + 1) return false;  // beyond any 32-bit value
+  }
+  if (neg) v = -v;
+  if (v > 0x7FFFFFFFLL || v < -0x80000000LL) return false;
+  value = v;
+  return true;
+}
+
+bool ParseReal(const QString& text, double& value) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t.size() > 400) return false;
+  // Sign, digits with at most one ".", an optional exponent.
+  int i = 0;
+  const int n = int(t.size());
+  if (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')) ++i;
+  int digits = 0;
+  while (i < n && t[i].isDigit() && t[i].unicode() < 128) ++i, ++digits;
+  if (i < n && t[i] == QLatin1Char('.')) {
+    ++i;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+    ++i;
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    int ed = 0;
+    while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9') ++i, ++ed;
+    if (ed == 0) return false;
+  }
+  if (i != n) return false;
+  const QByteArray a = t.toLatin1();
+  double v = 0;
+  const char* b = a.constData();
+  if (*b == '+') ++b;
+  const auto r = std::from_chars(b, a.constData() + a.size(), v);
+  if (r.ec != std::errc() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+QString FormatReal(double value, int width, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 15) decimals = 15;
+  if (!std::isfinite(value)) value = 0;
+  (void)width;  // the mask's leading zeros are removed again anyway
+  // The exact decimal expansion, well past the last place kept, decides
+  // the rounding; halves go away from zero.
+  char buf[400];
+  const double a = std::fabs(value);
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals + 25);
+  if (r.ec != std::errc()) return QStringLiteral("0");
+  const QByteArray s(buf, int(r.ptr - buf));
+  const int dot = int(s.indexOf('.'));
+  QByteArray intPart = dot < 0 ? s : s.left(dot);
+  QByteArray frac = dot < 0 ? QByteArray() : s.mid(dot + 1);
+  const bool up = frac.size() > decimals && frac[decimals] >= '5';
+  frac = frac.left(decimals).leftJustified(decimals, '0');
+  if (up) {
+    int k = decimals - 1;
+    for (; k >= 0; --k) {
+      if (frac[k] == '9') {
+        frac[k] = '0';
+      } else {
+        frac[k] = char(frac[k] + 1);
+        break;
+      }
+    }
+    if (k < 0) {
+      int j = int(intPart.size()) - 1;
+      for (; j >= 0; --j) {
+        if (intPart[j] == '9') {
+          intPart[j] = '0';
+        } else {
+          intPart[j] = char(intPart[j] + 1);
+          break;
+        }
+      }
+      if (j < 0) intPart.prepend('1');
+    }
+  }
+  while (intPart.size() > 1 && intPart[0] == '0') intPart.remove(0, 1);
+  if (intPart.isEmpty()) intPart = QByteArrayLiteral("0");
+  const bool zero = QByteArray(intPart + frac).count('0') == intPart.size() + frac.size();
+  QByteArray out = (value < 0 && !zero) ? QByteArrayLiteral("-") : QByteArray();
+  out += intPart;
+  if (decimals > 0) out += '.' + frac;
+  return QString::fromLatin1(out);
+}
+
+QString NormalizeInsNum(const QString& text) {
+  // Digits, and a blank or hyphen only right after a digit.
+  QString kept;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    const bool digit = c.unicode() >= '0' && c.unicode() <= '9';
+    const bool prevDigit = i > 0 && text[i - 1].unicode() >= '0' && text[i - 1].unicode() <= '9';
+    if (digit || ((c == QLatin1Char(' ') || c == QLatin1Char('-')) && prevDigit)) kept += c;
+  }
+  kept = TrimBlanks(kept);
+  if (kept.isEmpty()) return QString();
+  QStringList groups;
+  QString cur;
+  for (QChar c : kept) {
+    if (c == QLatin1Char(' ') || c == QLatin1Char('-')) {
+      if (!cur.isEmpty()) groups << cur;
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.isEmpty()) groups << cur;
+  while (groups.size() > 5) groups.removeLast();
+  for (QString& g : groups) g.truncate(11);
+  if (groups.isEmpty()) return QString();
+  if (groups.size() == 1) return groups[0].leftJustified(11, QLatin1Char('0'));
+  // The last group is the two check digits.
+  if (groups.size() == 2) return groups[0] + groups[1].rightJustified(2, QLatin1Char('0'));
+  const QString check = groups.size() >= 4 ? groups[3] : QString();
+  return groups[0] + groups[1] + groups[2] + check.rightJustified(2, QLatin1Char('0'));
+}
+
+}  // namespace TextField
+
+// ---------------------------------------------------------------------------
+
+TTextRecordFile::TTextRecordFile() = default;
+
+TTextRecordFile::~TTextRecordFile() {
+  if (open_) Close();
+}
+
+QString TTextRecordFile::ErrorText(int code) {
+  for (const auto& e : kErrorTexts)
+    if (e.code == code) return QString::fromUtf8(e.text);
+  return QString();
+}
+
+void TTextRecordFile::ClearError() {
+  error_ = kTeNone;
+  errorLine_ = 0;
+}
+
+void TTextRecordFile::SetError(int code) { SetError(code, lineNo_); }
+
+void TTextRecordFile::SetError(int code, int line) {
+  error_ = code;
+  errorLine_ = line;
+}
+
+void TTextRecordFile::SetFieldError(int code) const {
+  // The first failure of a line is the one worth reporting.
+  if (error_ == kTeNone) {
+    error_ = code;
+    errorLine_ = lineNo_;
+  }
+}
+
+// --- Opening ----------------------------------------------------------------
+
+bool TTextRecordFile::Open(const QString& name, bool forWriting) {
+  return OpenImpl(std::make_unique<QFile>(name), nullptr, forWriting, name, false);
+}
+
+bool TTextRecordFile::OpenNew(const QString& name) {
+  return OpenImpl(std::make_unique<QFile>(name), nullptr, true, name, true);
+}
+
+bool TTextRecordFile::OpenDevice(QIODevice* device, bool forWriting) {
+  return OpenImpl(nullptr, device, forWriting, QString(), false);
+}
+
+bool TTextRecordFile::OpenImpl(std::unique_ptr<QIODevice> owned, QIODevice* device, bool forWriting,
+                               const QString& name, bool exclusive) {
+  ClearError();
+  if (open_) {
+    SetError(kTeAlreadyOpen, 0);
+    return false;
+  }
+  lineNo_ = 0;
+  if (owned) {
+    QFile* f = static_cast<QFile*>(owned.get());
+    QIODevice::OpenMode mode = forWriting
+                                   ? (QIODevice::WriteOnly | (exclusive ? QIODevice::NewOnly : QIODevice::Truncate))
+                                   : QIODevice::ReadOnly;
+    (void)name;
+    if (!f->open(mode)) {
+      SetError(forWriting ? kTeOpenWrite : kTeOpenRead, 0);
+      return false;
+    }
+    owned_ = std::move(owned);
+    dev_ = owned_.get();
+  } else {
+    if (!device || !device->isOpen() || (forWriting ? !device->isWritable() : !device->isReadable())) {
+      SetError(forWriting ? kTeOpenWrite : kTeOpenRead, 0);
+      return false;
+    }
+    dev_ = device;
+  }
+  try {
+    buf_.assign(kBufferSize, 0);
+  } catch (const std::bad_alloc&) {
+    owned_.reset();
+    dev_ = nullptr;
+    SetError(kTeNoMemory, 0);
+    return false;
+  }
+  open_ = true;
+  writing_ = forWriting;
+  started_ = false;
+  bufLen_ = bufPos_ = 0;
+  bufOffset_ = 0;
+  bufFull_ = false;
+  lastLineStart_ = -1;
+  fileSize_ = forWriting ? 0 : dev_->size();
+  progress_ = 0;
+  end_ = false;
+  ClearFields();
+  return true;
+}
+
+bool TTextRecordFile::Close() {
+  ClearError();
+  if (!open_) {
+    SetError(kTeNotOpen);
+    return false;
+  }
+  bool ok = true;
+  if (writing_) ok = Flush();
+  if (owned_) {
+    if (QFile* f = qobject_cast<QFile*>(owned_.get())) {
+      if (writing_ && !f->flush()) ok = false;
+      f->close();
+      if (writing_ && f->error() != QFileDevice::NoError) ok = false;
+    }
+  }
+  owned_.reset();
+  dev_ = nullptr;
+  open_ = false;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  if (!ok && !Error()) SetError(kTeWrite);
+  return ok;
+}
+
+// --- Reading lines ------------------------------------------------------------
+
+bool TTextRecordFile::Fill() {
+  bufOffset_ += bufPos_;
+  bufPos_ = 0;
+  bufLen_ = 0;
+  bufFull_ = false;
+  if (!dev_->seek(bufOffset_)) {
+    SetError(kTeRead, lineNo_ + 1);
+    return false;
+  }
+  const qint64 n = dev_->read(buf_.data(), kBufferSize);
+  if (n < 0) {
+    SetError(kTeRead, lineNo_ + 1);
+    return false;
+  }
+  bufLen_ = int(n);
+  bufFull_ = n == kBufferSize;
+  return true;
+}
+
+bool TTextRecordFile::ReadLine() {
+  ClearError();
+  ClearFields();
+  if (!open_) {
+    SetError(kTeNotOpen);
+    return false;
+  }
+  if (writing_) {
+    SetError(kTeWrongMode);
+    return false;
+  }
+  if (!started_) {
+    started_ = true;
+    bufOffset_ = 0;
+    bufPos_ = 0;
+    if (!Fill()) return false;
+  }
+  for (;;) {
+    const char* b = buf_.data();
+    int k = -1;
+    for (int i = bufPos_; i + 1 < bufLen_; ++i) {
+      const void* cr = std::memchr(b + i, '\r', size_t(bufLen_ - 1 - i));
+      if (!cr) break;
+      i = int(static_cast<const char*>(cr) - b);
+      if (b[i + 1] == '\n') {
+        k = i;
+        break;
+      }
+    }
+    if (k >= 0) {
+      lastLineStart_ = bufOffset_ + bufPos_;
+      const int start = bufPos_;
+      bufPos_ = k + 2;
+      ++lineNo_;
+      progress_ = fileSize_ > 0 ? int(std::lround(100.0 * double(bufOffset_ + bufPos_) / double(fileSize_))) : 100;
+      if (fixed_) SplitFixed(b + start, k - start);
+      else SplitLine(b + start, k - start);
+      return true;
+    }
+    if (!bufFull_) {
+      if (bufPos_ >= bufLen_) {
+        end_ = true;
+        progress_ = 100;
+        return false;
+      }
+      if (acceptUnterminated_) {
+        lastLineStart_ = bufOffset_ + bufPos_;
+        const int start = bufPos_;
+        bufPos_ = bufLen_;
+        ++lineNo_;
+        progress_ = 100;
+        if (fixed_) SplitFixed(b + start, bufLen_ - start);
+        else SplitLine(b + start, bufLen_ - start);
+        return true;
+      }
+      SetError(kTeNoLineEnd, lineNo_ + 1);
+      return false;
+    }
+    // A full buffer without a line end. When the line already starts the
+    // buffer it cannot fit at all; refilling would find the same bytes
+    // again for ever.
+    if (bufPos_ == 0) {
+      SetError(kTeLineTooLong, lineNo_ + 1);
+      return false;
+    }
+    if (!Fill()) return false;
+  }
+}
+
+void TTextRecordFile::UnreadLine() {
+  if (!open_ || writing_ || lastLineStart_ < 0) return;
+  const qint64 rel = lastLineStart_ - bufOffset_;
+  if (rel < 0 || rel > bufLen_) return;
+  bufPos_ = int(rel);
+  lastLineStart_ = -1;
+  end_ = false;
+  if (lineNo_ > 0) --lineNo_;
+}
+
+void TTextRecordFile::Store(int slot, const char* p, int len) {
+  if (slot < 0 || slot >= kFieldCount) return;
+  if (len <= 0) {
+    slots_[slot] = QByteArray();
+    return;
+  }
+  slots_[slot] = QByteArray(p, len > kMaxReadField ? kMaxReadField : len);
+}
+
+void TTextRecordFile::SplitLine(const char* line, int len) {
+  struct TSep {
+    const QByteArray* open;
+    const QByteArray* close;
+    bool paired;
+  };
+  // The byte forms that match the current code page.
+  TSep seps[16];
+  std::vector<TSep> more;
+  TSep* list = seps;
+  const int count = int(separators_.size());
+  if (count > 16) {
+    more.resize(size_t(count));
+    list = more.data();
+  }
+  int used = 0;
+  for (const auto& s : separators_) {
+    const QByteArray& o = oem_ ? s.open866 : s.open1251;
+    if (o.isEmpty()) continue;
+    list[used++] = TSep{&o, oem_ ? &s.close866 : &s.close1251, s.paired};
+  }
+
+  auto matches = [&](int q, const QByteArray& t) {
+    return q + t.size() <= len && std::memcmp(line + q, t.constData(), size_t(t.size())) == 0;
+  };
+
+  int pos = 0;
+  for (int slot = 0; slot < kFieldCount; ++slot) {
+    const int fieldStart = pos;
+    int end = -1, next = len;
+    int q = pos;
+    while (q < len && end < 0) {
+      bool matched = false;
+      for (int e = 0; e < used; ++e) {
+        const TSep& s = list[e];
+        if (!matches(q, *s.open)) continue;
+        matched = true;
+        if (s.paired) {
+          const int from = q + int(s.open->size());
+          int c = -1;
+          if (!s.close->isEmpty()) {
+            for (int j = from; j + s.close->size() <= len; ++j) {
+              if (matches(j, *s.close)) {
+                c = j;
+                break;
+              }
+            }
+          }
+          q = c < 0 ? len : c + int(s.close->size());
+        } else {
+          end = q;
+          next = q + int(s.open->size());
+        }
+        break;
+      }
+      if (!matched) ++q;
+    }
+    if (end < 0) {
+      Store(slot, line + fieldStart, len - fieldStart);
+      return;
+    }
+    Store(slot, line + fieldStart, end - fieldStart);
+    pos = next;
+  }
+}
+
+void TTextRecordFile::SplitFixed(const char* line, int len) {
+  for (const auto& p : positions_) {
+    if (p.index < 0 || p.index >= kFieldCount || p.start < 0 || p.start >= len) continue;
+    const int w = std::min(p.width, len - p.start);
+    Store(p.index, line + p.start, w);
+  }
+}
+
+// --- Writing lines ------------------------------------------------------------
+
+bool TTextRecordFile::Flush() {
+  if (bufLen_ == 0) return true;
+  const qint64 n = dev_->write(buf_.data(), bufLen_);
+  if (n != bufLen_) {
+    SetError(kTeWrite);
+    return false;
+  }
+  bufOffset_ += bufLen_;
+  bufLen_ = 0;
+  return true;
+}
+
+QByteArray TTextRecordFile::EncodeText(const QString& s) const {
+  return Text::Encode(s, oem_ ? Text::TCodePage::Cp866 : Text::TCodePage::Cp1251);
+}
+
+bool TTextRecordFile::WriteLine(int n) {
+  ClearError();
+  if (!open_) {
+    SetError(kTeNotOpen);
+    return false;
+  }
+  if (!writing_) {
+    SetError(kTeWrongMode);
+    return false;
+  }
+  if (n > kFieldCount) n = kFieldCount;
+  if (n < 0) n = 0;
+  QByteArray line;
+  if (fixed_) {
+    int width = 0;
+    for (const auto& p : positions_) width = std::max(width, p.start + p.width);
+    line.fill(pad_, width);
+    for (const auto& p : positions_) {
+      if (p.index < 0 || p.index >= kFieldCount || p.width <= 0) continue;
+      const QByteArray& v = slots_[p.index];
+      const int w = std::min<int>(p.width, int(v.size()));
+      std::memcpy(line.data() + p.start, v.constData(), size_t(w));
+    }
+  } else {
+    const QByteArray pre = EncodeText(prefix_);
+    const QByteArray suf = EncodeText(suffix_);
+    for (int i = 0; i < n; ++i) {
+      line += pre;
+      line += slots_[i];
+      if (i < n - 1 || !pre.isEmpty()) line += suf;
+    }
+  }
+  line += "\r\n";
+  ++lineNo_;
+  if (line.size() > kBufferSize) {
+    SetError(kTeLineTooLong);
+    return false;
+  }
+  if (bufLen_ + line.size() > kBufferSize && !Flush()) return false;
+  std::memcpy(buf_.data() + bufLen_, line.constData(), size_t(line.size()));
+  bufLen_ += int(line.size());
+  return true;
+}
+
+// --- Slots and conversions ---------------------------------------------------
+
+void TTextRecordFile::ClearFields() {
+  for (auto& s : slots_) s = QByteArray();
+}
+
+bool TTextRecordFile::FieldPresent(int i) const {
+  return i >= 0 && i < kFieldCount && !slots_[i].isEmpty();
+}
+
+QByteArray TTextRecordFile::GetBytes(int i) const {
+  return (i >= 0 && i < kFieldCount) ? slots_[i] : QByteArray();
+}
+
+void TTextRecordFile::PutBytes(int i, const QByteArray& bytes) {
+  if (i < 0 || i >= kFieldCount) return;
+  slots_[i] = bytes.left(kMaxWriteField);
+}
+
+QString TTextRecordFile::ApplyCase(QString s) const {
+  switch (case_) {
+    case TCaseMode::Upper: return Text::Upper(s);
+    case TCaseMode::Lower: return Text::Lower(s);
+    case TCaseMode::None: break;
+  }
+  return s;
+}
+
+QString TTextRecordFile::Decode(int i, const QByteArray& bytes) const {
+  if (i == 0 && !convertZero_) return Text::Decode(bytes, Text::TCodePage::Cp1251);
+  return ApplyCase(Text::Decode(bytes, oem_ ? Text::TCodePage::Cp866 : Text::TCodePage::Cp1251));
+}
+
+QByteArray TTextRecordFile::Encode(int i, const QString& text) const {
+  if (i == 0 && !convertZero_) return Text::Encode(text, Text::TCodePage::Cp1251);
+  return EncodeText(ApplyCase(text));
+}
+
+QString TTextRecordFile::GetRaw(int i) const {
+  if (i < 0 || i >= kFieldCount) return QString();
+  return Decode(i, slots_[i]);
+}
+
+QString TTextRecordFile::GetStr(int i) const {
+  QString s = GetRaw(i);
+  for (const QString& q : quoteStrip_)
+    if (!q.isEmpty()) s.remove(q);
+  if (trimOnRead_) s = TrimBlanks(s);
+  return s;
+}
+
+qint32 TTextRecordFile::GetInt(int i) const {
+  const QString t = GetRaw(i).trimmed();
+  if (t.isEmpty()) return 0;
+  qint64 v = 0;
+  if (!TextField::ParseInt(t, v)) {
+    SetFieldError(kTeNumber);
+    return 0;
+  }
+  return qint32(v);
+}
+
+quint16 TTextRecordFile::GetWord(int i) const {
+  const QString t = GetStr(i).trimmed();
+  if (t.isEmpty()) return 0;
+  qint64 v = 0;
+  if (!TextField::ParseInt(t, v)) {
+    SetFieldError(kTeNumber);
+    return 0;
+  }
+  if (v < 0 || v > 65535) {
+    SetFieldError(kTeWordRange);
+    return 0;
+  }
+  return quint16(v);
+}
+
+quint8 TTextRecordFile::GetByte(int i) const {
+  const QString t = GetStr(i).trimmed();
+  if (t.isEmpty()) return 0;
+  qint64 v = 0;
+  if (!TextField::ParseInt(t, v)) {
+    SetFieldError(kTeNumber);
+    return 0;
+  }
+  if (v < 0 || v > 255) {
+    SetFieldError(kTeByteRange);
+    return 0;
+  }
+  return quint8(v);
+}
+
+double TTextRecordFile::GetReal(int i) const {
+  const QString t = GetStr(i).trimmed();
+  if (t.isEmpty()) return 0;
+  double v = 0;
+  if (!TextField::ParseReal(t, v)) {
+    SetFieldError(kTeReal);
+    return 0;
+  }
+  return v;
+}
+
+qint32 TTextRecordFile::GetDate(int i) const {
+  const QString t = dateAsString_ ? GetStr(i).trimmed() : GetRaw(i);
+  if (t.isEmpty()) return kEmptyDate;
+  // Day, month and year stand at fixed places; the separators may be any.
+  qint64 d = 0, m = 0, y = 0;
+  if (!TextField::ParseInt(t.mid(0, 2), d) || !TextField::ParseInt(t.mid(3, 2), m) ||
+      !TextField::ParseInt(t.mid(6, 4), y)) {
+    SetFieldError(kTeDate);
+    return kEmptyDate;
+  }
+  const qint64 packed = y * 10000 + m * 100 + d;
+  return packed == 0 ? kEmptyDate : qint32(packed);
+}
+
+QString TTextRecordFile::GetInsNum(int i) const {
+  QString s = GetRaw(i);
+  for (const QString& q : quoteStrip_)
+    if (!q.isEmpty()) s.remove(q);
+  const QString n = TextField::NormalizeInsNum(s);
+  if (n.isEmpty()) SetFieldError(kTeInsNum);
+  return n;
+}
+
+void TTextRecordFile::PutRaw(int i, const QString& text) {
+  if (i < 0 || i >= kFieldCount) return;
+  slots_[i] = Encode(i, text).left(kMaxWriteField);
+}
+
+void TTextRecordFile::PutStr(int i, const QString& text) {
+  QString v = text;
+  for (const QString& q : quoteStrip_)
+    if (!q.isEmpty()) v.replace(q, QStringLiteral("'"));
+  // A line break inside a value would end the line on reading.
+  v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (trimOnWrite_) v = TrimBlanks(v);
+  // Cut the value, not its closing quote, when it would not fit.
+  const int room = kMaxWriteField - int(quoteOpen_.size() + quoteClose_.size());
+  if (v.size() > room) v.truncate(std::max(room, 0));
+  PutRaw(i, quoteOpen_ + v + quoteClose_);
+}
+
+void TTextRecordFile::PutInt(int i, qint32 value) { PutRaw(i, QString::number(value)); }
+void TTextRecordFile::PutWord(int i, quint16 value) { PutRaw(i, QString::number(value)); }
+void TTextRecordFile::PutByte(int i, quint8 value) { PutRaw(i, QString::number(value)); }
+
+void TTextRecordFile::PutReal(int i, int width, int decimals, double value) {
+  PutRaw(i, TextField::FormatReal(value, width, decimals));
+}
+
+void TTextRecordFile::PutDate(int i, qint32 packed) {
+  QString text;
+  if (packed != 0 && packed != kEmptyDate) {
+    const qint32 a = packed < 0 ? -packed : packed;
+    const int d = a % 100, m = (a / 100) % 100, y = a / 10000;
+    text = QStringLiteral("%1%2%3%4%5")
+               .arg(d, 2, 10, QLatin1Char('0'))
+               .arg(dateSep_)
+               .arg(m, 2, 10, QLatin1Char('0'))
+               .arg(dateSep_)
+               .arg(y);
+  }
+  if (dateAsString_) PutStr(i, text);
+  else PutRaw(i, text);
+}
+
+void TTextRecordFile::PutInsNum(int i, const QString& number) {
+  const QString g = number.mid(0, 3) + QLatin1Char('-') + number.mid(3, 3) + QLatin1Char('-') +
+                    number.mid(6, 3) + QLatin1Char(' ') + number.mid(9, 2);
+  PutRaw(i, quoteOpen_ + g + quoteClose_);
+}
+
+// --- Configuration -----------------------------------------------------------
+
+void TTextRecordFile::AddSeparator(const QString& open, const QString& close) {
+  TSeparator s;
+  if (!open.isEmpty() && !close.isEmpty()) {
+    s.open = open;
+    s.close = close;
+    s.paired = true;
+    s.skip = true;
+  } else {
+    s.open = open.isEmpty() ? close : open;
+  }
+  if (s.open.isEmpty()) return;
+  s.open866 = Text::Encode(s.open, Text::TCodePage::Cp866);
+  s.close866 = Text::Encode(s.close, Text::TCodePage::Cp866);
+  s.open1251 = Text::Encode(s.open, Text::TCodePage::Cp1251);
+  s.close1251 = Text::Encode(s.close, Text::TCodePage::Cp1251);
+  separators_.push_back(std::move(s));
+}
+
+void TTextRecordFile::AddQuote(const QString& open, const QString& close) {
+  AddSeparator(open, close);
+  if (!open.isEmpty()) quoteStrip_ << open;
+  if (!close.isEmpty()) quoteStrip_ << close;
+}
+
+void TTextRecordFile::ClearSeparators() {
+  separators_.clear();
+  quoteStrip_.clear();
+}
+
+void TTextRecordFile::SetFieldWrap(const QString& prefix, const QString& suffix) {
+  prefix_ = prefix.left(10);
+  suffix_ = suffix.left(10);
+}
+
+void TTextRecordFile::SetStringQuotes(const QString& open, const QString& close) {
+  quoteOpen_ = open.left(10);
+  quoteClose_ = close.left(10);
+}
+
+void TTextRecordFile::AddPosition(int index, const QString& name, int type, int start, int width) {
+  TPosition p;
+  p.index = index;
+  p.name = name.left(30);
+  p.type = type;
+  p.start = std::max(start, 0);
+  p.width = std::clamp(width, 0, 255);
+  positions_.push_back(std::move(p));
+  fixed_ = true;
+}
+
+void TTextRecordFile::ClearPositions() {
+  positions_.clear();
+  fixed_ = false;
+}
