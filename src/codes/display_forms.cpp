@@ -3,6 +3,8 @@
 namespace Codes {
 
 QString InsNumDisplay(const QString& digits) {
+  // No number stays no number rather than a row of bare separators.
+  if (digits.trimmed().isEmpty()) return QString();
   return digits.mid(0, 3) + QLatin1Char('-') + digits.mid(3, 3) +
          QLatin1Char('-') + digits.mid(6, 3) + QLatin1Char(' ') +
          digits.mid(9, 2);

@@ -6,7 +6,8 @@
 namespace Codes {
 
 // "12345678901" -> "123-456-789 01": characters 1-3, "-", 4-6, "-", 7-9,
-// " ", 10-11 (a short text gives short groups; nothing is invented).
+// " ", 10-11 (a short text gives short groups; nothing is invented). An
+// empty or blank text gives the empty text.
 QString InsNumDisplay(const QString& digits);
 
 // "87-5-123" -> "087-005-000123": three parts split at "-", each trimmed,

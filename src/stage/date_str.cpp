@@ -67,6 +67,9 @@ TPackedDate DateToPacked(const QDate& date) {
 std::optional<QDate> PackedToDate(TPackedDate v) {
   const int y = YearPart(v), m = MonthPart(v), d = DayPart(v);
   if (y == 0 || m == 0 || d == 0) return QDate();
+  // 30.12.1899 is how the empty date value comes back from files that
+  // stored it as a day count of zero.
+  if (v == kNullDateValue) return QDate();
   // The calendar of the stored data runs from year 1 to 9999; anything else,
   // like 30 February, is an impossible date rather than an empty one.
   if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return std::nullopt;

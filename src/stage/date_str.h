@@ -57,7 +57,8 @@ std::uint8_t MonthLength(std::int32_t v);
 // Calendar date -> packed date; a null or invalid date gives 0.
 TPackedDate DateToPacked(const QDate& date);
 // Packed date -> calendar date:
-//   - a null QDate (the empty date) when the year, month or day part is 0;
+//   - a null QDate (the empty date) when the year, month or day part is 0,
+//     and for 18991230, the packed form of the empty date value;
 //   - std::nullopt when the parts make no calendar date (30 February, a
 //     month of 13, a negative value, a year past 9999): this stands for the
 //     invalid-date error, and the caller decides how to report it;

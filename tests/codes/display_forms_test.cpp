@@ -15,6 +15,8 @@ TEST(DisplayForms, InsuranceNumber) {
   EXPECT_EQ(InsNumDisplay(U("00100200300")), U("001-002-003 00"));
   // A short value is not padded with invented digits.
   EXPECT_EQ(InsNumDisplay(U("12345")), U("123-45- "));
+  EXPECT_EQ(InsNumDisplay(U("")), "");
+  EXPECT_EQ(InsNumDisplay(U("   ")), "");
 }
 
 TEST(DisplayForms, RegistrationNumber) {

@@ -59,6 +59,7 @@ TEST(DateStrConvert, PackedToDate) {
     Kind kind;
   } cases[] = {
       {0, Empty},          {20030015, Empty},    {20030100, Empty},
+      {kNullDateValue, Empty},
       {101, Empty},        {20030230, Invalid},  {20030229, Invalid},
       {20031301, Invalid}, {20030132, Invalid},  {-20030101, Invalid},
       {100000101, Invalid}, {20040229, Valid},   {20031231, Valid},
