@@ -1,0 +1,219 @@
+#include "platform/dbf/dbf_record.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Dbf {
+
+Xb::TType TDbfRecord::TypeOf(TFieldType t) {
+  switch (t) {
+    case TFieldType::Num:
+    case TFieldType::Float:
+    case TFieldType::Integer:
+    case TFieldType::Double:
+    case TFieldType::Currency:
+      return Xb::TType::Num;
+    case TFieldType::Date:
+    case TFieldType::DateTime:
+      return Xb::TType::Date;
+    case TFieldType::Logical:
+      return Xb::TType::Bool;
+    default:
+      return Xb::TType::Char;
+  }
+}
+
+Xb::TType TDbfRecord::FieldType(int index) const {
+  if (index < 0 || index >= h_->fields.size()) return Xb::TType::Char;
+  return TypeOf(h_->fields[index].def.type);
+}
+
+Xb::TValue TDbfRecord::FieldValue(int index) const {
+  if (index < 0 || index >= h_->fields.size() || !data_) {
+    switch (FieldType(index)) {
+      case Xb::TType::Num: return Xb::TValue::Num(0);
+      case Xb::TType::Date: return Xb::TValue::Date(0);
+      case Xb::TType::Bool: return Xb::TValue::Bool(false);
+      default: return Xb::TValue::Char(index >= 0 && index < h_->fields.size() ? QByteArray(h_->fields[index].def.width, ' ') : QByteArray());
+    }
+  }
+  switch (FieldType(index)) {
+    case Xb::TType::Num: return Xb::TValue::Num(Number(index));
+    case Xb::TType::Date: return Xb::TValue::Date(JulianDay(index));
+    case Xb::TType::Bool: return Xb::TValue::Bool(Logical(index));
+    default: break;
+  }
+  const TFieldLayout& f = h_->fields[index];
+  if (f.def.type == TFieldType::Memo) return Xb::TValue::Char(Raw(index));
+  return Xb::TValue::Char(QByteArray(data_ + f.offset, f.def.width));
+}
+
+QByteArray TDbfRecord::Raw(int index) const {
+  if (!data_) return {};
+  const TFieldLayout& f = h_->fields[index];
+  if (f.def.type == TFieldType::Memo) {
+    const quint32 block = MemoBlock(index);
+    return memo_ && block ? memo_->Read(block) : QByteArray();
+  }
+  return QByteArray(data_ + f.offset, f.def.width);
+}
+
+quint32 TDbfRecord::MemoBlock(int index) const {
+  const TFieldLayout& f = h_->fields[index];
+  return ParseMemoPointer(data_ + f.offset, f.def.width);
+}
+
+bool TDbfRecord::IsEmpty(int index) const {
+  if (!data_) return true;
+  const TFieldLayout& f = h_->fields[index];
+  const char* p = data_ + f.offset;
+  switch (f.def.type) {
+    case TFieldType::Memo: {
+      const quint32 block = MemoBlock(index);
+      return block == 0 || !memo_ || memo_->Read(block).isEmpty();
+    }
+    case TFieldType::Integer:
+    case TFieldType::Double:
+    case TFieldType::Currency:
+    case TFieldType::DateTime:
+      return false;  // binary: always a value
+    default:
+      for (int i = 0; i < f.def.width; ++i)
+        if (p[i] != ' ' && p[i] != '\0') return false;
+      return true;
+  }
+}
+
+double TDbfRecord::Number(int index) const {
+  if (!data_) return 0;
+  const TFieldLayout& f = h_->fields[index];
+  const char* p = data_ + f.offset;
+  switch (f.def.type) {
+    case TFieldType::Integer: {
+      if (f.def.width < 4) return 0;
+      qint32 v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    case TFieldType::Double: {
+      if (f.def.width < 8) return 0;
+      double v;
+      std::memcpy(&v, p, 8);
+      return std::isfinite(v) ? v : 0;
+    }
+    case TFieldType::Currency: {
+      if (f.def.width < 8) return 0;
+      qint64 v;
+      std::memcpy(&v, p, 8);
+      return double(v) / 10000.0;
+    }
+    default:
+      return ParseNumberText(p, f.def.width);
+  }
+}
+
+qint64 TDbfRecord::JulianDay(int index) const {
+  if (!data_) return 0;
+  const TFieldLayout& f = h_->fields[index];
+  const char* p = data_ + f.offset;
+  if (f.def.type == TFieldType::DateTime) {
+    if (f.def.width < 8) return 0;
+    qint32 jd;
+    std::memcpy(&jd, p, 4);
+    return jd > 0 ? jd : 0;
+  }
+  if (f.def.width < 8) return 0;
+  return ParseDateText(p);
+}
+
+bool TDbfRecord::Logical(int index) const {
+  if (!data_) return false;
+  const char c = data_[h_->fields[index].offset];
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+double ParseNumberText(const char* p, int width, bool* ok) {
+  // Leading blanks, an optional sign, digits with one '.' (',' accepted),
+  // trailing blanks. Anything else is unreadable.
+  char buf[64];
+  int n = 0;
+  int i = 0;
+  while (i < width && (p[i] == ' ' || p[i] == '\0')) ++i;
+  if (i == width) {
+    if (ok) *ok = true;
+    return 0;
+  }
+  bool digits = false, dot = false;
+  if (p[i] == '-' || p[i] == '+') buf[n++] = p[i++];
+  for (; i < width && n < 60; ++i) {
+    const char c = p[i];
+    if (c >= '0' && c <= '9') {
+      buf[n++] = c;
+      digits = true;
+    } else if ((c == '.' || c == ',') && !dot) {
+      buf[n++] = '.';
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  for (; i < width; ++i)
+    if (p[i] != ' ' && p[i] != '\0') {
+      if (ok) *ok = false;
+      return 0;
+    }
+  if (!digits) {
+    if (ok) *ok = false;
+    return 0;
+  }
+  buf[n] = 0;
+  const double v = std::strtod(buf, nullptr);
+  if (ok) *ok = std::isfinite(v);
+  return std::isfinite(v) ? v : 0;
+}
+
+qint64 ParseDateText(const char* p) {
+  int v[3] = {0, 0, 0};
+  const int len[3] = {4, 2, 2};
+  int at = 0;
+  for (int k = 0; k < 3; ++k) {
+    for (int j = 0; j < len[k]; ++j, ++at) {
+      const char c = p[at];
+      if (c < '0' || c > '9') return 0;
+      v[k] = v[k] * 10 + (c - '0');
+    }
+  }
+  const QDate d(v[0], v[1], v[2]);
+  return d.isValid() && v[0] >= 1 ? d.toJulianDay() : 0;
+}
+
+QByteArray DateText(qint64 jd) {
+  if (jd == 0) return QByteArray(8, ' ');
+  const QDate d = QDate::fromJulianDay(jd);
+  if (!d.isValid() || d.year() < 1 || d.year() > 9999) return QByteArray(8, ' ');
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year(), d.month(), d.day());
+  return QByteArray(buf, 8);
+}
+
+QByteArray NumberText(double v, int width, int decimals) {
+  if (!std::isfinite(v)) return {};
+  char buf[400];
+  const double p = std::pow(10.0, decimals);
+  double scaled = v * p;
+  if (std::fabs(scaled) < 1e17) {
+    // Round half away from zero as the decimal text says (2.675 -> 2.68).
+    scaled += std::copysign(std::fabs(scaled) * 1e-13, scaled);
+    scaled = std::round(scaled);
+    if (scaled == 0) scaled = 0;
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / p);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  }
+  const int len = int(std::strlen(buf));
+  if (len > width) return {};
+  return QByteArray(width - len, ' ') + QByteArray(buf, len);
+}
+
+}  // namespace Dbf
