@@ -7,19 +7,19 @@
 
 namespace Codes {
 
-// What a cursor must offer:
-//   Bookmark() / GotoBookmark(b) - remember and restore the position;
-//   First(), Next(), Eof()       - walk the rows;
-//   IsNull(field)                - the field of the current row is empty;
-//   IntValue(field)              - its value as an integer.
+// What a cursor must offer (Dbf::TDbfTable does):
+//   SavePosition() / RestorePosition(p) - remember and restore the place;
+//   First(), Next(), Eof()              - walk the rows;
+//   IsEmpty(field)                      - the field of the row is empty;
+//   GetInt(field)                       - its value as an integer.
 template <class C>
 concept TSearchableCursor = requires(C c, const QString& f) {
   c.First();
   c.Next();
   { c.Eof() } -> std::convertible_to<bool>;
-  { c.IsNull(f) } -> std::convertible_to<bool>;
-  { c.IntValue(f) } -> std::convertible_to<long long>;
-  c.GotoBookmark(c.Bookmark());
+  { c.IsEmpty(f) } -> std::convertible_to<bool>;
+  { c.GetInt(f) } -> std::convertible_to<long long>;
+  c.RestorePosition(c.SavePosition());
 };
 
 // From the first row, rows whose field is empty skipped. Returns whether a
@@ -28,16 +28,16 @@ concept TSearchableCursor = requires(C c, const QString& f) {
 template <TSearchableCursor C>
 bool FindIntRow(C& cursor, const QString& field, long long value,
                 bool stayOnFound) {
-  const auto mark = cursor.Bookmark();
+  const auto mark = cursor.SavePosition();
   bool found = false;
   for (cursor.First(); !cursor.Eof(); cursor.Next()) {
-    if (cursor.IsNull(field)) continue;
-    if (static_cast<long long>(cursor.IntValue(field)) == value) {
+    if (cursor.IsEmpty(field)) continue;
+    if (static_cast<long long>(cursor.GetInt(field)) == value) {
       found = true;
       break;
     }
   }
-  if (!(found && stayOnFound)) cursor.GotoBookmark(mark);
+  if (!(found && stayOnFound)) cursor.RestorePosition(mark);
   return found;
 }
 

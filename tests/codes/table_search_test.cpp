@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dbf/dbf_table.h"
+
 using namespace Codes;
 
 namespace {
@@ -17,15 +19,18 @@ public:
   void First() { pos_ = 0; }
   void Next() { ++pos_; }
   bool Eof() const { return pos_ >= rows_.size(); }
-  bool IsNull(const QString&) const { return !rows_.at(pos_).has_value(); }
-  long long IntValue(const QString&) const { return rows_.at(pos_).value_or(0); }
-  std::size_t Bookmark() const { return pos_; }
-  void GotoBookmark(std::size_t b) { pos_ = b; }
+  bool IsEmpty(const QString&) const { return !rows_.at(pos_).has_value(); }
+  long long GetInt(const QString&) const { return rows_.at(pos_).value_or(0); }
+  std::size_t SavePosition() const { return pos_; }
+  void RestorePosition(std::size_t b) { pos_ = b; }
   std::size_t pos_ = 0;
 
 private:
   std::vector<std::optional<int>> rows_;
 };
+
+// The search runs straight over the table engine's cursor.
+static_assert(TSearchableCursor<Dbf::TDbfTable>);
 
 TEST(TableSearch, FindsSkipsEmptyAndRestores) {
   const struct {
