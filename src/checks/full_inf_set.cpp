@@ -3,19 +3,24 @@
 #include "codes/work_modes.h"
 
 namespace {
+// -1 for a character that is no hexadecimal digit.
 int HexValue(QChar c) {
   const char16_t u = c.unicode();
   if (u >= '0' && u <= '9') return u - '0';
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;
   if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  return 0;
+  return -1;
 }
 }  // namespace
 
 TFullInfSet::TFullInfSet(const QString& text) {
   const QString digits = text.left(kDigits).leftJustified(kDigits, '0');
-  for (int i = 0; i < kBits / 8; ++i)
-    bytes_[i] = std::uint8_t(HexValue(digits[2 * i]) << 4 | HexValue(digits[2 * i + 1]));
+  for (int i = 0; i < kBits / 8; ++i) {
+    const int hi = HexValue(digits[2 * i]);
+    const int lo = HexValue(digits[2 * i + 1]);
+    // A damaged byte holds no marks, as the person list reads it.
+    bytes_[i] = hi < 0 || lo < 0 ? 0 : std::uint8_t(hi << 4 | lo);
+  }
 }
 
 int TFullInfSet::Position(int mode, int year) {

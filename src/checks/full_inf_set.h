@@ -15,7 +15,7 @@ public:
   static constexpr int kPositionsPerYear = 13;
 
   // From the stored text: its first 32 characters, right-padded with "0".
-  // A character that is no hexadecimal digit reads as 0.
+  // A pair of digits that is not hexadecimal reads as a byte 0.
   explicit TFullInfSet(const QString& text = QString());
 
   // The bit position of a mode's mark in a year; may lie outside 0..127.

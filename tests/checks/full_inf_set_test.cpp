@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 
 #include "checks/full_inf_set.h"
+#include "storage/data_box.h"
 
 TEST(FullInfSet, Positions) {
   struct {
@@ -53,8 +54,9 @@ TEST(FullInfSet, ReadsWhatIsStored) {
       {"0123456789ABCDEF0123456789ABCDEF", "0123456789ABCDEF0123456789ABCDEF"},
       // Only the first 32 characters count.
       {"0123456789ABCDEF0123456789ABCDEFFF", "0123456789ABCDEF0123456789ABCDEF"},
-      // A character that is no hexadecimal digit reads as 0.
-      {"1 G2", "10020000000000000000000000000000"},
+      // A pair that is not hexadecimal reads as a byte 0.
+      {"1 G2", "00000000000000000000000000000000"},
+      {"1F2G33", "1F003300000000000000000000000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -88,4 +90,19 @@ TEST(FullInfSet, PositionsThatCannotBeStored) {
   EXPECT_TRUE(s.Set(5, 2005, false));
   EXPECT_EQ(s.Test(5, 2005), false);
   EXPECT_EQ(s.Test(6, 2005), true);
+}
+
+// The person list reads the marks through the data module; both readings
+// must agree, a position that cannot be stored reading as not complete.
+TEST(FullInfSet, ReadsAsThePersonListDoes) {
+  const char* const texts[] = {"", "05", "ff", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "1F2G33", "0123456789abcdef",
+                               "80808080808080808080808080808080FF", "zz11"};
+  for (const char* t : texts) {
+    const QString text = QString::fromLatin1(t);
+    const TFullInfSet marks(text);
+    for (int mode = 0; mode <= 12; ++mode)
+      for (int year = 1995; year <= 2020; ++year)
+        ASSERT_EQ(marks.Test(mode, year).value_or(false), TDataBox::CompletenessBit(text, mode, year))
+            << t << " mode " << mode << " year " << year;
+  }
 }
