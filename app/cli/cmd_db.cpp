@@ -1,0 +1,130 @@
+// kvaris-cli db init, db open.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cmd_db_box.h"
+#include "codes/display_forms.h"
+#include "storage/folder_rules.h"
+
+namespace {
+
+QJsonArray ToJson(const QStringList& list) { return QJsonArray::fromStringList(list); }
+
+void PrintList(QTextStream& out, const QString& title, const QStringList& items) {
+  out << title << ": " << items.size() << '\n';
+  for (const QString& i : items) out << "  " << i << '\n';
+}
+
+QJsonObject LogJson(const TOpenLog& log) {
+  return QJsonObject{{"foldersCreated", ToJson(log.folderCreated)},
+                     {"tablesCreated", ToJson(log.tablesCreated)},
+                     {"tablesConverted", ToJson(log.tablesConverted)},
+                     {"indexesBuilt", ToJson(log.indexesBuilt)},
+                     {"indexFilesDropped", log.indexFilesDropped},
+                     {"countersRefreshed", log.countersRefreshed}};
+}
+
+void PrintLog(QTextStream& out, const TOpenLog& log) {
+  PrintList(out, "Создано папок", log.folderCreated);
+  PrintList(out, "Создано таблиц", log.tablesCreated);
+  PrintList(out, "Сконвертировано таблиц", log.tablesConverted);
+  PrintList(out, "Построено индексов", log.indexesBuilt);
+  out << "Удалено индексных файлов: " << log.indexFilesDropped << '\n';
+}
+
+int DbInit(TCliContext& ctx) {
+  ctx.Positionals(0, 0);
+  TDataBox box(ctx.io);
+  box.InitDatabase(CliDataBoxOptions(ctx));
+  const TCfgRec& cfg = box.Cfg();
+  if (ctx.json) {
+    QJsonObject o = LogJson(box.OpenLog());
+    o["base"] = cfg.BasePath;
+    o["codes"] = cfg.CodesPath;
+    o["organisation"] = cfg.OrgFolder;
+    o["settings"] = cfg.IniPath;
+    ctx.out() << QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return 0;
+  }
+  auto& out = ctx.out();
+  out << "База данных: " << cfg.BasePath << '\n'
+      << "Справочники: " << cfg.CodesPath << '\n'
+      << "Папка организации: " << cfg.OrgFolder << '\n'
+      << "Настройки: " << cfg.IniPath << '\n';
+  PrintLog(out, box.OpenLog());
+  return 0;
+}
+
+int DbOpen(TCliContext& ctx) {
+  const QString orgName = ctx.TakeOption("--org-name");
+  const QString regNum = ctx.TakeOption("--regnum");
+  const QString inn = ctx.TakeOption("--inn");
+  ctx.Positionals(0, 0);
+  TDataBoxOptions options = CliDataBoxOptions(ctx);
+  // A database without an organisation gets one only when the command
+  // line names it; otherwise the opening is cancelled, as the program's
+  // organisation card would be.
+  options.firstOrganisation = [&](TDataBox& box, TDbTable& org) {
+    if (orgName.trimmed().isEmpty()) {
+      box.Io().Error(QStringLiteral("В базе данных нет ни одной организации. Укажите её: --org-name ИМЯ [--regnum НОМЕР] [--inn ИНН]"));
+      return false;
+    }
+    QString digits = regNum;
+    digits.remove('-');
+    org.SetString("REGNUM", digits.trimmed());
+    org.SetString("INN", inn.trimmed());
+    org.SetString("SHORTNAME", orgName.trimmed());
+    org.SetString("FULLNAME", orgName.trimmed());
+    const QString display = regNum.contains('-') ? Codes::RegNumDisplay(regNum) : Codes::RegNumFromDigits(digits);
+    org.SetString("VIEWNAME", digits.isEmpty() ? orgName.trimmed() : orgName.trimmed() + " (" + display + ")");
+    return true;
+  };
+  TDataBox box(ctx.io);
+  try {
+    box.Create(options);
+  } catch (const TDataBoxCancelled& e) {
+    throw TKvError(e.Text());
+  }
+  const TCfgRec& cfg = box.Cfg();
+  const TOpenLog log = box.OpenLog();
+  if (ctx.json) {
+    QJsonObject o = LogJson(log);
+    o["base"] = cfg.BasePath;
+    o["codes"] = cfg.CodesPath;
+    o["organisationFolder"] = cfg.OrgFolder;
+    o["organisation"] = cfg.OrgName;
+    o["reportYear"] = cfg.ReportYear;
+    o["workMode"] = cfg.WorkMode;
+    o["versionBefore"] = log.versionBefore;
+    o["version"] = cfg.DBVersion;
+    o["settings"] = cfg.IniPath;
+    ctx.out() << QJsonDocument(o).toJson(QJsonDocument::Indented);
+  } else {
+    auto& out = ctx.out();
+    out << "База данных: " << cfg.BasePath << '\n'
+        << "Справочники: " << cfg.CodesPath << '\n'
+        << "Папка организации: " << cfg.OrgFolder << '\n'
+        << "Организация: " << cfg.OrgName << '\n'
+        << "Отчетный год: " << cfg.ReportYear << '\n';
+    PrintLog(out, log);
+    out << "Счетчики ключей обновлены: " << (log.countersRefreshed ? "да" : "нет") << '\n'
+        << "Версия базы данных: " << (log.versionBefore.isEmpty() ? "-" : log.versionBefore) << " -> "
+        << cfg.DBVersion << '\n';
+  }
+  box.Finish();
+  return 0;
+}
+
+}  // namespace
+
+KV_CLI_COMMAND("db init", "[--base DIR] [--json]", "Создать папки и пустые таблицы базы данных",
+               "С --base DIR база данных самостоятельна: папка базы DIR, справочники DIR/Codes,\n"
+               "папка организации DIR/Org1, настройки DIR/KVARIS.INI (если --ini не задан).",
+               DbInit);
+
+KV_CLI_COMMAND("db open", "[--org-name NAME [--regnum NUM] [--inn INN]] [--json]",
+               "Открыть базу данных так, как это делает программа при запуске",
+               "Сообщает, какие таблицы созданы, какие индексы построены, обновлены ли счетчики ключей.\n"
+               "Если в базе нет ни одной организации, она создается по --org-name (иначе отказ).",
+               DbOpen);
