@@ -4,7 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "codes/doc_kinds.h"
 #include "platform/text.h"
+
+// The record types are the document kinds of the domain codes.
+static_assert(RecType::Count == Codes::kRecordKindCount);
+static_assert(int(RecType::INDS) == int(Codes::kKindINDS) && int(RecType::DSV3) == int(Codes::kKindDSV3) &&
+              int(RecType::ZKNC) == int(Codes::kKindZKNC) && int(RecType::STAZH) == int(Codes::kKindSTAZH));
 
 namespace {
 
@@ -40,13 +46,6 @@ KV_REC_DEFS(kDsv1, KV_REC_DSV1)
 
 #undef KV_REC_DEFS
 #undef KV_REC_DEF_ITEM
-
-const char* const kTags[RecType::Count] = {
-    "",     "ЗГЛВ", "РБТД", "ПАЧК", "ТИПД", "АНКТ", "ОБМН", "ДУБЛ", "ВПСК", "СМРТ", "ИН20",
-    "ИН30", "ИН41", "ИН42", "СВОД", "ВУПЛ", "КОНВ", "СПВП", "НЧСЛ", "СТАЖ", "ЛГОТ", "ДЕЯТ",
-    "ПСТЖ", "ПЛГТ", "ТЕРР", "ОСОБ", "ВЫСЛ", "ОБЩС", "ЗНЧЛ", "УПЛЧ", "ЗКНЦ", "ЭЦПД", "СПРВ",
-    "ДКМТ", "СЗВ1", "СЗВ3", "ИНДС", "ВЗНС", "ОВПК", "ДСВ1", "ДСВ3",
-};
 
 // A layout built line by line.
 class TLayoutBuilder {
@@ -94,7 +93,6 @@ std::vector<TLineField> OldPersonal(int keepLines, int firstDocLine, int docFiel
 
 struct TCatalogue {
   std::array<TInfo, RecType::Count> info;
-  std::array<QByteArray, RecType::Count> oem;
   std::vector<RecordCatalogue::TNesting> nestings;
 
   void Define(int type, TRecordRole role, std::span<const TFieldDef> fields, int lineFields = -1) {
@@ -113,7 +111,6 @@ struct TCatalogue {
 
   TCatalogue() {
     using R = TRecordRole;
-    for (int t = 0; t < RecType::Count; ++t) oem[t] = Text::ToOem(QString::fromUtf8(kTags[t]));
 
     Define(RecType::ZGLV, R::Header, kZglv);
     Define(RecType::RBTD, R::Header, kRbtd, Rbtd::ShortName);
@@ -239,19 +236,13 @@ bool Valid(int type) { return type > 0 && type < RecType::Count; }
 
 namespace RecordCatalogue {
 
-QString Tag(int type) { return Valid(type) ? QString::fromUtf8(kTags[type]) : QString(); }
+QString Tag(int type) { return Valid(type) ? Codes::RecordName(type) : QString(); }
 
-QByteArray TagOem(int type) { return Valid(type) ? Cat().oem[type] : QByteArray(); }
+QByteArray TagOem(int type) { return Valid(type) ? Codes::RecordNameOem(type) : QByteArray(); }
 
-int TypeOfTagOem(const QByteArray& oem) {
-  if (oem.size() != 4) return 0;
-  const auto& c = Cat();
-  for (int t = 1; t < RecType::Count; ++t)
-    if (c.oem[t] == oem) return t;
-  return 0;
-}
+int TypeOfTagOem(const QByteArray& oem) { return Codes::KindOfRecordNameOem(oem); }
 
-int TypeOfTag(const QString& tag) { return TypeOfTagOem(Text::ToOem(tag)); }
+int TypeOfTag(const QString& tag) { return Codes::KindOfRecordName(tag); }
 
 TRecordRole Role(int type) { return Valid(type) ? Cat().info[type].role : TRecordRole::None; }
 

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "codes/display_forms.h"
 #include "platform/text.h"
+#include "stage/date_str.h"
 
 namespace {
 struct TErrorText {
@@ -679,14 +681,12 @@ qint32 TTextRecordFile::GetDate(int i) const {
   const QString t = dateAsString_ ? GetStr(i).trimmed() : GetRaw(i);
   if (t.isEmpty()) return kEmptyDate;
   // Day, month and year stand at fixed places; the separators may be any.
-  qint64 d = 0, m = 0, y = 0;
-  if (!TextField::ParseInt(t.mid(0, 2), d) || !TextField::ParseInt(t.mid(3, 2), m) ||
-      !TextField::ParseInt(t.mid(6, 4), y)) {
+  DateStr::TPackedDate packed = 0;
+  if (!DateStr::TextToPacked(t, packed)) {
     SetFieldError(kTeDate);
     return kEmptyDate;
   }
-  const qint64 packed = y * 10000 + m * 100 + d;
-  return packed == 0 ? kEmptyDate : qint32(packed);
+  return packed == 0 ? kEmptyDate : packed;
 }
 
 QString TTextRecordFile::GetInsNum(int i) const {
@@ -726,25 +726,13 @@ void TTextRecordFile::PutReal(int i, int width, int decimals, double value) {
 }
 
 void TTextRecordFile::PutDate(int i, qint32 packed) {
-  QString text;
-  if (packed != 0 && packed != kEmptyDate) {
-    const qint32 a = packed < 0 ? -packed : packed;
-    const int d = a % 100, m = (a / 100) % 100, y = a / 10000;
-    text = QStringLiteral("%1%2%3%4%5")
-               .arg(d, 2, 10, QLatin1Char('0'))
-               .arg(dateSep_)
-               .arg(m, 2, 10, QLatin1Char('0'))
-               .arg(dateSep_)
-               .arg(y);
-  }
+  const QString text = DateStr::PackedToText(packed, dateSep_);
   if (dateAsString_) PutStr(i, text);
   else PutRaw(i, text);
 }
 
 void TTextRecordFile::PutInsNum(int i, const QString& number) {
-  const QString g = number.mid(0, 3) + QLatin1Char('-') + number.mid(3, 3) + QLatin1Char('-') +
-                    number.mid(6, 3) + QLatin1Char(' ') + number.mid(9, 2);
-  PutRaw(i, quoteOpen_ + g + quoteClose_);
+  PutRaw(i, quoteOpen_ + Codes::InsNumDisplay(number) + quoteClose_);
 }
 
 // --- Configuration -----------------------------------------------------------

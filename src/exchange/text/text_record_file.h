@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "stage/date_str.h"
+
 // Error codes of the record layer. Every code has a fixed text (ErrorText).
 enum TTextError : int {
   kTeNone = 0,
@@ -62,7 +64,7 @@ public:
   static constexpr int kMaxWriteField = 255;  // characters kept of a field written
   static constexpr int kMaxLine = kBufferSize - 2;  // before CR LF
   // The packed date that stands for "no date" once a date has been read.
-  static constexpr qint32 kEmptyDate = 18991230;
+  static constexpr qint32 kEmptyDate = DateStr::kNullDateValue;
 
   enum class TCaseMode { None = 0, Lower = 1, Upper = 2 };
 
