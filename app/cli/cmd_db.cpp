@@ -65,26 +65,25 @@ int DbOpen(TCliContext& ctx) {
   // A database without an organisation gets one only when the command
   // line names it; otherwise the opening is cancelled, as the program's
   // organisation card would be.
-  options.firstOrganisation = [&](TDataBox& box, TDbTable& org) {
-    if (orgName.trimmed().isEmpty()) {
-      box.Io().Error(QStringLiteral("В базе данных нет ни одной организации. Укажите её: --org-name ИМЯ [--regnum НОМЕР] [--inn ИНН]"));
-      return false;
-    }
+  options.firstOrganisation = [&](TDataBox&, TDbTable& org) {
+    if (orgName.trimmed().isEmpty()) return false;
+    // The names keep no double quotes, as the organisation card stores them.
+    const QString name = QString(orgName).replace('"', '\'').trimmed();
     QString digits = regNum;
     digits.remove('-');
     org.SetString("REGNUM", digits.trimmed());
     org.SetString("INN", inn.trimmed());
-    org.SetString("SHORTNAME", orgName.trimmed());
-    org.SetString("FULLNAME", orgName.trimmed());
+    org.SetString("SHORTNAME", name);
+    org.SetString("FULLNAME", name);
     const QString display = regNum.contains('-') ? Codes::RegNumDisplay(regNum) : Codes::RegNumFromDigits(digits);
-    org.SetString("VIEWNAME", digits.isEmpty() ? orgName.trimmed() : orgName.trimmed() + " (" + display + ")");
+    org.SetString("VIEWNAME", digits.isEmpty() ? name : name + " (" + display + ")");
     return true;
   };
   TDataBox box(ctx.io);
   try {
     box.Create(options);
   } catch (const TDataBoxCancelled& e) {
-    throw TKvError(e.Text());
+    throw TKvError(e.Text() + QStringLiteral(". Укажите её: --org-name ИМЯ [--regnum НОМЕР] [--inn ИНН]"));
   }
   const TCfgRec& cfg = box.Cfg();
   const TOpenLog log = box.OpenLog();

@@ -88,29 +88,67 @@ void TDataBox::Abort(const QString& text) {
 
 // ------------------------------------------------------------ life
 
-void TDataBox::ApplyBaseOverride(const QString& base, const QString& iniPath) {
-  if (base.isEmpty()) return;
-  const QString dir = TFolderRules::WithSlash(QDir(base).absolutePath());
-  const TIniFile ini(iniPath);
-  cfg_.BasePath = dir;
-  if (!ini.ValueExists("Path", "CodesPath")) cfg_.CodesPath = dir + "Codes/";
-  if (cfg_.OrgFolder.isEmpty()) cfg_.OrgFolder = dir + "Org1/";
-}
-
-void TDataBox::Create(const TDataBoxOptions& options) {
-  options_ = options;
-  log_.Clear();
-  cfg_ = TCfgRec();
+TCfgLocation TDataBox::LocationFor(const TDataBoxOptions& options) {
   QString iniPath = options.iniPath;
   if (iniPath.isEmpty() && !options.baseFolder.isEmpty())
     iniPath = TFolderRules::FilePath(TFolderRules::WithSlash(QDir(options.baseFolder).absolutePath()), "KVARIS.INI");
-  const TCfgLocation location = TCfgLocation::For(options.programFolder, iniPath);
+  return TCfgLocation::For(options.programFolder, iniPath);
+}
+
+void TDataBox::ApplyBaseOverride(TCfgRec& cfg, const QString& base, const QString& iniPath) {
+  if (!base.isEmpty()) {
+    const QString dir = TFolderRules::WithSlash(QDir(base).absolutePath());
+    const TIniFile ini(iniPath);
+    cfg.BasePath = dir;
+    if (!ini.ValueExists("Path", "CodesPath")) cfg.CodesPath = dir + "Codes/";
+    if (cfg.OrgFolder.isEmpty()) cfg.OrgFolder = dir + "Org1/";
+  }
+  if (cfg.OrgFolder.isEmpty()) cfg.OrgFolder = cfg.BasePath + "Org1/";
+}
+
+TCfgRec TDataBox::ReadSettings(const TDataBoxOptions& options) {
+  const TCfgLocation location = LocationFor(options);
+  TIniFile ini(location.iniPath);
+  TCfgRec cfg;
+  cfg.ReadFrom(ini, location, options.programVersion);
+  ApplyBaseOverride(cfg, options.baseFolder, location.iniPath);
+  return cfg;
+}
+
+void TDataBox::LoadSettings(const TDataBoxOptions& options) {
+  options_ = options;
+  log_.Clear();
+  cfg_ = TCfgRec();
+  const TCfgLocation location = LocationFor(options);
   cfg_.Read(location, options.programVersion);
-  ApplyBaseOverride(options.baseFolder, location.iniPath);
-  if (cfg_.OrgFolder.isEmpty()) cfg_.OrgFolder = cfg_.BasePath + "Org1/";
+  ApplyBaseOverride(cfg_, options.baseFolder, location.iniPath);
   cfg_.KladrUsable = TFolderRules::KladrFilesPresent(cfg_.KladrPath, cfg_.CodesPath);
   if (!cfg_.KladrUsable) cfg_.ToUseKladr = false;
   dbSet_.SetFolder(cfg_.OrgFolder);
+}
+
+void TDataBox::InitDatabase(const TDataBoxOptions& options) {
+  LoadSettings(options);
+  for (const QString& f : {cfg_.BasePath, cfg_.OrgFolder, cfg_.CodesPath}) {
+    if (QDir(f).exists()) continue;
+    if (!QDir().mkpath(f)) Abort(QStringLiteral("Путь '") + Stored(f) + QStringLiteral("' создать невозможно "));
+    log_.folderCreated << f;
+  }
+  try {
+    for (auto& t : tables_) {
+      if (t->IsSecondView()) continue;
+      OpenTable(*t, FolderOf(t->Def()));
+      t->Close();
+    }
+  } catch (const TKvError&) {
+    CloseDatabase(true);
+    throw;
+  }
+  cfg_.Write();
+}
+
+void TDataBox::Create(const TDataBoxOptions& options) {
+  LoadSettings(options);
 
   if (cfg_.ProgramChanged) {
     DropIndexFiles();
@@ -243,7 +281,7 @@ void TDataBox::OpenTable(TDbTable& t, const QString& folder) {
   if (path.isEmpty()) {
     path = folder + def.fileName;
     try {
-      TDbfTable::Create(path, def.fields);
+      TTableConvert::CreateTable(path, def.fields);
     } catch (const TKvError& e) {
       Abort(e.Text());
     }
@@ -355,7 +393,7 @@ void TDataBox::ReopenDatabase() {
   }
   const TCfgLocation location{cfg_.ProgramFolder, cfg_.DataFolder, cfg_.IniPath};
   cfg_.Read(location, cfg_.ProgramVersion);
-  ApplyBaseOverride(options_.baseFolder, cfg_.IniPath);
+  ApplyBaseOverride(cfg_, options_.baseFolder, cfg_.IniPath);
   busy_ = true;
   CloseDatabase(false);
   log_.Clear();
@@ -410,6 +448,11 @@ void TDataBox::FirstOrganisation() {
   const bool keep = options_.firstOrganisation && options_.firstOrganisation(*this, org);
   if (!keep) {
     org.Cancel();
+    // Cancelling is an orderly end: the settings are written as at any end.
+    try {
+      cfg_.Write();
+    } catch (const TKvError&) {
+    }
     CloseDatabase(true);
     throw TDataBoxCancelled(QStringLiteral("В базе данных нет ни одной организации"));
   }
