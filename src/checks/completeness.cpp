@@ -7,6 +7,7 @@
 #include "checks/check_rule.h"
 #include "checks/full_inf_set.h"
 #include "codes/work_modes.h"
+#include "platform/error.h"
 
 TCompleteness::TCompleteness(TCheckData& data, TUserIo* io) : data_(data), rules_(io) {}
 
@@ -30,11 +31,14 @@ TCompletenessOutcome TCompleteness::UpdateCompleteness(int kind) {
       data_.WriteFullInfSet(marks.Text());
       out.written = true;
     }
+  } catch (const TKvError& e) {
+    out.error = e.Text();
   } catch (const std::exception& e) {
-    qWarning("completeness mark not updated: %s", e.what());
+    out.error = QString::fromLocal8Bit(e.what());
   } catch (...) {
-    qWarning("completeness mark not updated");
+    out.error = QStringLiteral("неизвестная ошибка");
   }
+  if (!out.error.isEmpty()) qWarning("completeness mark not updated: %s", qUtf8Printable(out.error));
   return out;
 }
 

@@ -33,6 +33,7 @@ struct TCompletenessOutcome {
   bool complete = false;   // their result
   bool stored = false;     // the mark's position lies inside the field
   bool written = false;    // the person record was rewritten
+  QString error;           // the error that left the mark as it was, if any
 };
 
 class TCompleteness {

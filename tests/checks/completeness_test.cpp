@@ -127,6 +127,7 @@ TEST(Completeness, UpdateCompletenessSetsOrClearsTheMark) {
     EXPECT_EQ(out.complete, c.dataComplete);
     EXPECT_EQ(out.stored, c.storable);
     EXPECT_EQ(out.written, c.written);
+    EXPECT_TRUE(out.error.isEmpty());
     EXPECT_EQ(d.writes, c.written ? 1 : 0);
     EXPECT_EQ(d.fullInfSet, c.expected);
   }
@@ -144,6 +145,7 @@ TEST(Completeness, UpdateCompletenessNeverPassesAnErrorOn) {
     TCompleteness comp(d, nullptr);
     const TCompletenessOutcome out = comp.UpdateCompleteness();
     EXPECT_FALSE(out.written);
+    EXPECT_EQ(out.error, U("Запись невозможна"));
     EXPECT_EQ(d.fullInfSet, stored);
   }
   {
@@ -157,6 +159,7 @@ TEST(Completeness, UpdateCompletenessNeverPassesAnErrorOn) {
     TCompletenessOutcome out;
     EXPECT_NO_THROW(out = comp.UpdateCompleteness());
     EXPECT_FALSE(out.evaluated);
+    EXPECT_FALSE(out.error.isEmpty());
     EXPECT_EQ(d.fullInfSet, stored);
     EXPECT_EQ(d.writes, 0);
   }
