@@ -1,0 +1,207 @@
+// kvaris-cli check: recomputes the completeness marks of an organisation's
+// persons and counts the complete and incomplete ones per work mode.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+
+#include "checks/completeness.h"
+#include "checks/data_box_check_data.h"
+#include "cli/cmd_db_box.h"
+#include "codes/work_modes.h"
+
+namespace {
+
+struct TPersonRef {
+  qint64 key = 0;
+  QString fio;
+  QString pfNum;
+};
+
+struct TModeCount {
+  int mode = 0;
+  int year = 0;
+  int complete = 0;
+  int incomplete = 0;
+  int failed = 0;
+  QList<TPersonRef> incompletePersons;
+};
+
+QString NormalisedWDir(QString s) {
+  s = s.trimmed();
+  while (s.endsWith('\\') || s.endsWith('/')) s.chop(1);
+  return s.toUpper();
+}
+
+// Makes the organisation named by its folder (WDIR) or registration
+// number the current one.
+void ChooseOrganisation(TDataBox& box, const QString& id) {
+  TDbTable& org = box.Get(QStringLiteral("Dbf_Organiz"));
+  QString digits = id.trimmed();
+  digits.remove('-');
+  QList<quint32> found;
+  for (org.First(); !org.Eof(); org.Next()) {
+    QString reg = org.GetString("REGNUM").trimmed();
+    reg.remove('-');
+    if (NormalisedWDir(org.GetString("WDIR")) == NormalisedWDir(id) || (!digits.isEmpty() && reg == digits))
+      found << org.RecNo();
+  }
+  if (found.isEmpty()) throw TKvError(QStringLiteral("Организация не найдена: ") + id);
+  if (found.size() > 1) throw TKvError(QStringLiteral("Организацию ") + id + QStringLiteral(" не определить однозначно"));
+  org.GoTo(found.front());
+  if (!box.SelectOrganisation()) throw TKvError(QStringLiteral("Не удалось открыть организацию ") + id);
+}
+
+int ParseNumber(const QString& text, const QString& option) {
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
+  return n;
+}
+
+int Check(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  const QString yearText = ctx.TakeOption("--year");
+  const QString modeText = ctx.TakeOption("--mode");
+  const bool list = ctx.TakeFlag("--list");
+  const bool all = ctx.TakeFlag("--all");
+  ctx.Positionals(0, 0);
+
+  QList<int> modes;
+  if (modeText.isEmpty()) {
+    for (int m = Codes::kWorkModeFirst; m <= Codes::kWorkModeLast; ++m) modes << m;
+  } else {
+    const int m = ParseNumber(modeText, "--mode");
+    if (m < Codes::kWorkModeFirst || m > Codes::kWorkModeLast)
+      throw TUsageError(QStringLiteral("Режим работы должен быть от 1 до 8: ") + modeText);
+    modes << m;
+  }
+  const bool yearGiven = !yearText.isEmpty();
+  const int yearAsked = yearGiven ? ParseNumber(yearText, "--year") : 0;
+
+  TDataBox box(ctx.io);
+  try {
+    box.Create(CliDataBoxOptions(ctx));
+  } catch (const TDataBoxCancelled& e) {
+    throw TKvError(e.Text());
+  }
+  if (!orgId.isEmpty()) ChooseOrganisation(box, orgId);
+  const int savedYear = box.ReportYear();
+
+  // The year of each mode: the one asked for, or the reporting year
+  // brought into the mode's range as the program does on opening.
+  QList<TModeCount> counts;
+  for (int m : modes) {
+    TModeCount c;
+    c.mode = m;
+    c.year = yearGiven ? yearAsked : Codes::FitReportYear(m, savedYear);
+    const bool inRange = c.year >= Codes::FirstYear(m) && c.year <= Codes::LastYear(m);
+    if (!inRange && !modeText.isEmpty())
+      throw TUsageError(QStringLiteral("Год %1 вне лет режима %2 (%3-%4)")
+                            .arg(c.year)
+                            .arg(m)
+                            .arg(Codes::FirstYear(m))
+                            .arg(Codes::LastYear(m)));
+    if (inRange) counts << c;
+  }
+  if (counts.isEmpty()) throw TUsageError(QStringLiteral("Год %1 не отчетный ни для одного режима").arg(yearAsked));
+  QMap<int, QList<int>> byYear;  // year -> indexes into counts
+  for (int i = 0; i < counts.size(); ++i) byYear[counts[i].year] << i;
+
+  TDataBoxCheckData data(box);
+  TCompleteness comp(data, &ctx.io);
+  TDbTable& pers = box.Get(QStringLiteral("Dbf_PersInfo"));
+  int persons = 0, rewritten = 0, failures = 0;
+  // Every person of the organisation, whatever the list's saved filter.
+  const quint32 total = pers.RecordCount();
+  for (quint32 rec = 1; rec <= total; ++rec) {
+    if (!pers.GoTo(rec) || pers.IsDeleted()) continue;
+    ++persons;
+    ctx.io.Progress(int(qint64(rec) * 100 / total));
+    const TPersonRef ref{pers.GetInt("UNIQNUM"), TDataBox::FioText(pers), pers.GetString("PFNUM")};
+    bool written = false;
+    if (all) {
+      try {
+        written = comp.UpdateAllCompleteness();
+      } catch (const TKvError& e) {
+        ctx.io.Warning(QStringLiteral("Отметки не пересчитаны (%1): %2").arg(ref.fio, e.Text()));
+        ++failures;
+      }
+    }
+    for (auto it = byYear.begin(); it != byYear.end(); ++it) {
+      if (box.ReportYear() != it.key()) box.SetReportYear(it.key());
+      for (int i : it.value()) {
+        TModeCount& c = counts[i];
+        const TCompletenessOutcome out = comp.UpdateCompleteness(c.mode);
+        written = written || out.written;
+        if (!out.error.isEmpty()) {
+          ctx.io.Warning(QStringLiteral("Отметка не пересчитана (%1): %2").arg(ref.fio, out.error));
+          ++failures;
+        }
+        if (!out.evaluated) {
+          ++c.failed;
+        } else if (out.complete) {
+          ++c.complete;
+        } else {
+          ++c.incomplete;
+          c.incompletePersons << ref;
+        }
+      }
+    }
+    if (written) ++rewritten;
+  }
+  if (box.ReportYear() != savedYear) box.SetReportYear(savedYear);
+
+  if (ctx.json) {
+    QJsonArray modesJson;
+    for (const TModeCount& c : counts) {
+      QJsonObject o{{"mode", c.mode},
+                    {"prefix", Codes::WorkModeGroupKey(c.mode)},
+                    {"year", c.year},
+                    {"complete", c.complete},
+                    {"incomplete", c.incomplete},
+                    {"failed", c.failed}};
+      if (list) {
+        QJsonArray people;
+        for (const TPersonRef& p : c.incompletePersons)
+          people.append(QJsonObject{{"uniqNum", double(p.key)}, {"fio", p.fio}, {"pfNum", p.pfNum}});
+        o["incompletePersons"] = people;
+      }
+      modesJson.append(o);
+    }
+    const QJsonObject root{{"organisation", box.OrgName()},
+                           {"persons", persons},
+                           {"personsRewritten", rewritten},
+                           {"modes", modesJson},
+                           {"ruleFaults", QJsonArray::fromStringList(comp.Rules().Faults())},
+                           {"failures", failures}};
+    ctx.out() << QJsonDocument(root).toJson(QJsonDocument::Indented);
+  } else {
+    auto& out = ctx.out();
+    out << "Организация: " << box.OrgName() << '\n' << "Лиц: " << persons << '\n';
+    for (const TModeCount& c : counts) {
+      out << c.mode << ' ' << Codes::WorkModeGroupKey(c.mode) << ' ' << c.year << ": полных " << c.complete
+          << ", неполных " << c.incomplete;
+      if (c.failed) out << ", не проверено " << c.failed;
+      out << '\n';
+      if (list)
+        for (const TPersonRef& p : c.incompletePersons)
+          out << "  НД " << p.key << ' ' << p.fio << (p.pfNum.isEmpty() ? QString() : ' ' + p.pfNum) << '\n';
+    }
+    out << "Отметки изменены у лиц: " << rewritten << '\n';
+  }
+  box.Finish();
+  return comp.Rules().Faults().isEmpty() && failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+KV_CLI_COMMAND("check", "[--org ID] [--year Y] [--mode N] [--list] [--all] [--json]",
+               "Пересчитать отметки полноты данных лиц организации",
+               "Для каждого режима работы (или только --mode N) считает лиц с полными и неполными данными\n"
+               "за отчетный год (--year Y; по умолчанию текущий отчетный год в пределах лет режима) и\n"
+               "записывает отметки полноты. --org: рабочая папка (WDIR) или регистрационный номер\n"
+               "организации; по умолчанию текущая. --list называет лиц с неполными данными.\n"
+               "--all пересчитывает отметки лица по всем режимам и годам, как после загрузки пачки.\n"
+               "Код возврата 1, если правило проверки ошибочно или отметку не удалось записать.",
+               Check);
