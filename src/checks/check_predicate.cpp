@@ -46,19 +46,20 @@ bool ItemsContain(const TCheckRule& rule, const QString& value) {
 }  // namespace
 
 TCheckPredicate CheckPredicateOf(const QString& text) {
-  static const struct {
-    const char* name;
+  struct TName {
+    QString name;
     TCheckPredicate p;
-  } names[] = {
-      {"ВсеЗаполнены", TCheckPredicate::AllFilled},
-      {"NЗаполнено", TCheckPredicate::NFilled},
-      {"ЗначенияПоля", TCheckPredicate::FieldValues},
-      {"ЕстьЗаписьСоЗначениемПоля", TCheckPredicate::HasRecordWithValue},
-      {"ЕстьЗаполненнаяЗапись", TCheckPredicate::HasFilledRecord},
-      {"ТаблицаНеПуста", TCheckPredicate::TableNotEmpty},
   };
-  for (const auto& n : names)
-    if (text == QString::fromUtf8(n.name)) return n.p;
+  static const TName names[] = {
+      {QStringLiteral("ВсеЗаполнены"), TCheckPredicate::AllFilled},
+      {QStringLiteral("NЗаполнено"), TCheckPredicate::NFilled},
+      {QStringLiteral("ЗначенияПоля"), TCheckPredicate::FieldValues},
+      {QStringLiteral("ЕстьЗаписьСоЗначениемПоля"), TCheckPredicate::HasRecordWithValue},
+      {QStringLiteral("ЕстьЗаполненнаяЗапись"), TCheckPredicate::HasFilledRecord},
+      {QStringLiteral("ТаблицаНеПуста"), TCheckPredicate::TableNotEmpty},
+  };
+  for (const TName& n : names)
+    if (text == n.name) return n.p;
   return TCheckPredicate::Other;
 }
 

@@ -24,7 +24,15 @@ QStringList TDbfCheckTable::FieldNames() const {
   return names;
 }
 
-int TDbfCheckTable::FieldIndex(const QString& name) const { return table_.FieldIndex(name); }
+int TDbfCheckTable::FieldIndex(const QString& name) const {
+  const auto it = indexes_.constFind(name);
+  if (it != indexes_.cend() && *it >= 0 && *it < table_.FieldCount() &&
+      table_.Field(*it).name.compare(name, Qt::CaseInsensitive) == 0)
+    return *it;
+  const int i = table_.FieldIndex(name);
+  if (i >= 0) indexes_.insert(name, i);
+  return i;
+}
 
 TCheckValue TDbfCheckTable::Value(int index) const {
   TCheckValue v;

@@ -2,6 +2,8 @@
 // The check rules' view of a data-module table: a thin adapter over the
 // table object. It moves the cursor it wraps, as the searching predicates
 // require, through the table object so that the rows hanging below follow.
+#include <QHash>
+
 #include "checks/check_table.h"
 #include "platform/dbf/dbf_defs.h"
 
@@ -27,4 +29,7 @@ public:
 
 private:
   TDbTable& table_;
+  // Rules name the same fields over and over; a hit is confirmed against
+  // the table, whose structure may change when it is reopened.
+  mutable QHash<QString, int> indexes_;
 };
