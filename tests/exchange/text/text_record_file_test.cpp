@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/qt_printers.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
