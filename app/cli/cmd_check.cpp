@@ -126,6 +126,9 @@ int Check(TCliContext& ctx) {
       } catch (const TKvError& e) {
         ctx.io.Warning(QStringLiteral("Отметки не пересчитаны (%1): %2").arg(ref.fio, e.Text()));
         ++failures;
+      } catch (const std::exception& e) {
+        ctx.io.Warning(QStringLiteral("Отметки не пересчитаны (%1): %2").arg(ref.fio, QString::fromLocal8Bit(e.what())));
+        ++failures;
       }
     }
     for (auto it = byYear.begin(); it != byYear.end(); ++it) {
