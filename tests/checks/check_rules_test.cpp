@@ -12,9 +12,9 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 // Rules written as "<connective> <Y|N>" for a kind-1 rule whose result is
 // true (Y) or false (N), "(И" or ")ИЛИ" for the bracket rules, and
 // "~<connective> <Y|N>" for the same rule of kind 2.
-std::vector<TCheckRule> Rules(const QStringList& specs) {
+std::vector<TCheckRule> Rules(const QStringList& lines) {
   std::vector<TCheckRule> rules;
-  for (QString s : specs) {
+  for (QString s : lines) {
     if (s.contains('@')) {  // a rule written out in full
       rules.push_back(ParseCheckRule(s));
       continue;
