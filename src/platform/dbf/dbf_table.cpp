@@ -1179,8 +1179,13 @@ public:
     auto ix = std::make_unique<TIndexFile>();
     TIndexOpen r;
     {
+      // The header read while opening may already be old: another writer
+      // may have posted since. Under the lock it is read again.
       TRangeLock lock(dbf_, kLockWrite, false);
-      SetCounts(hdr_.recordCount, hdr_.counter);
+      quint32 c = hdr_.recordCount, k = hdr_.counter;
+      ReadCounts(c, k);
+      SetCounts(c, k);
+      InvalidateCache();
       r = ix->Open(ip, !readOnly_, *this, Stamp());
     }
     if (r != TIndexOpen::Ok) return;  // not ours or broken: the caller creates the tags
