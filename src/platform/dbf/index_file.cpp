@@ -237,12 +237,13 @@ bool TIndexFile::LoadSnapshot(const THeader& h, TRecordSource& src) {
     }
     if (t->hand != bool(flags & kFlagHand) || quint8(t->keyType) != keyType) return false;
     t->nextSeq = nextSeq;
+    const quint32 records = src.Count();
     for (quint32 k = 0; k < entries; ++k) {
       const quint32 rec = r.U32();
       const quint32 tie = r.U32();
       const quint32 len = r.U16();
       const QByteArrayView key = r.Bytes(len);
-      if (!r.Ok()) return false;
+      if (!r.Ok() || rec == 0 || rec > records) return false;
       t->keys.BulkAdd(key, rec, tie);
     }
     t->keys.BulkFinish(true);
@@ -268,7 +269,7 @@ bool TIndexFile::ApplyJournal(const QByteArray& bytes, TRecordSource& src) {
       const quint32 tie = r.U32();
       const quint32 len = r.U16();
       const QByteArrayView key = r.Bytes(len);
-      if (!r.Ok() || tag >= tags_.size() || !tags_[tag]->hand) return false;
+      if (!r.Ok() || tag >= tags_.size() || !tags_[tag]->hand || rec == 0 || rec > src.Count()) return false;
       tags_[tag]->keys.Put(key, rec, tie);
       tags_[tag]->nextSeq = qMax(tags_[tag]->nextSeq, tie + 1);
     } else if (op == kOpHandRemove) {
