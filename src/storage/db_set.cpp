@@ -110,8 +110,12 @@ double TDBSet::ToDayCount(const QDateTime& t) {
 void TDBSet::Fail(const QString& text) { lastError_ = text; }
 
 void TDBSet::Touch(TDbfTable& t) {
+  // Every write moves LastAccess forward, also within the same fraction
+  // of a millisecond and across machines whose clocks differ, so that
+  // another copy always sees that someone wrote.
   double now = ToDayCount(QDateTime::currentDateTime());
-  if (std::fabs(now - lastWrite_) < 5e-9) now += 1e-8;
+  const double stored = t.GetNumber("LastAccess");
+  if (now < stored + 1e-8) now = std::round((stored + 1e-8) * 1e8) / 1e8;
   t.SetNumber("LastAccess", now);
   t.Post();
   lastWrite_ = t.GetNumber("LastAccess");
