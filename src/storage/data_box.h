@@ -74,6 +74,13 @@ public:
   void Create(const TDataBoxOptions& options);
   // The clean end: writes the settings (TerminatedOk) and closes all.
   void Finish();
+  // Creates the folders and every missing table with its index, as an
+  // empty database, then closes them and writes the settings. The key
+  // counter is left for the first opening. Throws TKvError.
+  void InitDatabase(const TDataBoxOptions& options);
+  // The settings as the data module would use them, read without writing
+  // anything back.
+  static TCfgRec ReadSettings(const TDataBoxOptions& options);
   bool IsCreated() const { return created_; }
 
   // Throws TKvError after showing the particular message.
@@ -188,7 +195,9 @@ private:
   void ReplaceQuotes();
   void ChooseOrganisation();
   void FirstOrganisation();
-  void ApplyBaseOverride(const QString& base, const QString& iniPath);
+  static TCfgLocation LocationFor(const TDataBoxOptions& options);
+  static void ApplyBaseOverride(TCfgRec& cfg, const QString& base, const QString& iniPath);
+  void LoadSettings(const TDataBoxOptions& options);
   void ScopeTo(TDbTable* t, const QString& tag, const QVariant& range);
   void DeleteChildren(const QString& childObject, qint64 parentKey);
   Dbf::TDbfTable* Lookup(const QString& objectName, const QString& tag);
