@@ -45,23 +45,6 @@ void ExpectExactStructures(const QString& base, const QString& codes, const QStr
   }
 }
 
-qint64 Largest(TDbTable& t) {
-  qint64 m = 0;
-  TDbfTable raw;
-  raw.Open(t.FilePath(), TOpenMode::Shared, true);
-  for (raw.First(); !raw.Eof(); raw.Next()) m = std::max(m, raw.GetInt("UNIQNUM"));
-  return m;
-}
-
-void SetCounter(const QString& orgFolder, const QString& field, qint64 value) {
-  TDbfTable t;
-  t.Open(TFolderRules::FindFile(orgFolder, "DBSet.dbf"));
-  t.First();
-  t.Edit();
-  t.SetNumber(field, double(value));
-  t.Post();
-}
-
 int Count(TDbTable& t) { return int(t.VisibleCount()); }
 
 }  // namespace
