@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <sys/mman.h>
 
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbf_record.h"
@@ -103,6 +104,10 @@ public:
   bool oem_ = true;
   QString path_;
   QHash<QString, int> fieldIndex_;  // upper-case name
+
+  // The first page of the table mapped read-only: every navigation looks
+  // at the record count and change counter there without a system call.
+  const char* hdrMap_ = nullptr;
 
   // what this cursor last saw of the header
   quint32 hdrCount_ = 0;  // as the header says
@@ -208,8 +213,25 @@ public:
 
   // ------------------------------------------------------------ header and changes
 
+  void MapHeader() {
+    UnmapHeader();
+    if (dbf_.Size() < 20) return;
+    void* p = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, dbf_.Fd(), 0);
+    if (p != MAP_FAILED) hdrMap_ = static_cast<const char*>(p);
+  }
+  void UnmapHeader() {
+    if (hdrMap_) ::munmap(const_cast<char*>(hdrMap_), 4096);
+    hdrMap_ = nullptr;
+  }
+
   bool ReadCounts(quint32& count, quint32& counter) const {
     char b[20];
+    if (hdrMap_) {
+      std::memcpy(b, hdrMap_, 20);
+      count = Get32(b + 4);
+      counter = Get32(b + 16);
+      return true;
+    }
     if (dbf_.ReadAt(0, b, 20) != 20) return false;
     count = Get32(b + 4);
     counter = Get32(b + 16);
@@ -1120,11 +1142,13 @@ public:
       }
       open_ = true;
       buf_ = BlankRecord();
+      MapHeader();
       OpenProductionIndex();
     } catch (...) {
       open_ = false;
       indexes_.clear();
       memo_.Close();
+      UnmapHeader();
       dbf_.Close();
       throw;
     }
@@ -1218,6 +1242,7 @@ public:
     filterText_.clear();
     filterFn_ = nullptr;
     memo_.Close();
+    UnmapHeader();
     dbf_.Close();
     open_ = false;
     InvalidateCache();
@@ -1383,7 +1408,9 @@ public:
     if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path_).constData()) != 0)
       throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(path_, TFileHandle::LastErrorText()));
     done = true;
+    UnmapHeader();
     dbf_ = std::move(out);
+    MapHeader();
     // dbf_ now holds the write lock of the new file; the guard releases it.
     hdr_.recordCount = kept;
     hdr_.counter = counter_ + 1;
