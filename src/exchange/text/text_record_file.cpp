@@ -436,6 +436,7 @@ void TTextRecordFile::Store(int slot, const char* p, int len) {
     return;
   }
   slots_[slot] = QByteArray(p, len > kMaxReadField ? kMaxReadField : len);
+  usedSlots_ = std::max(usedSlots_, slot + 1);
 }
 
 void TTextRecordFile::SplitLine(const char* line, int len) {
@@ -460,8 +461,22 @@ void TTextRecordFile::SplitLine(const char* line, int len) {
     list[used++] = TSep{&o, oem_ ? &s.close866 : &s.close1251, s.paired};
   }
 
+  // Single-byte texts (the usual case) are compared as bytes.
   auto matches = [&](int q, const QByteArray& t) {
-    return q + t.size() <= len && std::memcmp(line + q, t.constData(), size_t(t.size())) == 0;
+    const int n = int(t.size());
+    if (q + n > len) return false;
+    if (n == 1) return line[q] == t[0];
+    return std::memcmp(line + q, t.constData(), size_t(n)) == 0;
+  };
+  auto findClose = [&](int from, const QByteArray& t) {
+    if (t.isEmpty()) return -1;
+    if (t.size() == 1) {
+      const void* c = from < len ? std::memchr(line + from, t[0], size_t(len - from)) : nullptr;
+      return c ? int(static_cast<const char*>(c) - line) : -1;
+    }
+    for (int j = from; j + t.size() <= len; ++j)
+      if (matches(j, t)) return j;
+    return -1;
   };
 
   int pos = 0;
@@ -476,16 +491,7 @@ void TTextRecordFile::SplitLine(const char* line, int len) {
         if (!matches(q, *s.open)) continue;
         matched = true;
         if (s.paired) {
-          const int from = q + int(s.open->size());
-          int c = -1;
-          if (!s.close->isEmpty()) {
-            for (int j = from; j + s.close->size() <= len; ++j) {
-              if (matches(j, *s.close)) {
-                c = j;
-                break;
-              }
-            }
-          }
+          const int c = findClose(q + int(s.open->size()), *s.close);
           q = c < 0 ? len : c + int(s.close->size());
         } else {
           end = q;
@@ -577,7 +583,8 @@ bool TTextRecordFile::WriteLine(int n) {
 // --- Slots and conversions ---------------------------------------------------
 
 void TTextRecordFile::ClearFields() {
-  for (auto& s : slots_) s = QByteArray();
+  for (int i = 0; i < usedSlots_; ++i) slots_[i] = QByteArray();
+  usedSlots_ = 0;
 }
 
 bool TTextRecordFile::FieldPresent(int i) const {
@@ -591,6 +598,7 @@ QByteArray TTextRecordFile::GetBytes(int i) const {
 void TTextRecordFile::PutBytes(int i, const QByteArray& bytes) {
   if (i < 0 || i >= kFieldCount) return;
   slots_[i] = bytes.left(kMaxWriteField);
+  usedSlots_ = std::max(usedSlots_, i + 1);
 }
 
 QString TTextRecordFile::ApplyCase(QString s) const {
@@ -701,6 +709,7 @@ QString TTextRecordFile::GetInsNum(int i) const {
 void TTextRecordFile::PutRaw(int i, const QString& text) {
   if (i < 0 || i >= kFieldCount) return;
   slots_[i] = Encode(i, text).left(kMaxWriteField);
+  usedSlots_ = std::max(usedSlots_, i + 1);
 }
 
 void TTextRecordFile::PutStr(int i, const QString& text) {

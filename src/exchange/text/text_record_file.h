@@ -183,7 +183,10 @@ protected:
   // Saved and restored slots, so a line can be interpreted later.
   using TSlots = std::array<QByteArray, kFieldCount>;
   const TSlots& Slots() const { return slots_; }
-  void SetSlots(const TSlots& saved) { slots_ = saved; }
+  void SetSlots(const TSlots& saved) {
+    slots_ = saved;
+    usedSlots_ = kFieldCount;
+  }
 
 private:
   struct TSeparator {
@@ -228,6 +231,7 @@ private:
   mutable int errorLine_ = 0;
 
   TSlots slots_;
+  int usedSlots_ = kFieldCount;  // slots from here on are known to be empty
   std::vector<TSeparator> separators_;
   QVector<QString> quoteStrip_;
   QString prefix_, suffix_;
