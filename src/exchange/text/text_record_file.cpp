@@ -245,19 +245,19 @@ void TTextRecordFile::SetFieldError(int code) const {
 // --- Opening ----------------------------------------------------------------
 
 bool TTextRecordFile::Open(const QString& name, bool forWriting) {
-  return OpenImpl(std::make_unique<QFile>(name), nullptr, forWriting, name, false);
+  return OpenImpl(std::make_unique<QFile>(name), nullptr, forWriting, false);
 }
 
 bool TTextRecordFile::OpenNew(const QString& name) {
-  return OpenImpl(std::make_unique<QFile>(name), nullptr, true, name, true);
+  return OpenImpl(std::make_unique<QFile>(name), nullptr, true, true);
 }
 
 bool TTextRecordFile::OpenDevice(QIODevice* device, bool forWriting) {
-  return OpenImpl(nullptr, device, forWriting, QString(), false);
+  return OpenImpl(nullptr, device, forWriting, false);
 }
 
 bool TTextRecordFile::OpenImpl(std::unique_ptr<QIODevice> owned, QIODevice* device, bool forWriting,
-                               const QString& name, bool exclusive) {
+                               bool exclusive) {
   ClearError();
   if (open_) {
     SetError(kTeAlreadyOpen, 0);
@@ -269,7 +269,6 @@ bool TTextRecordFile::OpenImpl(std::unique_ptr<QIODevice> owned, QIODevice* devi
     QIODevice::OpenMode mode = forWriting
                                    ? (QIODevice::WriteOnly | (exclusive ? QIODevice::NewOnly : QIODevice::Truncate))
                                    : QIODevice::ReadOnly;
-    (void)name;
     if (!f->open(mode)) {
       SetError(forWriting ? kTeOpenWrite : kTeOpenRead, 0);
       return false;

@@ -196,8 +196,7 @@ private:
     QByteArray open866, close866, open1251, close1251;
   };
 
-  bool OpenImpl(std::unique_ptr<QIODevice> owned, QIODevice* device, bool forWriting,
-                const QString& name, bool exclusive);
+  bool OpenImpl(std::unique_ptr<QIODevice> owned, QIODevice* device, bool forWriting, bool exclusive);
   bool Fill();
   bool Flush();
   void SplitLine(const char* line, int len);
