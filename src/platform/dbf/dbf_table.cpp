@@ -9,7 +9,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/mman.h>
 
 #include "platform/dbf/dbf_header.h"
@@ -83,6 +86,47 @@ private:
   bool locked_ = false;
 };
 
+// Cursors of one process on the same index file share its keys in
+// memory: a second view of a table costs neither the memory nor the time
+// of loading them again. Everything is kept in step through the file, so
+// sharing changes nothing but the cost.
+class TIndexRegistry {
+public:
+  static TIndexRegistry& Instance() {
+    static TIndexRegistry r;
+    return r;
+  }
+  std::shared_ptr<TIndexFile> Find(const QString& path, bool writable) {
+    TKey k;
+    if (!KeyOf(path, writable, k)) return {};
+    std::lock_guard<std::mutex> g(m_);
+    auto it = map_.find(k);
+    if (it == map_.end()) return {};
+    auto ix = it->second.lock();
+    if (!ix) map_.erase(it);
+    return ix;
+  }
+  void Add(const std::shared_ptr<TIndexFile>& ix, bool writable) {
+    TKey k;
+    if (!KeyOf(ix->Path(), writable, k)) return;
+    std::lock_guard<std::mutex> g(m_);
+    for (auto it = map_.begin(); it != map_.end();)
+      it = it->second.expired() ? map_.erase(it) : std::next(it);
+    map_[k] = ix;
+  }
+
+private:
+  using TKey = std::tuple<quint64, quint64, bool>;
+  static bool KeyOf(const QString& path, bool writable, TKey& k) {
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    k = TKey(quint64(st.st_dev), quint64(st.st_ino), writable);
+    return true;
+  }
+  std::mutex m_;
+  std::map<TKey, std::weak_ptr<TIndexFile>> map_;
+};
+
 }  // namespace
 
 // ====================================================================
@@ -133,7 +177,7 @@ public:
   TDbfRecord cur_{hdr_, &memo_};
 
   // indexes and order
-  std::vector<std::unique_ptr<TIndexFile>> indexes_;
+  std::vector<std::shared_ptr<TIndexFile>> indexes_;
   bool production_ = false;  // indexes_[0] is the production index
   TIndexFile* orderFile_ = nullptr;
   QString orderName_;
@@ -1200,8 +1244,10 @@ public:
     production_ = false;
     const QString ip = ProductionPath();
     if (!QFileInfo::exists(ip)) return;
-    auto ix = std::make_unique<TIndexFile>();
-    TIndexOpen r;
+    std::shared_ptr<TIndexFile> ix = TIndexRegistry::Instance().Find(ip, !readOnly_);
+    const bool fresh = !ix;
+    if (fresh) ix = std::make_shared<TIndexFile>();
+    TIndexOpen r = TIndexOpen::Ok;
     {
       // The header read while opening may already be old: another writer
       // may have posted since. Under the lock it is read again.
@@ -1210,10 +1256,14 @@ public:
       ReadCounts(c, k);
       SetCounts(c, k);
       InvalidateCache();
-      r = ix->Open(ip, !readOnly_, *this, Stamp());
+      if (fresh)
+        r = ix->Open(ip, !readOnly_, *this, Stamp());
+      else
+        ix->Sync(*this, Stamp());
     }
     if (r != TIndexOpen::Ok) return;  // not ours or broken: the caller creates the tags
-    indexes_.insert(indexes_.begin(), std::move(ix));
+    if (fresh) TIndexRegistry::Instance().Add(ix, !readOnly_);
+    indexes_.insert(indexes_.begin(), ix);
     production_ = true;
     if (indexes_.front()->NeedsRewrite() && indexes_.front()->Writable() && !readOnly_) {
       // Keys were rebuilt from the data; save them for everyone.
@@ -1283,8 +1333,9 @@ public:
     } else {
       QFileInfo fi(path_);
       const QString ip = FindFileNoCase(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".nsx"));
-      auto ix = std::make_unique<TIndexFile>();
+      auto ix = std::make_shared<TIndexFile>();
       ix->Create(ip, tags, *this, Stamp(), oem_);
+      TIndexRegistry::Instance().Add(ix, true);
       indexes_.insert(indexes_.begin(), std::move(ix));
       production_ = true;
     }
@@ -1301,12 +1352,13 @@ public:
       DropOrderIfIn(indexes_[size_t(at)].get());
       indexes_.erase(indexes_.begin() + at);
     }
-    auto ix = std::make_unique<TIndexFile>();
+    auto ix = std::make_shared<TIndexFile>();
     {
       TRangeLock lock(dbf_, kLockWrite, false);
       SyncLocked();
       ix->Create(path, tags, *this, Stamp(), oem_);
     }
+    TIndexRegistry::Instance().Add(ix, true);
     indexes_.push_back(std::move(ix));
   }
 
@@ -1316,16 +1368,22 @@ public:
     const QString found = FindFileNoCase(path);
     if (IndexFileAt(found) >= 0) return;
     if (!QFileInfo::exists(found)) throw TKvError(QStringLiteral("Индексный файл %1 не найден").arg(path));
-    auto ix = std::make_unique<TIndexFile>();
-    TIndexOpen r;
+    std::shared_ptr<TIndexFile> ix = TIndexRegistry::Instance().Find(found, !readOnly_);
+    const bool fresh = !ix;
+    if (fresh) ix = std::make_shared<TIndexFile>();
+    TIndexOpen r = TIndexOpen::Ok;
     {
       TRangeLock lock(dbf_, kLockWrite, false);
       SyncLocked();
-      r = ix->Open(found, !readOnly_, *this, Stamp());
+      if (fresh)
+        r = ix->Open(found, !readOnly_, *this, Stamp());
+      else
+        ix->Sync(*this, Stamp());
     }
     if (r == TIndexOpen::NotOurs)
       throw TKvError(QStringLiteral("Индексный файл %1 не распознан").arg(found));
     if (r != TIndexOpen::Ok) throw TKvError(QStringLiteral("Индексный файл %1 поврежден").arg(found));
+    if (fresh) TIndexRegistry::Instance().Add(ix, !readOnly_);
     indexes_.push_back(std::move(ix));
   }
 
