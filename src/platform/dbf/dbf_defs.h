@@ -18,7 +18,7 @@ enum class TFieldType : char {
 };
 
 struct TFieldDef {
-  QString name;          // at most 10 characters, stored upper-cased as written
+  QString name;          // at most 10 characters (letters, digits, _); kept as spelled, found without regard to case
   TFieldType type = TFieldType::Char;
   int width = 0;         // C: 1..254; N/F: 1..20; D: 8; L: 1; M: 10 (D, L, M widths are forced)
   int decimals = 0;      // N/F only

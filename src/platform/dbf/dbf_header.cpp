@@ -184,7 +184,7 @@ QByteArray TDbfHeader::Serialize() const {
   b[29] = char(language);
   int pos = kPrefix;
   for (const TFieldLayout& l : fields) {
-    const QByteArray name = l.def.name.toUpper().toLatin1().left(10);
+    const QByteArray name = l.def.name.toLatin1().left(10);  // spelled as defined
     std::memcpy(b.data() + pos, name.constData(), size_t(name.size()));
     b[pos + 11] = char(l.def.type);
     b[pos + 16] = char(l.def.width & 0xFF);

@@ -53,9 +53,15 @@ TEST(DbfTable, NewTableHasTheDbaseLayout) {
   ASSERT_EQ(dbt.size(), 512);
   EXPECT_EQ(Le32(dbt, 0), 1u) << "next free block";
 
-  TDbfTable::Create(dir.Path("NoMemo.dbf"), {TFieldDef::C("A", 3)});
-  EXPECT_EQ(quint8(ReadAll(dir.Path("NoMemo.dbf"))[0]), 0x03);
+  TDbfTable::Create(dir.Path("NoMemo.dbf"), {TFieldDef::N("InfoYear", 4)});
+  const QByteArray plain = ReadAll(dir.Path("NoMemo.dbf"));
+  EXPECT_EQ(quint8(plain[0]), 0x03);
+  EXPECT_EQ(plain.mid(32, 9), QByteArray("InfoYear\0", 9)) << "names keep their spelling";
   EXPECT_FALSE(QFile::exists(dir.Path("NoMemo.dbt")));
+  TDbfTable t;
+  t.Open(dir.Path("NoMemo.dbf"));
+  EXPECT_EQ(t.FieldIndex("INFOYEAR"), 0);
+  EXPECT_EQ(t.Field(0).name, "InfoYear");
 }
 
 TEST(DbfTable, CreateRefusesBadDefinitions) {
