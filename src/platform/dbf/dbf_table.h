@@ -29,9 +29,14 @@
 // current tag's key order), limited by the scope (tag order only), the
 // filter (expression and/or callback), and hiding records marked deleted
 // unless SetShowDeleted(true). A unique tag shows one record per distinct
-// key: the one with the lowest record number among those that qualify
-// for the tag. A tag with a FOR condition holds only the records for
-// which the condition held when they were last written.
+// key: the one with the lowest record number among those shown, so a key
+// stays in view while any record with it is. A tag with a FOR condition
+// holds only the records for which the condition held when they were last
+// written.
+//
+// Cursors of one process on the same index file share its keys in memory
+// (a second view costs little); a cursor and the cursors it shares with
+// belong to one thread.
 //
 // Errors abandoning an operation throw TKvError with a Russian message.
 #include <QByteArray>
