@@ -21,19 +21,35 @@ constexpr int kMaxKey = 1024;
 enum : quint8 { kOpRecord = 1, kOpHandPut = 2, kOpHandRemove = 3 };
 enum : quint8 { kFlagUnique = 1, kFlagHand = 2, kFlagOem = 4 };
 
-quint32 Crc32(const char* data, qsizetype n) {
-  static quint32 table[256];
-  static bool ready = false;
-  if (!ready) {
+// CRC-32 (the zip polynomial), eight bytes at a step: index files of a
+// large table are tens of megabytes and are checked on every open.
+struct TCrcTables {
+  quint32 t[8][256];
+  TCrcTables() {
     for (quint32 i = 0; i < 256; ++i) {
       quint32 c = i;
       for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
+      t[0][i] = c;
     }
-    ready = true;
+    for (quint32 i = 0; i < 256; ++i)
+      for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
   }
+};
+
+quint32 Crc32(const char* data, qsizetype n) {
+  static const TCrcTables tables;
+  const auto& t = tables.t;
+  const auto* p = reinterpret_cast<const quint8*>(data);
   quint32 c = 0xFFFFFFFFu;
-  for (qsizetype i = 0; i < n; ++i) c = table[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
+  while (n >= 8) {
+    const quint32 lo = c ^ (quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24));
+    const quint32 hi = quint32(p[4]) | (quint32(p[5]) << 8) | (quint32(p[6]) << 16) | (quint32(p[7]) << 24);
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^ t[3][hi & 0xFF] ^
+        t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    p += 8;
+    n -= 8;
+  }
+  while (n-- > 0) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
