@@ -1469,6 +1469,7 @@ public:
     UnmapHeader();
     dbf_ = std::move(out);
     MapHeader();
+    if (fileLocked_) dbf_.TryLock(kLockFile, 1, true);  // the old file's locks went with it
     // dbf_ now holds the write lock of the new file; the guard releases it.
     hdr_.recordCount = kept;
     hdr_.counter = counter_ + 1;
