@@ -428,3 +428,28 @@ TEST(DbfIndex, ReindexAndDropTag) {
   EXPECT_EQ(t.TagNames(), QStringList{"Uniq"});
   EXPECT_THROW(t.SetTag("Fam"), TKvError);
 }
+
+TEST(DbfIndex, TagsThatNoLongerFitTheTableAreRefused) {
+  TScratch dir;
+  const QString path = dir.Path("P.dbf");
+  TDbfTable::Create(path, PersonFields());
+  {
+    TDbfTable t;
+    t.Open(path);
+    Fill(t, kPeople);
+    t.CreateTags({Tag("Fam", "UPPER(FAM)")});
+    // A bad definition changes nothing.
+    EXPECT_THROW(t.CreateTags({Tag("Ok", "UNIQNUM"), Tag("Bad", "NOSUCH+1")}), TKvError);
+    EXPECT_THROW(t.CreateTags({Tag("", "UNIQNUM")}), TKvError);
+    EXPECT_EQ(t.TagNames(), QStringList{"Fam"});
+  }
+  // The table is made again without the field the tag needs.
+  QFile::remove(path);
+  QFile::remove(dir.Path("P.dbt"));
+  TDbfTable::Create(path, {TFieldDef::N("UNIQNUM", 10)});
+  TDbfTable t;
+  t.Open(path);
+  EXPECT_FALSE(t.HasProductionIndex()) << "its index cannot be used";
+  t.CreateTags({Tag("Uniq", "UNIQNUM")});
+  EXPECT_EQ(t.TagNames(), QStringList{"Uniq"});
+}
