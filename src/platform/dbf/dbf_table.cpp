@@ -96,15 +96,20 @@ public:
     static TIndexRegistry r;
     return r;
   }
+  // A cursor that only reads may share keys loaded for writing, not the
+  // other way round.
   std::shared_ptr<TIndexFile> Find(const QString& path, bool writable) {
-    TKey k;
-    if (!KeyOf(path, writable, k)) return {};
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(k);
-    if (it == map_.end()) return {};
-    auto ix = it->second.lock();
-    if (!ix) map_.erase(it);
-    return ix;
+    for (const bool w : {true, false}) {
+      if (writable && !w) break;
+      TKey k;
+      if (!KeyOf(path, w, k)) return {};
+      std::lock_guard<std::mutex> g(m_);
+      auto it = map_.find(k);
+      if (it == map_.end()) continue;
+      if (auto ix = it->second.lock()) return ix;
+      map_.erase(it);
+    }
+    return {};
   }
   void Add(const std::shared_ptr<TIndexFile>& ix, bool writable) {
     TKey k;

@@ -299,3 +299,29 @@ TEST(DbfSharing, AWriterKilledMidAppendLeavesATableThatOpens) {
   t.SetTag("UNIQNUM");
   EXPECT_EQ(t.VisibleCount(), m);
 }
+
+TEST(DbfSharing, ReadOnlyViewsAndWritersOfOneProcess) {
+  TScratch dir;
+  const QString path = MakePeople(dir);
+  // A view that only reads is opened first; a writer opened after it must
+  // still get its keys into the file.
+  TDbfTable view;
+  view.Open(path, TOpenMode::Shared, true);
+  view.SetTag("FAM");
+  {
+    TDbfTable writer;
+    writer.Open(path);
+    AddPerson(writer, 1, QStringLiteral("Орлов"));
+    AddPerson(writer, 2, QStringLiteral("Белов"));
+    EXPECT_EQ(Column(view, "FAM"), (QStringList{QStringLiteral("Белов"), QStringLiteral("Орлов")}));
+    EXPECT_THROW(view.Edit(), TKvError) << "the view is read-only";
+  }
+  view.Close();
+  // Nothing of this process is open now: the keys come from the file.
+  const QByteArray nsx = ReadAll(dir.Path("P.nsx"));
+  TDbfTable again;
+  again.Open(path);
+  again.SetTag("FAM");
+  EXPECT_EQ(Column(again, "UNIQNUM"), (QStringList{"2", "1"}));
+  EXPECT_EQ(ReadAll(dir.Path("P.nsx")), nsx) << "the index matched the table: nothing was rebuilt";
+}
