@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QThread>
 
+#include <random>
+
 #include <csignal>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -324,4 +326,73 @@ TEST(DbfSharing, ReadOnlyViewsAndWritersOfOneProcess) {
   again.SetTag("FAM");
   EXPECT_EQ(Column(again, "UNIQNUM"), (QStringList{"2", "1"}));
   EXPECT_EQ(ReadAll(dir.Path("P.nsx")), nsx) << "the index matched the table: nothing was rebuilt";
+}
+
+TEST(DbfSharing, KeysKeptByThreeWritingProcessesMatchARebuild) {
+  TScratch dir;
+  const QString path = dir.Path("P.dbf");
+  TDbfTable::Create(path, {TFieldDef::N("UNIQNUM", 10), TFieldDef::C("FAM", 20), TFieldDef::M("NOTE")});
+  {
+    TDbfTable t;
+    t.Open(path);
+    TTagDef cond = Tag("U", "UNIQNUM");
+    cond.forExpr = "UNIQNUM > 50";
+    TTagDef uniq = Tag("FU", "LEFT(FAM,2)");
+    uniq.unique = true;
+    t.CreateTags({Tag("FAM", "FAM"), cond, uniq});
+  }
+  auto worker = [&](int id) {
+    return [&, id] {
+      std::mt19937 r(id * 7 + 1);
+      TDbfTable t;
+      t.Open(path);
+      t.SetTag("FAM");
+      for (int i = 0; i < 400; ++i) {
+        const int op = int(r() % 10);
+        if (op < 5 || t.RecordCount() < 5) {
+          t.Append();
+          t.SetNumber("UNIQNUM", r() % 200);
+          t.SetString("FAM", QStringLiteral("F%1").arg(r() % 1000));
+          if (r() % 4 == 0) t.SetMemo("NOTE", QString(int(r() % 900), QLatin1Char('x')));
+          t.Post();
+        } else if (op < 8) {
+          t.GoTo(1 + r() % t.RecordCount());
+          t.Edit();
+          t.SetString("FAM", QStringLiteral("E%1").arg(r() % 1000));
+          t.SetNumber("UNIQNUM", r() % 200);
+          t.Post();
+        } else if (op < 9) {
+          t.GoTo(1 + r() % t.RecordCount());
+          if (!t.IsDeleted()) t.Delete();
+        } else {
+          t.Seek(QStringLiteral("F%1").arg(r() % 1000), true);
+          t.Next();
+          t.Prior();
+        }
+      }
+      return 0;
+    };
+  };
+  const pid_t pids[] = {Spawn(worker(0)), Spawn(worker(1)), Spawn(worker(2))};
+  for (pid_t p : pids) EXPECT_EQ(Wait(p), 0);
+
+  auto orders = [](TDbfTable& t) {
+    QList<QList<quint32>> out;
+    t.SetShowDeleted(true);
+    for (const char* tag : {"FAM", "U", "FU"}) {
+      t.SetTag(tag);
+      out << RecNos(t);
+    }
+    return out;
+  };
+  TDbfTable t;
+  t.Open(path);
+  const auto kept = orders(t);
+  t.Close();
+  t.Open(path, TOpenMode::Exclusive);
+  t.Reindex();
+  const auto rebuilt = orders(t);
+  ASSERT_EQ(kept.size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(kept[i], rebuilt[i]) << "tag " << i;
+  EXPECT_GT(kept[0].size(), 500);
 }
