@@ -281,7 +281,7 @@ void TDataBox::OpenTable(TDbTable& t, const QString& folder) {
   if (path.isEmpty()) {
     path = folder + def.fileName;
     try {
-      TTableConvert::CreateTable(path, def.fields);
+      TDbfTable::Create(path, def.fields);
     } catch (const TKvError& e) {
       Abort(e.Text());
     }

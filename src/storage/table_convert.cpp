@@ -22,28 +22,6 @@ QString Where(const QString& file, const QString& folder) {
 }
 }  // namespace
 
-void TTableConvert::CreateTable(const QString& path, const Dbf::TFieldList& fields) {
-  Dbf::TFieldList narrow = fields;
-  QList<int> wide;
-  for (int i = 0; i < narrow.size(); ++i)
-    if (narrow[i].type == Dbf::TFieldType::Char && narrow[i].width == 255) {
-      narrow[i].width = 254;
-      wide << i;
-    }
-  TDbfTable::Create(path, narrow);
-  if (wide.isEmpty()) return;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadWrite)) throw TKvError(QStringLiteral("Невозможно открыть файл ") + path);
-  QByteArray head = f.read(32 + 32 * narrow.size());
-  if (head.size() < 32 + 32 * narrow.size()) throw TKvError(QStringLiteral("Невозможно открыть файл ") + path);
-  const int recordLength = quint8(head[10]) | (quint8(head[11]) << 8);
-  const int grown = recordLength + int(wide.size());
-  head[10] = char(grown & 0xFF);
-  head[11] = char((grown >> 8) & 0xFF);
-  for (int i : wide) head[32 + 32 * i + 16] = char(255);
-  if (!f.seek(0) || f.write(head) != head.size()) throw TKvError(QStringLiteral("Невозможно записать файл ") + path);
-}
-
 bool TTableConvert::SameStructure(const QString& path, const TTableDef& def) {
   try {
     TDbfTable t;
@@ -132,7 +110,7 @@ bool TTableConvert::ConvertTable(const QString& folder, const TTableDef& def, TU
   const QString nsx = TFolderRules::FindFile(dir, def.BaseName() + ".nsx");
   if (!nsx.isEmpty()) QFile::remove(nsx);
   try {
-    CreateTable(path, def.fields);
+    TDbfTable::Create(path, def.fields);
   } catch (const TKvError&) {
     Say(io, QStringLiteral("Ошибка создания таблицы:") + Where(name, dir));
     undo();
@@ -154,7 +132,7 @@ bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io) {
     const QString path = TFolderRules::FindFile(dir, def->fileName);
     if (path.isEmpty()) {
       try {
-        CreateTable(dir + def->fileName, def->fields);
+        TDbfTable::Create(dir + def->fileName, def->fields);
       } catch (const TKvError&) {
         Say(io, QStringLiteral("Ошибка создания таблицы:") + Where(def->fileName, dir));
         return false;

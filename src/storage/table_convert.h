@@ -10,12 +10,6 @@ class TUserIo;
 
 class TTableConvert {
 public:
-  // Creates an empty table with exactly these fields. The engine refuses
-  // character fields wider than 254, while Packs.DBF keeps FILENAME in 255
-  // characters: such a field is created narrower and its width set in the
-  // header of the still empty file (the width byte holds up to 255).
-  static void CreateTable(const QString& path, const Dbf::TFieldList& fields);
-
   // True when the file's fields match the definition: names (case aside),
   // types, widths and decimals, in order.
   static bool SameStructure(const QString& path, const TTableDef& def);

@@ -32,7 +32,7 @@ protected:
     QDir().mkpath(org);
     for (int kind = 0; kind < TDBSet::kKindCount; ++kind) {
       const TTableDef* def = TSchema::FindByFile(TDBSet::CountedFile(kind));
-      TTableConvert::CreateTable(org + def->fileName, def->fields);
+      TDbfTable::Create(org + def->fileName, def->fields);
       TDbfTable t;
       t.Open(org + def->fileName, TOpenMode::Exclusive);
       t.CreateTags(def->tags);

@@ -62,7 +62,8 @@ TDbfHeader TDbfHeader::ForNew(const TFieldList& defs) {
     names.insert(up);
     switch (f.type) {
       case TFieldType::Char:
-        if (f.width < 1 || f.width > 254)
+        // 255 still fits the one-byte width; the pack registry's file name needs it.
+        if (f.width < 1 || f.width > 255)
           throw TKvError(QStringLiteral("Недопустимая ширина поля %1: %2").arg(f.name).arg(f.width));
         f.decimals = 0;
         break;

@@ -71,7 +71,7 @@ TEST(DbfTable, CreateRefusesBadDefinitions) {
       {TFieldDef::C("TOOLONGNAME1", 5)},
       {TFieldDef::C("A", 5), TFieldDef::N("a", 3)},
       {TFieldDef::C("A", 0)},
-      {TFieldDef::C("A", 255)},
+      {TFieldDef::C("A", 256)},
       {TFieldDef::N("A", 21)},
       {TFieldDef::N("A", 5, 4)},
       {TFieldDef::C("1A", 5)},
