@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Does nothing when they
 # are all there already, so it is safe to run before every build.
+#   scripts/setup.sh          what building, running and testing need
+#   scripts/setup.sh --fuzz   also clang and libFuzzer for scripts/fuzz.sh
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -10,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
