@@ -624,53 +624,49 @@ QString TTextRecordFile::GetRaw(int i) const {
   return Decode(i, slots_[i]);
 }
 
-QString TTextRecordFile::GetStr(int i) const {
-  QString s = GetRaw(i);
+QString TTextRecordFile::StripQuotes(QString s) const {
   for (const QString& q : quoteStrip_)
     if (!q.isEmpty()) s.remove(q);
+  return s;
+}
+
+QString TTextRecordFile::GetStr(int i) const {
+  QString s = StripQuotes(GetRaw(i));
   if (trimOnRead_) s = TrimBlanks(s);
   return s;
 }
 
-qint32 TTextRecordFile::GetInt(int i) const {
-  const QString t = GetRaw(i).trimmed();
+// A blank field reads as 0; so does a malformed number, which also sets the
+// field error.
+qint64 TTextRecordFile::ParseWhole(const QString& text) const {
+  const QString t = text.trimmed();
   if (t.isEmpty()) return 0;
   qint64 v = 0;
   if (!TextField::ParseInt(t, v)) {
     SetFieldError(kTeNumber);
     return 0;
   }
-  return qint32(v);
+  return v;
 }
 
+// As ParseWhole, but a value outside 0..max reads as 0 and sets rangeError.
+qint64 TTextRecordFile::ParseWholeUpTo(const QString& text, qint64 max, int rangeError) const {
+  const qint64 v = ParseWhole(text);
+  if (v < 0 || v > max) {
+    SetFieldError(rangeError);
+    return 0;
+  }
+  return v;
+}
+
+qint32 TTextRecordFile::GetInt(int i) const { return qint32(ParseWhole(GetRaw(i))); }
+
 quint16 TTextRecordFile::GetWord(int i) const {
-  const QString t = GetStr(i).trimmed();
-  if (t.isEmpty()) return 0;
-  qint64 v = 0;
-  if (!TextField::ParseInt(t, v)) {
-    SetFieldError(kTeNumber);
-    return 0;
-  }
-  if (v < 0 || v > 65535) {
-    SetFieldError(kTeWordRange);
-    return 0;
-  }
-  return quint16(v);
+  return quint16(ParseWholeUpTo(GetStr(i), 65535, kTeWordRange));
 }
 
 quint8 TTextRecordFile::GetByte(int i) const {
-  const QString t = GetStr(i).trimmed();
-  if (t.isEmpty()) return 0;
-  qint64 v = 0;
-  if (!TextField::ParseInt(t, v)) {
-    SetFieldError(kTeNumber);
-    return 0;
-  }
-  if (v < 0 || v > 255) {
-    SetFieldError(kTeByteRange);
-    return 0;
-  }
-  return quint8(v);
+  return quint8(ParseWholeUpTo(GetStr(i), 255, kTeByteRange));
 }
 
 double TTextRecordFile::GetReal(int i) const {
@@ -697,10 +693,7 @@ qint32 TTextRecordFile::GetDate(int i) const {
 }
 
 QString TTextRecordFile::GetInsNum(int i) const {
-  QString s = GetRaw(i);
-  for (const QString& q : quoteStrip_)
-    if (!q.isEmpty()) s.remove(q);
-  const QString n = TextField::NormalizeInsNum(s);
+  const QString n = TextField::NormalizeInsNum(StripQuotes(GetRaw(i)));
   if (n.isEmpty()) SetFieldError(kTeInsNum);
   return n;
 }

@@ -207,6 +207,9 @@ private:
   QByteArray EncodeText(const QString& s) const;
   void Store(int slot, const char* p, int len);
   void SetFieldError(int code) const;
+  QString StripQuotes(QString s) const;
+  qint64 ParseWhole(const QString& text) const;
+  qint64 ParseWholeUpTo(const QString& text, qint64 max, int rangeError) const;
 
   // File
   std::unique_ptr<QIODevice> owned_;
