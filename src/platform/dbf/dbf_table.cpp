@@ -667,38 +667,29 @@ public:
     return false;
   }
 
-  void Next() {
-    RequireOpen();
-    BrowseMode();
-    CheckChanges();
-    if (recNo_ == 0) {
-      eof_ = true;
-      return;
-    }
-    const TSnap s = Snap();
-    if (MoveNext()) {
-      bof_ = eof_ = false;
-    } else {
-      Back(s);
-      eof_ = true;
-    }
-  }
+  void Next() { Step(true); }
+  void Prior() { Step(false); }
 
-  void Prior() {
+  // At either end the cursor stays on its record and only the end flag is set.
+  void Step(bool forward) {
     RequireOpen();
     BrowseMode();
     CheckChanges();
     if (recNo_ == 0) {
-      Last();
-      eof_ = recNo_ == 0;
+      if (forward) {
+        eof_ = true;
+      } else {
+        Last();
+        eof_ = recNo_ == 0;
+      }
       return;
     }
     const TSnap s = Snap();
-    if (MovePrior()) {
+    if (forward ? MoveNext() : MovePrior()) {
       bof_ = eof_ = false;
     } else {
       Back(s);
-      bof_ = true;
+      (forward ? eof_ : bof_) = true;
     }
   }
 
@@ -1723,6 +1714,25 @@ bool TDbfTable::Seek(const QVariant& key, bool soft) {
 }
 bool TDbfTable::Found() const { return d_->found_; }
 
+// Stops on the first visible record that matches; on a miss the cursor goes
+// back to where it stood.
+template <class TMatch>
+bool LocateFirst(TDbfTable& t, TDbfTableImpl& d, TMatch&& match) {
+  const TPosition before = t.SavePosition();
+  d.First();
+  while (!d.eof_) {
+    if (match()) {
+      d.found_ = true;
+      d.bof_ = false;
+      return true;
+    }
+    d.Next();
+  }
+  t.RestorePosition(before);
+  d.found_ = false;
+  return false;
+}
+
 bool TDbfTable::Locate(const QString& field, const QVariant& value, TLocateOptions opt) {
   return Locate(QStringList{field}, QVariantList{value}, opt);
 }
@@ -1774,38 +1784,14 @@ bool TDbfTable::Locate(const QStringList& fields, const QVariantList& values, TL
     }
     return true;
   };
-  const TPosition before = SavePosition();
-  d.First();
-  while (!d.eof_) {
-    if (match()) {
-      d.found_ = true;
-      d.bof_ = false;
-      return true;
-    }
-    d.Next();
-  }
-  RestorePosition(before);
-  d.found_ = false;
-  return false;
+  return LocateFirst(*this, d, match);
 }
 
 bool TDbfTable::LocateExpr(const QString& condition) {
   TDbfTableImpl& d = *d_;
   d.RequireOpen();
   const Xb::TExprPtr e = d.Parse(condition, d.oem_);
-  const TPosition before = SavePosition();
-  d.First();
-  while (!d.eof_) {
-    if (e->Test(d.Cur())) {
-      d.found_ = true;
-      d.bof_ = false;
-      return true;
-    }
-    d.Next();
-  }
-  RestorePosition(before);
-  d.found_ = false;
-  return false;
+  return LocateFirst(*this, d, [&]() { return e->Test(d.Cur()); });
 }
 
 quint32 TDbfTable::VisibleCount() const {

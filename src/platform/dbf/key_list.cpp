@@ -185,6 +185,18 @@ bool TKeyList::Erase(const TEntry& e) {
   return true;
 }
 
+// The entry of a record that has a key (see Has).
+TKeyList::TEntry TKeyList::StoredEntry(quint32 rec) const {
+  const TRef& r = byRec_[rec - 1];
+  TEntry e;
+  e.off = r.off;
+  e.len = r.len;
+  e.head = HeadOf(pool_.constData() + r.off, r.len);
+  e.tie = r.tie;
+  e.rec = rec;
+  return e;
+}
+
 bool TKeyList::Has(quint32 rec) const { return rec > 0 && rec <= byRec_.size() && byRec_[rec - 1].present; }
 
 QByteArrayView TKeyList::KeyOf(quint32 rec) const {
@@ -195,14 +207,8 @@ QByteArrayView TKeyList::KeyOf(quint32 rec) const {
 
 void TKeyList::Remove(quint32 rec) {
   if (!Has(rec)) return;
+  Erase(StoredEntry(rec));
   TRef& r = byRec_[rec - 1];
-  TEntry e;
-  e.off = r.off;
-  e.len = r.len;
-  e.head = HeadOf(pool_.constData() + r.off, r.len);
-  e.tie = r.tie;
-  e.rec = rec;
-  Erase(e);
   r.present = false;
   garbage_ += r.len;
   MaybeCompactPool();
@@ -211,8 +217,7 @@ void TKeyList::Remove(quint32 rec) {
 void TKeyList::Put(QByteArrayView key, quint32 rec, quint32 tie) {
   key = Trimmed(key);
   if (Has(rec)) {
-    const TRef& r = byRec_[rec - 1];
-    if (r.tie == tie && QByteArrayView(pool_.constData() + r.off, r.len) == key) return;
+    if (byRec_[rec - 1].tie == tie && KeyOf(rec) == key) return;
     Remove(rec);
   }
   const TEntry e = MakeEntry(key, rec, tie);
@@ -222,13 +227,7 @@ void TKeyList::Put(QByteArrayView key, quint32 rec, quint32 tie) {
 
 TKeyList::TPos TKeyList::Find(quint32 rec) const {
   if (!Has(rec)) return End();
-  const TRef& r = byRec_[rec - 1];
-  TEntry e;
-  e.off = r.off;
-  e.len = r.len;
-  e.head = HeadOf(pool_.constData() + r.off, r.len);
-  e.tie = r.tie;
-  e.rec = rec;
+  const TEntry e = StoredEntry(rec);
   const size_t b = BlockFor(e);
   if (b >= blocks_.size()) return End();
   const auto& blk = blocks_[b];

@@ -93,6 +93,7 @@ private:
   static constexpr size_t kBlockMax = 1024;
 
   TEntry MakeEntry(QByteArrayView key, quint32 rec, quint32 tie);
+  TEntry StoredEntry(quint32 rec) const;
   bool Less(const TEntry& a, const TEntry& b) const;
   int CompareKeys(const TEntry& a, const TEntry& b) const;
   void Insert(const TEntry& e);
