@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "exchange/text/pack_file.h"
+#include "support/pack_read_through.h"
 
 // Every input kept with the fuzz target (seeds, and any that once failed)
 // is read to its end the way the target reads it, under every option set.
@@ -21,21 +20,14 @@ TEST(PackCorpus, EveryKeptInputReadsToAnEnd) {
     if (bytes.isEmpty()) continue;
     bytes.remove(0, 1);  // the option byte of the fuzz target
     for (int options = 0; options < 16; ++options) {
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::ReadOnly);
-      TPackFile pack;
-      pack.SetOemConversion(options & 1);
-      pack.SetAcceptUnterminatedLastLine(options & 2);
-      pack.SetCounting(options & 4);
-      pack.SetTrimOnRead(options & 8);
-      if (!pack.OpenRead(&buffer)) {
-        EXPECT_NE(pack.ErrorCode(), 0) << name.toStdString();
+      const TPackReadThrough r = ReadPackThrough(bytes, std::uint8_t(options), 100000);
+      if (!r.opened) {
+        EXPECT_NE(r.openError, 0) << name.toStdString();
         continue;
       }
       ++opened;
-      int docs = 0;
-      while (pack.ReadDocument()) ASSERT_LT(++docs, 100000) << name.toStdString();
-      EXPECT_TRUE(pack.EndReached() || pack.Error()) << name.toStdString();
+      ASSERT_LT(r.documents, 100000) << name.toStdString();
+      EXPECT_TRUE(r.endReached || r.error) << name.toStdString();
     }
   }
   EXPECT_GT(opened, 0);
