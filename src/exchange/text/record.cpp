@@ -22,6 +22,13 @@ TStore StoreOf(TFieldKind k) {
   }
 }
 
+// A field's value when it is held as T; none for a field out of range or
+// held otherwise.
+template <class T, class TValues>
+auto* ValueIf(TValues& values, int field) {
+  return (field >= 0 && field < int(values.size())) ? std::get_if<T>(&values[size_t(field)]) : nullptr;
+}
+
 const TAddressBlock& NoAddress() {
   static const TAddressBlock none;
   return none;
@@ -50,58 +57,49 @@ TFieldKind TRecord::Kind(int field) const {
 }
 
 QString TRecord::Str(int field) const {
-  if (field < 0 || field >= FieldCount()) return QString();
-  const auto* v = std::get_if<QString>(&values_[field]);
+  const auto* v = ValueIf<QString>(values_, field);
   return v ? *v : QString();
 }
 
 void TRecord::SetStr(int field, const QString& value) {
-  if (field < 0 || field >= FieldCount()) return;
-  if (auto* v = std::get_if<QString>(&values_[field])) {
+  if (auto* v = ValueIf<QString>(values_, field)) {
     const int w = RecordCatalogue::Fields(type_)[field].width;
     *v = w > 0 ? value.left(w) : value;
   }
 }
 
 qint64 TRecord::Int(int field) const {
-  if (field < 0 || field >= FieldCount()) return 0;
-  const auto* v = std::get_if<qint64>(&values_[field]);
+  const auto* v = ValueIf<qint64>(values_, field);
   return v ? *v : 0;
 }
 
 void TRecord::SetInt(int field, qint64 value) {
-  if (field < 0 || field >= FieldCount()) return;
-  if (auto* v = std::get_if<qint64>(&values_[field])) *v = value;
+  if (auto* v = ValueIf<qint64>(values_, field)) *v = value;
 }
 
 double TRecord::Real(int field) const {
-  if (field < 0 || field >= FieldCount()) return 0;
-  const auto* v = std::get_if<double>(&values_[field]);
+  const auto* v = ValueIf<double>(values_, field);
   return v ? *v : 0;
 }
 
 void TRecord::SetReal(int field, double value) {
-  if (field < 0 || field >= FieldCount()) return;
-  if (auto* v = std::get_if<double>(&values_[field])) *v = value;
+  if (auto* v = ValueIf<double>(values_, field)) *v = value;
 }
 
 const TAddressBlock& TRecord::Address(int field) const {
-  if (field < 0 || field >= FieldCount()) return NoAddress();
-  const auto* v = std::get_if<TAddressBlock>(&values_[field]);
+  const auto* v = ValueIf<TAddressBlock>(values_, field);
   return v ? *v : NoAddress();
 }
 
 TAddressBlock& TRecord::Address(int field) {
-  if (field >= 0 && field < FieldCount())
-    if (auto* v = std::get_if<TAddressBlock>(&values_[field])) return *v;
+  if (auto* v = ValueIf<TAddressBlock>(values_, field)) return *v;
   static thread_local TAddressBlock scratch;
   scratch = TAddressBlock();
   return scratch;
 }
 
 void TRecord::SetAddress(int field, const TAddressBlock& value) {
-  if (field < 0 || field >= FieldCount()) return;
-  if (auto* v = std::get_if<TAddressBlock>(&values_[field])) *v = value;
+  if (auto* v = ValueIf<TAddressBlock>(values_, field)) *v = value;
 }
 
 std::vector<const TRecordNode*> TRecordNode::Children(int type) const {

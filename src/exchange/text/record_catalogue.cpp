@@ -91,6 +91,18 @@ std::vector<TLineField> OldPersonal(int keepLines, int firstDocLine, int docFiel
   return b.Done();
 }
 
+// A correcting record: the kept lines, the two cancel marks after them, then
+// the personal block.
+std::vector<TLineField> OldCorrection(int keepLines, int patronymicCancel, int birthPlaceCancel, int docField,
+                                      int regAddr, int factAddr, int phone) {
+  TLayoutBuilder b;
+  b.Range(1, keepLines, 0).Add(keepLines + 1, patronymicCancel).Add(keepLines + 2, birthPlaceCancel);
+  auto old = b.Done();
+  const auto rest = OldPersonal(0, keepLines + 3, docField, regAddr, factAddr, phone);
+  old.insert(old.end(), rest.begin(), rest.end());
+  return old;
+}
+
 struct TCatalogue {
   std::array<TInfo, RecType::Count> info;
   std::vector<RecordCatalogue::TNesting> nestings;
@@ -139,20 +151,14 @@ struct TCatalogue {
     }
     Define(RecType::OBMN, R::Document, kObmn);
     {
-      TLayoutBuilder b;
-      b.Range(1, 20, 0).Add(21, Obmn::PatronymicCancel).Add(22, Obmn::BirthPlaceCancel);
-      auto old = b.Done();
-      auto rest = OldPersonal(0, 23, Obmn::DocKind, Obmn::RegAddress, Obmn::FactAddress, Obmn::Phone);
-      old.insert(old.end(), rest.begin(), rest.end());
+      auto old = OldCorrection(20, Obmn::PatronymicCancel, Obmn::BirthPlaceCancel, Obmn::DocKind, Obmn::RegAddress,
+                               Obmn::FactAddress, Obmn::Phone);
       Old(RecType::OBMN, old, old);
     }
     Define(RecType::DUBL, R::Document, kDubl);
     {
-      TLayoutBuilder b;
-      b.Range(1, 30, 0).Add(31, Dubl::PatronymicCancel).Add(32, Dubl::BirthPlaceCancel);
-      auto old = b.Done();
-      auto rest = OldPersonal(0, 33, Dubl::DocKind, Dubl::RegAddress, Dubl::FactAddress, Dubl::Phone);
-      old.insert(old.end(), rest.begin(), rest.end());
+      auto old = OldCorrection(30, Dubl::PatronymicCancel, Dubl::BirthPlaceCancel, Dubl::DocKind, Dubl::RegAddress,
+                               Dubl::FactAddress, Dubl::Phone);
       old.push_back({45, Dubl::InsNum, TFieldKind::AsDefined});
       old.push_back({46, Dubl::EarlierMark, TFieldKind::AsDefined});
       Old(RecType::DUBL, old, old);
