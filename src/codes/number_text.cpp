@@ -24,40 +24,35 @@ bool TextToNumber(const QString& text, QChar separator, double& target) {
   c.reserve(t.size());
   qsizetype i = 0;
   const qsizetype n = t.size();
-  if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-    if (t[i] == QLatin1Char('-')) c += '-';
-    ++i;
-  }
-  int mantissaDigits = 0;
-  while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) {
-    c += char(t[i].unicode());
-    ++i;
-    ++mantissaDigits;
-  }
-  if (i < n && t[i] == separator) {
-    c += '.';
-    ++i;
+  // A plus sign adds nothing to the C form.
+  const auto takeSign = [&]() {
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+      if (t[i] == QLatin1Char('-')) c += '-';
+      ++i;
+    }
+  };
+  const auto takeDigits = [&]() {
+    int count = 0;
     while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) {
       c += char(t[i].unicode());
       ++i;
-      ++mantissaDigits;
+      ++count;
     }
+    return count;
+  };
+  takeSign();
+  int mantissaDigits = takeDigits();
+  if (i < n && t[i] == separator) {
+    c += '.';
+    ++i;
+    mantissaDigits += takeDigits();
   }
   if (mantissaDigits == 0) return false;
   if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
     c += 'e';
     ++i;
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
-      if (t[i] == QLatin1Char('-')) c += '-';
-      ++i;
-    }
-    int expDigits = 0;
-    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) {
-      c += char(t[i].unicode());
-      ++i;
-      ++expDigits;
-    }
-    if (expDigits == 0) return false;
+    takeSign();
+    if (takeDigits() == 0) return false;
   }
   if (i != n) return false;
   double value = 0;

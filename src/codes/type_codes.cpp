@@ -1,5 +1,6 @@
 #include "codes/type_codes.h"
 
+#include <span>
 
 #include "platform/text.h"
 
@@ -24,22 +25,34 @@ constexpr TWordPair kCodeWords[] = {
     {u"ПРЕДСТАВЛ", u"ПРЕДСТАВЛЕНЫ РАНЕЕ"},
 };
 
-}  // namespace
+// Words that stand for the codes 1, 2, … in files.
+constexpr const char16_t* kInfoTypeWords[] = {u"ИСХД", u"ПЕНС"};
+constexpr const char16_t* kCorrTypeWords[] = {u"КОРР", u"ОТМН"};
+constexpr const char16_t* kFormTypeWords[] = {u"ИСХД", u"КОРР", u"ОТМН", u"ПЕНС"};
 
-QString InfoTypeText(int code) {
-  switch (code) {
-    case 1: return QStringLiteral("ИСХД");
-    case 2: return QStringLiteral("ПЕНС");
-    default: return QString();
-  }
+QString WordOfCode(std::span<const char16_t* const> words, int code) {
+  return (code >= 1 && code <= int(words.size())) ? QString::fromUtf16(words[size_t(code - 1)]) : QString();
 }
 
-int InfoTypeCode(const QString& text) {
+int CodeOfWord(std::span<const char16_t* const> words, const QString& text) {
   const QString k = Key(text);
-  if (k == QStringLiteral("ИСХД")) return 1;
-  if (k == QStringLiteral("ПЕНС")) return 2;
+  for (size_t i = 0; i < words.size(); ++i)
+    if (k == QString::fromUtf16(words[i])) return int(i) + 1;
   return 0;
 }
+
+QString OtherCodeWord(const QString& word, const char16_t* TWordPair::*from, const char16_t* TWordPair::*to) {
+  const QString k = Key(word);
+  for (const TWordPair& p : kCodeWords)
+    if (k == QString::fromUtf16(p.*from)) return QString::fromUtf16(p.*to);
+  return QString();
+}
+
+}  // namespace
+
+QString InfoTypeText(int code) { return WordOfCode(kInfoTypeWords, code); }
+
+int InfoTypeCode(const QString& text) { return CodeOfWord(kInfoTypeWords, text); }
 
 const std::vector<TCodeItem>& InfoTypeList() {
   static const std::vector<TCodeItem> list = {
@@ -49,20 +62,9 @@ const std::vector<TCodeItem>& InfoTypeList() {
   return list;
 }
 
-QString CorrTypeText(int code) {
-  switch (code) {
-    case 1: return QStringLiteral("КОРР");
-    case 2: return QStringLiteral("ОТМН");
-    default: return QString();
-  }
-}
+QString CorrTypeText(int code) { return WordOfCode(kCorrTypeWords, code); }
 
-int CorrTypeCode(const QString& text) {
-  const QString k = Key(text);
-  if (k == QStringLiteral("КОРР")) return 1;
-  if (k == QStringLiteral("ОТМН")) return 2;
-  return 0;
-}
+int CorrTypeCode(const QString& text) { return CodeOfWord(kCorrTypeWords, text); }
 
 const std::vector<TCodeItem>& CorrTypeList() {
   static const std::vector<TCodeItem> list = {
@@ -84,15 +86,7 @@ int FormTypeNumber(const QString& text) {
   return digit.isDigit() ? digit.digitValue() : 0;
 }
 
-QString FormTypeText(int number) {
-  switch (number) {
-    case 1: return QStringLiteral("ИСХД");
-    case 2: return QStringLiteral("КОРР");
-    case 3: return QStringLiteral("ОТМН");
-    case 4: return QStringLiteral("ПЕНС");
-    default: return QString();
-  }
-}
+QString FormTypeText(int number) { return WordOfCode(kFormTypeWords, number); }
 
 const std::vector<TTextCodeItem>& FormTypeList() {
   static const std::vector<TTextCodeItem> list = {
@@ -105,19 +99,11 @@ const std::vector<TTextCodeItem>& FormTypeList() {
 }
 
 QString LongCodeWord(const QString& shortWord) {
-  const QString k = Key(shortWord);
-  for (const TWordPair& p : kCodeWords)
-    if (k == QString::fromUtf16(p.shortWord))
-      return QString::fromUtf16(p.longWord);
-  return QString();
+  return OtherCodeWord(shortWord, &TWordPair::shortWord, &TWordPair::longWord);
 }
 
 QString ShortCodeWord(const QString& longWord) {
-  const QString k = Key(longWord);
-  for (const TWordPair& p : kCodeWords)
-    if (k == QString::fromUtf16(p.longWord))
-      return QString::fromUtf16(p.shortWord);
-  return QString();
+  return OtherCodeWord(longWord, &TWordPair::longWord, &TWordPair::shortWord);
 }
 
 QString ConditionText(int code, bool neuter) {
