@@ -245,24 +245,33 @@ bool TDBSet::GenerateKey(int kind, qint64& key) {
     Fail(QStringLiteral("Неизвестный вид ключа %1").arg(kind));
     return false;
   }
-  if (!EnsureFile()) return false;
-  try {
-    TSession s(*this);
-    if (!s.Begin()) return false;
+  return WriteLocked([&](TDbfTable& t) {
     // Another copy wrote since our last write: its tables may hold keys
     // that our counters do not know yet.
-    if (std::fabs(s.t.GetNumber("LastAccess") - lastWrite_) >= 5e-9 && !RaiseCounters(s.t)) return false;
+    if (std::fabs(t.GetNumber("LastAccess") - lastWrite_) >= 5e-9 && !RaiseCounters(t)) return false;
     const QString field = CounterField(kind);
-    qint64 v = s.t.GetInt(field);
+    qint64 v = t.GetInt(field);
     if (v <= 0) {
       qint64 largest = 0;
       if (!LargestKey(kind, largest)) return false;
       v = largest + 1;
     }
-    s.t.SetNumber(field, double(v + 1));
-    Touch(s.t);
+    t.SetNumber(field, double(v + 1));
+    Touch(t);
     key = v;
     return true;
+  });
+}
+
+// Runs change on the locked record of the set; a thrown error is kept for
+// LastError like any other failure.
+bool TDBSet::WriteLocked(const std::function<bool(TDbfTable&)>& change) {
+  lastError_.clear();
+  if (!EnsureFile()) return false;
+  try {
+    TSession s(*this);
+    if (!s.Begin()) return false;
+    return change(s.t);
   } catch (const TKvError& e) {
     Fail(e.Text());
     return false;
@@ -270,18 +279,11 @@ bool TDBSet::GenerateKey(int kind, qint64& key) {
 }
 
 bool TDBSet::RefreshCounters() {
-  lastError_.clear();
-  if (!EnsureFile()) return false;
-  try {
-    TSession s(*this);
-    if (!s.Begin()) return false;
-    if (!RaiseCounters(s.t)) return false;
-    Touch(s.t);
+  return WriteLocked([this](TDbfTable& t) {
+    if (!RaiseCounters(t)) return false;
+    Touch(t);
     return true;
-  } catch (const TKvError& e) {
-    Fail(e.Text());
-    return false;
-  }
+  });
 }
 
 QString TDBSet::ReadVersion() {
@@ -299,20 +301,13 @@ QString TDBSet::ReadVersion() {
 }
 
 bool TDBSet::StampVersion(const QString& version) {
-  lastError_.clear();
-  if (!EnsureFile()) return false;
-  try {
-    TSession s(*this);
-    if (!s.Begin()) return false;
-    if (s.t.GetString("Version").trimmed().compare(version, Qt::CaseInsensitive) != 0) {
-      s.t.SetString("Version", version);
-      Touch(s.t);
+  return WriteLocked([&](TDbfTable& t) {
+    if (t.GetString("Version").trimmed().compare(version, Qt::CaseInsensitive) != 0) {
+      t.SetString("Version", version);
+      Touch(t);
     }
     return true;
-  } catch (const TKvError& e) {
-    Fail(e.Text());
-    return false;
-  }
+  });
 }
 
 bool TDBSet::ReadPackPair(int& year, int& number) {
@@ -335,21 +330,14 @@ bool TDBSet::ReadPackPair(int& year, int& number) {
 }
 
 bool TDBSet::WritePackPair(int year, int number) {
-  lastError_.clear();
-  if (!EnsureFile()) return false;
-  try {
-    TSession s(*this);
-    if (!s.Begin()) return false;
-    if (s.t.GetInt("PackYear") != year || s.t.GetInt("PackNum") != number) {
-      s.t.SetNumber("PackYear", year);
-      s.t.SetNumber("PackNum", number);
-      Touch(s.t);
+  return WriteLocked([&](TDbfTable& t) {
+    if (t.GetInt("PackYear") != year || t.GetInt("PackNum") != number) {
+      t.SetNumber("PackYear", year);
+      t.SetNumber("PackNum", number);
+      Touch(t);
     }
     return true;
-  } catch (const TKvError& e) {
-    Fail(e.Text());
-    return false;
-  }
+  });
 }
 
 qint64 TDBSet::StoredCounter(int kind) {

@@ -6,6 +6,7 @@
 // from the tables before the next key.
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class TUserIo;
 namespace Dbf { class TDbfTable; }
@@ -75,6 +76,7 @@ private:
   bool RaiseCounters(Dbf::TDbfTable& t);
   void Touch(Dbf::TDbfTable& t);
   void Fail(const QString& text);
+  bool WriteLocked(const std::function<bool(Dbf::TDbfTable&)>& change);
 
   QString folder_;
   double lastWrite_ = -1;  // LastAccess as this copy last wrote it
