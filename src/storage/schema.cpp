@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+using Dbf::MakeTag;
 using Dbf::TFieldDef;
 using Dbf::TFieldList;
 using Dbf::TTagDef;
@@ -11,17 +12,8 @@ namespace {
 
 using F = TFieldDef;
 
-TTagDef Tag(const QString& name, const QString& expr, bool unique = false, const QString& cond = QString()) {
-  TTagDef t;
-  t.name = name;
-  t.keyExpr = expr;
-  t.forExpr = cond;
-  t.unique = unique;
-  return t;
-}
-
 // A unique tag over one field, named after the field.
-TTagDef UniqueOn(const QString& field) { return Tag(field, field, true); }
+TTagDef UniqueOn(const QString& field) { return MakeTag(field, field, true); }
 
 const QString kPersonYear = QStringLiteral("STRZERO(UniqLev1,10,0)+STRZERO(InfoYear,4,0)");
 const QString kDocGroup =
@@ -58,13 +50,13 @@ TTableDef PersInf() {
   t.fields += {F::D("DEADDAY"),      F::C("ACTNUM", 8),     F::D("ACTDATE"),   F::C("LASTWORK", 80),
                F::D("DATEREG"),      F::D("DATEANKT"),      F::C("LIVECOND", 3), F::N("DISTRKOEF", 4, 2),
                F::N("SZVKCTYPE", 1), F::D("DATEDECLAP"),    F::L("DECLADDPAY")};
-  t.tags = {Tag("UniqNum", "UniqNum"), Tag("PFNum", "PFNum"),
-            Tag("FIO", "Fam+Name1+Name2+DToC(BirthDay)"),
-            Tag("QS_FIO", "Trim(Fam)+\" \"+SubStr(Trim(Name1),1,1)+\".\"+SubStr(Trim(Name2),1,1)+\".\"", true)};
+  t.tags = {MakeTag("UniqNum", "UniqNum"), MakeTag("PFNum", "PFNum"),
+            MakeTag("FIO", "Fam+Name1+Name2+DToC(BirthDay)"),
+            MakeTag("QS_FIO", "Trim(Fam)+\" \"+SubStr(Trim(Name1),1,1)+\".\"+SubStr(Trim(Name2),1,1)+\".\"", true)};
   for (const char* f : {"Fam", "Name1", "Name2", "BREGION", "BDISTR", "BSETTLE", "OFFICE", "CITY", "SETTLE",
                         "STREET", "F_CITY", "F_SETTLE", "F_STREET", "WhoGive", "NDoc"})
     t.tags += UniqueOn(QString::fromLatin1(f));
-  t.tags += Tag("ClockNum", "ClockNum");
+  t.tags += MakeTag("ClockNum", "ClockNum");
   return t;
 }
 
@@ -77,27 +69,27 @@ TTableDef PersDue() {
            F::D("DATEPINF"), F::C("FormType", 4), F::C("ContrNo", 20), F::D("ContrDate"),
            F::N("SumPayOrg", 15, 2), F::N("SumTaxPers", 15, 2), F::C("CurrType", 4), F::C("PayType", 6),
            F::C("PayName", 20)},
-          {Tag("UniqLev1", kPersonYear)}};
+          {MakeTag("UniqLev1", kPersonYear)}};
 }
 
 TTableDef Pays() {
   return {"Dbf_Pays", "Pays.dbf", TTableFolder::Org,
           {F::N("UNIQLEV1", 10), F::N("InfoYear", 4), F::N("MonthNo", 2), F::N("Sum", 15, 2),
            F::N("SumDis", 15, 2)},
-          {Tag("UniqLev1", kPersonYear)}};
+          {MakeTag("UniqLev1", kPersonYear)}};
 }
 
 TTableDef AddPays() {
   return {"Dbf_AddPays", "AddPays.dbf", TTableFolder::Org,
           {F::N("UNIQLEV1", 10), F::N("InfoYear", 4), F::N("PayChargID", 10), F::N("Sum", 15, 2),
            F::N("SumOrg", 15, 2)},
-          {Tag("UniqLev1", kPersonYear)}};
+          {MakeTag("UniqLev1", kPersonYear)}};
 }
 
 TTableDef PayCharges() {
   return {"Dbf_PayCharges", "PayCharges.dbf", TTableFolder::Org,
           {F::N("UniqNum", 10), F::C("PayNum", 40), F::D("PayDate"), F::D("MakeDate"), F::N("TotalSum", 15, 2)},
-          {Tag("UniqNum", "UniqNum")}};
+          {MakeTag("UniqNum", "UniqNum")}};
 }
 
 // The period fields shared by Stage.dbf and PrivStg.dbf, after the keys.
@@ -115,21 +107,21 @@ TTableDef Stage() {
   t.fields = {F::N("UNIQNUM", 10), F::N("UNIQLEV1", 10), F::N("InfoYear", 4), F::D("PER_BEGIN"),
               F::D("PER_END")};
   t.fields += ConditionFields(false);
-  t.tags = {Tag("UniqLev1", kPersonYear), Tag("Uniqnum", "Uniqnum")};
+  t.tags = {MakeTag("UniqLev1", kPersonYear), MakeTag("Uniqnum", "Uniqnum")};
   return t;
 }
 
 TTableDef PrivStg() {
   TTableDef t{"Dbf_PrivStg", "PrivStg.dbf", TTableFolder::Org, {F::N("UNIQLEV1", 10)}, {}};
   t.fields += ConditionFields(false);
-  t.tags = {Tag("UniqLev1", "UniqLev1")};
+  t.tags = {MakeTag("UniqLev1", "UniqLev1")};
   return t;
 }
 
 TTableDef ConvOrg() {
   return {"Dbf_ConvOrg", "ConvOrg.dbf", TTableFolder::Org,
           {F::N("UNIQNUM", 10), F::N("UNIQLEV1", 10), F::C("ORGAN", 100), F::C("ACTCODE", 10)},
-          {Tag("UniqLev1", "UniqLev1"), Tag("Uniqnum", "Uniqnum")}};
+          {MakeTag("UniqLev1", "UniqLev1"), MakeTag("Uniqnum", "Uniqnum")}};
 }
 
 TTableDef ConvStg() {
@@ -137,7 +129,7 @@ TTableDef ConvStg() {
   t.fields = {F::N("UNIQNUM", 10), F::N("UNIQLEV1", 10), F::D("PER_BEGIN"), F::D("PER_END")};
   t.fields += ConditionFields(true);
   t.fields += F::C("CRAFT", 100);
-  t.tags = {Tag("UniqLev1", "UniqLev1"), Tag("Uniqnum", "Uniqnum")};
+  t.tags = {MakeTag("UniqLev1", "UniqLev1"), MakeTag("Uniqnum", "Uniqnum")};
   return t;
 }
 
@@ -145,13 +137,13 @@ TTableDef ConvPStg() {
   TTableDef t{"Dbf_ConvPrivStg", "convpstg.dbf", TTableFolder::Org, {F::N("UNIQLEV1", 10)}, {}};
   t.fields += ConditionFields(true);
   t.fields += F::C("CRAFT", 100);
-  t.tags = {Tag("UniqLev1", "UniqLev1")};
+  t.tags = {MakeTag("UniqLev1", "UniqLev1")};
   return t;
 }
 
 TTableDef Change() {
   TTableDef t{"Dbf_Change", "Change.DBF", TTableFolder::Org,
-              {F::N("UNIQLEV1", 10), F::N("InfoYear", 4), F::D("FILLDATE")}, {Tag("UniqLev1", kPersonYear)}};
+              {F::N("UNIQLEV1", 10), F::N("InfoYear", 4), F::D("FILLDATE")}, {MakeTag("UniqLev1", kPersonYear)}};
   t.fields += PersonFields();
   t.fields += {F::N("DATAMARK", 1), F::N("CANCNAME", 1), F::N("CANCSETL", 1), F::L("FULLINFO")};
   return t;
@@ -170,10 +162,10 @@ TTableDef ExpPack() {
           {F::N("UNIQLEV1", 10), F::N("InfoYear", 4), F::L("Loaded"), F::D("DATE"), F::N("PACKNUM", 5),
            F::C("DOCTYPE", 4), F::N("NUMINPACK", 5), F::N("CORRTYPE", 1), F::N("INFOTYPE", 1),
            F::N("PayChargID", 10)},
-          {Tag("UniqLev1", kPersonYear), Tag("PackNum", "PackNum"),
-           Tag("FindWM", kDocGroup + " + " + kPersonYear),
-           Tag("YearNumT", "STRZERO(InfoYear,4,0)+STRZERO(PackNum,5,0)+DocType+STRZERO(PayChargID,9,0)"),
-           Tag("WMYear", kDocGroup + " +STRZERO(InfoYear,4,0)")}};
+          {MakeTag("UniqLev1", kPersonYear), MakeTag("PackNum", "PackNum"),
+           MakeTag("FindWM", kDocGroup + " + " + kPersonYear),
+           MakeTag("YearNumT", "STRZERO(InfoYear,4,0)+STRZERO(PackNum,5,0)+DocType+STRZERO(PayChargID,9,0)"),
+           MakeTag("WMYear", kDocGroup + " +STRZERO(InfoYear,4,0)")}};
 }
 
 TTableDef Packs() {
@@ -181,9 +173,9 @@ TTableDef Packs() {
           {F::N("UNIQNUM", 10), F::N("INFOYEAR", 4), F::N("QUART", 1), F::N("PACKNUM", 5), F::C("DOCTYPE", 4),
            F::N("INFOTYPE", 1), F::L("LOADED"), F::L("SAVED"), F::L("CHECKED"), F::N("CORRTYPE", 1),
            F::N("DOCSINPACK", 4), F::D("DATE"), F::C("FILENAME", 255), F::M("FILEDATA"), F::N("PayChargID", 10)},
-          {Tag("UniqNum", "UniqNum"), Tag("PackNum", "PackNum"), Tag("InfoYear", "InfoYear"),
-           Tag("DocType", "DocType"), Tag("Date", "Date"), Tag("InfoYearU", "InfoYear", true),
-           Tag("DocTypeU", "DocType", true), Tag("DateU", "Date", true)}};
+          {MakeTag("UniqNum", "UniqNum"), MakeTag("PackNum", "PackNum"), MakeTag("InfoYear", "InfoYear"),
+           MakeTag("DocType", "DocType"), MakeTag("Date", "Date"), MakeTag("InfoYearU", "InfoYear", true),
+           MakeTag("DocTypeU", "DocType", true), MakeTag("DateU", "Date", true)}};
 }
 
 TTableDef OrgDue() {
@@ -191,38 +183,38 @@ TTableDef OrgDue() {
           {F::N("UNIQNUM", 10), F::N("INFOYEAR", 4), F::C("CATCODE", 4), F::N("DOPCODE", 1), F::C("TARIF", 1),
            F::N("INSPART", 15, 2), F::N("ACCPART", 15, 2), F::N("ADDPART", 15, 2), F::D("DATEFILL"),
            F::N("MENCOUNT", 5), F::N("IN4XCOUNT", 5), F::D("ACTDATE"), F::C("FORMTYPE", 20)},
-          {Tag("UniqNum", "UniqNum"), Tag("InfoYear", "InfoYear")}};
+          {MakeTag("UniqNum", "UniqNum"), MakeTag("InfoYear", "InfoYear")}};
 }
 
 TTableDef OrgUnDue() {
   return {"Dbf_OrgUnDue", "OrgUnDue.dbf", TTableFolder::Org,
           {F::N("UNIQLEV1", 10), F::N("INFOYEAR", 4), F::C("DUETYPE", 4), F::N("YEAR", 4), F::N("INSPART", 15, 2),
            F::N("ACCPART", 15, 2), F::N("ADDTARIF", 15, 2)},
-          {Tag("UniqLev1", "UniqLev1")}};
+          {MakeTag("UniqLev1", "UniqLev1")}};
 }
 
 // Classifiers.
 
 TTableDef CLCntr() {
   return {"Dbf_CLCntr", "CLCntr.dbf", TTableFolder::Codes, {F::N("CODE", 3), F::C("COUNTRY", 50)},
-          {Tag("Code", "Code", true), Tag("Country", "LOWER(Country)")}};
+          {MakeTag("Code", "Code", true), MakeTag("Country", "LOWER(Country)")}};
 }
 
 TTableDef CLReg() {
   return {"Dbf_CLReg", "CLReg.dbf", TTableFolder::Codes, {F::N("REGION", 3), F::C("NAIM_REG", 30)},
-          {Tag("Naim_Reg", "Naim_Reg", true), Tag("Region", "Region", true)}};
+          {MakeTag("Naim_Reg", "Naim_Reg", true), MakeTag("Region", "Region", true)}};
 }
 
 TTableDef CLDocum() {
   return {"Dbf_CLDocum", "CLDocum.dbf", TTableFolder::Codes,
           {F::N("NUM", 2), F::C("ST_CODE", 15), F::C("NAME", 80)},
-          {Tag("Name", "LOWER(Name)"), Tag("Num", "Num", true), Tag("ST_CODE", "LOWER(ST_CODE)")}};
+          {MakeTag("Name", "LOWER(Name)"), MakeTag("Num", "Num", true), MakeTag("ST_CODE", "LOWER(ST_CODE)")}};
 }
 
 TTableDef CLCateg() {
   return {"Dbf_CLCateg", "CLCateg.DBF", TTableFolder::Codes,
           {F::D("D_BEGIN"), F::D("D_END"), F::C("ST_CODE", 4), F::C("Name", 60), F::M("DESCRIPT")},
-          {Tag("ST_Code", "ST_Code")}};
+          {MakeTag("ST_Code", "ST_Code")}};
 }
 
 // CLSpecW.dbf and CLAdvnc.DBF share their layout and keep the physical order.
@@ -230,7 +222,7 @@ TTableDef CodeWithOld(const QString& object, const QString& file, const QString&
   return {object, file, TTableFolder::Codes,
           {F::C("ST_CODE", 8), F::D("D_BEGIN"), F::D("D_END"), F::C(nameField, 60), F::M("DESCRIPT"),
            F::C("OLD_CODE", 8)},
-          {Tag("ST_Code", "RecNo()", true)}};
+          {MakeTag("ST_Code", "RecNo()", true)}};
 }
 
 // Code, validity, name and description; the other classifiers of periods.
@@ -238,36 +230,36 @@ TTableDef PlainCode(const QString& object, const QString& file, int codeWidth, c
                     const QString& tagName, const QString& tagExpr) {
   return {object, file, TTableFolder::Codes,
           {F::C("ST_CODE", codeWidth), F::D("D_BEGIN"), F::D("D_END"), F::C(nameField, 60), F::M("DESCRIPT")},
-          {Tag(tagName, tagExpr, true)}};
+          {MakeTag(tagName, tagExpr, true)}};
 }
 
 TTableDef CLTerr() {
   return {"Dbf_CLTerr", "CLTerr.dbf", TTableFolder::Codes,
           {F::C("ST_CODE", 3), F::D("D_BEGIN"), F::D("D_END"), F::C("NAME", 60), F::N("NORTKOEF", 5, 2),
            F::M("DESCRIPT")},
-          {Tag("St_Code", "ST_Code", true)}};
+          {MakeTag("St_Code", "ST_Code", true)}};
 }
 
 TTableDef CLCalcWrk() {
   return {"Dbf_CLCalcWrk", "CLCalcWrk.dbf", TTableFolder::Codes,
           {F::C("ST_CODE", 8), F::D("D_BEGIN"), F::D("D_END"), F::C("Name", 254), F::C("Basis", 60)},
-          {Tag("St_Code", "St_Code")}};
+          {MakeTag("St_Code", "St_Code")}};
 }
 
 TTableDef CLOrgForm() {
   return {"Dbf_CLOrgForm", "CLORGFORM.DBF", TTableFolder::Codes,
           {F::C("CODE", 2), F::C("NAMES", 40), F::C("NAMEP", 70), F::N("TERM", 1), F::C("PARENT", 2),
            F::C("OLDCODES", 15)},
-          {Tag("NameS", "NameS", false, "Term = 1")}};
+          {MakeTag("NameS", "NameS", false, "Term = 1")}};
 }
 
 TTableDef Socr() {
   TTableDef t{"Dbf_CLSocr", "SOCRBASE.DBF", TTableFolder::Codes,
               {F::C("SCNAME", 10), F::C("SOCRNAME", 29), F::C("LEVEL", 5), F::C("KOD_T_ST", 3)},
-              {Tag("SCName", "LOWER(SCName)", true)}};
+              {MakeTag("SCName", "LOWER(SCName)", true)}};
   const char* names[] = {"SCNameReg", "SCNameRai", "SCNameCity", "SCNameSetl", "SCNameStr"};
   for (int level = 1; level <= 5; ++level)
-    t.tags += Tag(QString::fromLatin1(names[level - 1]), "LOWER(SCName)", false,
+    t.tags += MakeTag(QString::fromLatin1(names[level - 1]), "LOWER(SCName)", false,
                   QStringLiteral("LEVEL=\"%1\"").arg(level));
   return t;
 }
@@ -278,7 +270,7 @@ TTableDef Organiz() {
            F::C("POSTHEAD", 30), F::C("NAMEHEAD", 30), F::C("POSTOPER", 30), F::C("NAMEOPER", 30),
            F::C("BUHNAME", 30), F::C("VIEWNAME", 70), F::C("ORGFORM", 40), F::C("CODEIP", 15),
            F::C("CODEJP", 13), F::C("OPFRName", 100), F::C("WDIR", 8)},
-          {Tag("ViewName", "ViewName"), Tag("WDir", "WDir"), Tag("REGNUM", "REGNUM")}};
+          {MakeTag("ViewName", "ViewName"), MakeTag("WDir", "WDir"), MakeTag("REGNUM", "REGNUM")}};
 }
 
 QList<TTableDef> Build() {

@@ -47,6 +47,16 @@ struct TTagDef {
   static TTagDef Hand(const QString& n, int len) { TTagDef t; t.name = n; t.keyLength = len; return t; }
 };
 
+// A tag over a key expression, optionally unique and conditional.
+inline TTagDef MakeTag(const QString& name, const QString& expr, bool unique = false, const QString& cond = QString()) {
+  TTagDef t;
+  t.name = name;
+  t.keyExpr = expr;
+  t.forExpr = cond;
+  t.unique = unique;
+  return t;
+}
+
 using TTagList = QList<TTagDef>;
 
 }  // namespace Dbf

@@ -10,15 +10,6 @@ using namespace DbfTest;
 
 namespace {
 
-TTagDef Tag(const QString& name, const QString& expr, bool unique = false, const QString& cond = QString()) {
-  TTagDef t;
-  t.name = name;
-  t.keyExpr = expr;
-  t.forExpr = cond;
-  t.unique = unique;
-  return t;
-}
-
 // A person-like table filled from rows of values in field order.
 void Fill(TDbfTable& t, const QList<QVariantList>& rows) {
   for (const QVariantList& row : rows) {
@@ -44,6 +35,27 @@ const QList<QVariantList> kPeople = {
     {6, 55, 2004, "Яковлев", "Яков", "", QDate(1990, 7, 8), "СЗВК", 1000000},
 };
 
+// P.dbf in dir with the person fields, opened in t and filled with kPeople.
+void OpenPeople(const TScratch& dir, TDbfTable& t) {
+  TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
+  t.Open(dir.Path("P.dbf"));
+  Fill(t, kPeople);
+}
+
+// UNIQNUM of every visible record in order, walked from the first record or
+// from the last.
+QList<int> Forwards(TDbfTable& t) {
+  QList<int> got;
+  for (t.First(); !t.Eof(); t.Next()) got << int(t.GetInt("UNIQNUM"));
+  return got;
+}
+
+QList<int> Backwards(TDbfTable& t) {
+  QList<int> got;
+  for (t.Last(); !t.Bof(); t.Prior()) got.prepend(int(t.GetInt("UNIQNUM")));
+  return got;
+}
+
 struct TOrderCase {
   const char* what;
   TTagDef tag;
@@ -54,30 +66,28 @@ struct TOrderCase {
 
 TEST(DbfIndex, TagsOrderRecordsByTheirKeyExpressions) {
   const QList<TOrderCase> cases = {
-      {"person-and-year key", Tag("UniqLev1", "STRZERO(UniqLev1,10,0)+STRZERO(InfoYear,4,0)"), {5, 3, 6, 2, 1, 4}},
-      {"numeric field, ties by record", Tag("UniqLev1", "UNIQLEV1"), {3, 5, 6, 1, 2, 4}},
-      {"negative numbers first", Tag("Summa", "SUMMA"), {5, 2, 3, 1, 4, 6}},
-      {"empty date first", Tag("Birth", "BIRTHDAY"), {3, 5, 1, 4, 2, 6}},
+      {"person-and-year key", MakeTag("UniqLev1", "STRZERO(UniqLev1,10,0)+STRZERO(InfoYear,4,0)"), {5, 3, 6, 2, 1, 4}},
+      {"numeric field, ties by record", MakeTag("UniqLev1", "UNIQLEV1"), {3, 5, 6, 1, 2, 4}},
+      {"negative numbers first", MakeTag("Summa", "SUMMA"), {5, 2, 3, 1, 4, 6}},
+      {"empty date first", MakeTag("Birth", "BIRTHDAY"), {3, 5, 1, 4, 2, 6}},
       // cp866 bytes: capital letters before small ones, Ё (0xF0) after all
       // of them; DToC gives dd.mm.yyyy, so the day decides first.
-      {"surname, names and DToC", Tag("FIO", "Fam+Name1+Name2+DToC(BirthDay)"), {1, 5, 2, 6, 3, 4}},
-      {"lower-cased cp866 text", Tag("Low", "LOWER(Fam)"), {1, 3, 5, 2, 6, 4}},
+      {"surname, names and DToC", MakeTag("FIO", "Fam+Name1+Name2+DToC(BirthDay)"), {1, 5, 2, 6, 3, 4}},
+      {"lower-cased cp866 text", MakeTag("Low", "LOWER(Fam)"), {1, 3, 5, 2, 6, 4}},
       {"document group prefix",
-       Tag("FindWM", "IIF(Left(DocType,3) = \"ДСВ\", \"ДВ\"+Right(DocType,1), Left(DocType,3)) + STRZERO(UniqLev1,10,0)"),
+       MakeTag("FindWM", "IIF(Left(DocType,3) = \"ДСВ\", \"ДВ\"+Right(DocType,1), Left(DocType,3)) + STRZERO(UniqLev1,10,0)"),
        {3, 2, 4, 5, 1, 6}},
-      {"unique: first record of each key", Tag("QS_FIO", "Trim(Fam)+\" \"+SubStr(Trim(Name1),1,1)+\".\"+SubStr(Trim(Name2),1,1)+\".\"", true),
+      {"unique: first record of each key", MakeTag("QS_FIO", "Trim(Fam)+\" \"+SubStr(Trim(Name1),1,1)+\".\"+SubStr(Trim(Name2),1,1)+\".\"", true),
        {1, 2, 6, 3, 4}},
-      {"unique on one field", Tag("InfoYearU", "InfoYear", true), {2, 1}},
-      {"condition", Tag("Y2004", "FAM", false, "InfoYear = 2004 .AND. SUMMA > 0"), {1, 6, 4}},
-      {"condition with $", Tag("Dsv", "UNIQNUM", false, "\"ДСВ\" $ DocType"), {2, 4}},
-      {"record number", Tag("Rec", "STR(RECNO(),5)"), {1, 2, 3, 4, 5, 6}},
+      {"unique on one field", MakeTag("InfoYearU", "InfoYear", true), {2, 1}},
+      {"condition", MakeTag("Y2004", "FAM", false, "InfoYear = 2004 .AND. SUMMA > 0"), {1, 6, 4}},
+      {"condition with $", MakeTag("Dsv", "UNIQNUM", false, "\"ДСВ\" $ DocType"), {2, 4}},
+      {"record number", MakeTag("Rec", "STR(RECNO(),5)"), {1, 2, 3, 4, 5, 6}},
   };
   TScratch dir;
   const QString path = dir.Path("P.dbf");
-  TDbfTable::Create(path, PersonFields());
   TDbfTable t;
-  t.Open(path);
-  Fill(t, kPeople);
+  OpenPeople(dir, t);
   TTagList all;
   for (const TOrderCase& c : cases) all << c.tag;
   // Names repeat across cases; give each its own.
@@ -86,12 +96,8 @@ TEST(DbfIndex, TagsOrderRecordsByTheirKeyExpressions) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < cases.size(); ++i) {
       t.SetTag(QStringLiteral("t%1").arg(i));
-      QList<int> got;
-      for (t.First(); !t.Eof(); t.Next()) got << int(t.GetInt("UNIQNUM"));
-      EXPECT_EQ(got, cases[i].order) << cases[i].what << (pass ? " (index read back from the file)" : "");
-      QList<int> back;
-      for (t.Last(); !t.Bof(); t.Prior()) back.prepend(int(t.GetInt("UNIQNUM")));
-      EXPECT_EQ(back, cases[i].order) << cases[i].what << " walked backwards";
+      EXPECT_EQ(Forwards(t), cases[i].order) << cases[i].what << (pass ? " (index read back from the file)" : "");
+      EXPECT_EQ(Backwards(t), cases[i].order) << cases[i].what << " walked backwards";
     }
     t.Close();
     t.Open(path);
@@ -101,11 +107,9 @@ TEST(DbfIndex, TagsOrderRecordsByTheirKeyExpressions) {
 
 TEST(DbfIndex, SeekExactSoftAndFound) {
   TScratch dir;
-  TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
   TDbfTable t;
-  t.Open(dir.Path("P.dbf"));
-  Fill(t, kPeople);
-  t.CreateTags({Tag("FAM", "UPPER(FAM)"), Tag("UNIQNUM", "UNIQNUM"), Tag("Birth", "BIRTHDAY")});
+  OpenPeople(dir, t);
+  t.CreateTags({MakeTag("FAM", "UPPER(FAM)"), MakeTag("UNIQNUM", "UNIQNUM"), MakeTag("Birth", "BIRTHDAY")});
   t.SetTag("fam");
 
   struct TSeek {
@@ -156,11 +160,9 @@ TEST(DbfIndex, SeekExactSoftAndFound) {
 
 TEST(DbfIndex, ScopesLimitTheViewByKeyRange) {
   TScratch dir;
-  TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
   TDbfTable t;
-  t.Open(dir.Path("P.dbf"));
-  Fill(t, kPeople);
-  t.CreateTags({Tag("UNIQLEV1", "STRZERO(UniqLev1,10,0)+STRZERO(InfoYear,4,0)"), Tag("Lev", "UNIQLEV1")});
+  OpenPeople(dir, t);
+  t.CreateTags({MakeTag("UNIQLEV1", "STRZERO(UniqLev1,10,0)+STRZERO(InfoYear,4,0)"), MakeTag("Lev", "UNIQLEV1")});
   t.SetTag("UNIQLEV1");
 
   struct TScope {
@@ -175,12 +177,8 @@ TEST(DbfIndex, ScopesLimitTheViewByKeyRange) {
   };
   for (const TScope& s : scopes) {
     t.SetScope(s.top, s.bottom);
-    QList<int> got;
-    for (t.First(); !t.Eof(); t.Next()) got << int(t.GetInt("UNIQNUM"));
-    EXPECT_EQ(got, s.shown) << s.top.toString().toStdString();
-    QList<int> back;
-    for (t.Last(); !t.Bof(); t.Prior()) back.prepend(int(t.GetInt("UNIQNUM")));
-    EXPECT_EQ(back, s.shown) << s.top.toString().toStdString() << " backwards";
+    EXPECT_EQ(Forwards(t), s.shown) << s.top.toString().toStdString();
+    EXPECT_EQ(Backwards(t), s.shown) << s.top.toString().toStdString() << " backwards";
     EXPECT_EQ(t.VisibleCount(), quint32(s.shown.size()));
   }
   // Seeking outside the scope finds nothing; inside it finds.
@@ -205,11 +203,10 @@ TEST(DbfIndex, ScopesLimitTheViewByKeyRange) {
 
 TEST(DbfIndex, EditedKeysMoveAndConditionsFollowTheData) {
   TScratch dir;
-  TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
   TDbfTable t;
-  t.Open(dir.Path("P.dbf"));
-  Fill(t, kPeople);
-  t.CreateTags({Tag("Fam", "UPPER(FAM)"), Tag("Rich", "FAM", false, "SUMMA >= 100"), Tag("FamU", "UPPER(FAM)", true)});
+  OpenPeople(dir, t);
+  t.CreateTags({MakeTag("Fam", "UPPER(FAM)"), MakeTag("Rich", "FAM", false, "SUMMA >= 100"),
+                MakeTag("FamU", "UPPER(FAM)", true)});
   t.SetTag("Fam");
   ASSERT_TRUE(t.Seek(QStringLiteral("ЯКОВЛЕВ")));
   t.Edit();
@@ -243,11 +240,9 @@ TEST(DbfIndex, EditedKeysMoveAndConditionsFollowTheData) {
 
 TEST(DbfIndex, FiltersAndLocate) {
   TScratch dir;
-  TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
   TDbfTable t;
-  t.Open(dir.Path("P.dbf"));
-  Fill(t, kPeople);
-  t.CreateTags({Tag("Fam", "UPPER(FAM)")});
+  OpenPeople(dir, t);
+  t.CreateTags({MakeTag("Fam", "UPPER(FAM)")});
 
   t.SetFilter(QStringLiteral("InfoYear = 2004 .AND. .NOT. Fam = \"Я\""));
   EXPECT_EQ(Column(t, "UNIQNUM"), (QStringList{"1", "3", "4"}));
@@ -327,7 +322,7 @@ TEST(DbfIndex, HandFilledTagsKeepTheirKeysInTheirFile) {
 
   // The export order: a tag over "sxChar(n)" is filled by hand too.
   const QString exp = dir.Path("ForExport.idx");
-  t.CreateIndex(exp, {Tag("EXPORT", "sxChar(12)")});
+  t.CreateIndex(exp, {MakeTag("EXPORT", "sxChar(12)")});
   t.SetTag("EXPORT");
   EXPECT_EQ(t.VisibleCount(), 0u);
   t.GoTo(3);
@@ -336,7 +331,7 @@ TEST(DbfIndex, HandFilledTagsKeepTheirKeysInTheirFile) {
   t.AddKey("EXPORT", QStringLiteral("A"));
   EXPECT_EQ(Column(t, "UNIQNUM"), (QStringList{"4", "3"}));
   EXPECT_EQ(t.TagDef("EXPORT").keyLength, 12);
-  t.CreateTags({Tag("Fam", "FAM")});
+  t.CreateTags({MakeTag("Fam", "FAM")});
   t.GoTo(1);
   EXPECT_THROW(t.AddKey("Fam", "x"), TKvError) << "keys of an expression tag come from the data";
 }
@@ -346,7 +341,7 @@ TEST(DbfIndex, ProductionIndexIsRebuiltWhenMissingForeignOrStale) {
   const QString path = dir.Path("P.dbf");
   const QString nsx = dir.Path("P.nsx");
   TDbfTable::Create(path, PersonFields());
-  const TTagList tags = {Tag("Fam", "UPPER(FAM)"), Tag("Uniq", "UNIQNUM")};
+  const TTagList tags = {MakeTag("Fam", "UPPER(FAM)"), MakeTag("Uniq", "UNIQNUM")};
   {
     TDbfTable t;
     t.Open(path);
@@ -409,11 +404,9 @@ TEST(DbfIndex, ProductionIndexIsRebuiltWhenMissingForeignOrStale) {
 TEST(DbfIndex, ReindexAndDropTag) {
   TScratch dir;
   const QString path = dir.Path("P.dbf");
-  TDbfTable::Create(path, PersonFields());
   TDbfTable t;
-  t.Open(path);
-  Fill(t, kPeople);
-  t.CreateTags({Tag("Fam", "UPPER(FAM)"), Tag("Uniq", "UNIQNUM")});
+  OpenPeople(dir, t);
+  t.CreateTags({MakeTag("Fam", "UPPER(FAM)"), MakeTag("Uniq", "UNIQNUM")});
   EXPECT_THROW(t.Reindex(), TKvError) << "needs an exclusive open";
   t.Close();
   t.Open(path, TOpenMode::Exclusive);
@@ -437,10 +430,10 @@ TEST(DbfIndex, TagsThatNoLongerFitTheTableAreRefused) {
     TDbfTable t;
     t.Open(path);
     Fill(t, kPeople);
-    t.CreateTags({Tag("Fam", "UPPER(FAM)")});
+    t.CreateTags({MakeTag("Fam", "UPPER(FAM)")});
     // A bad definition changes nothing.
-    EXPECT_THROW(t.CreateTags({Tag("Ok", "UNIQNUM"), Tag("Bad", "NOSUCH+1")}), TKvError);
-    EXPECT_THROW(t.CreateTags({Tag("", "UNIQNUM")}), TKvError);
+    EXPECT_THROW(t.CreateTags({MakeTag("Ok", "UNIQNUM"), MakeTag("Bad", "NOSUCH+1")}), TKvError);
+    EXPECT_THROW(t.CreateTags({MakeTag("", "UNIQNUM")}), TKvError);
     EXPECT_EQ(t.TagNames(), QStringList{"Fam"});
   }
   // The table is made again without the field the tag needs.
@@ -450,6 +443,6 @@ TEST(DbfIndex, TagsThatNoLongerFitTheTableAreRefused) {
   TDbfTable t;
   t.Open(path);
   EXPECT_FALSE(t.HasProductionIndex()) << "its index cannot be used";
-  t.CreateTags({Tag("Uniq", "UNIQNUM")});
+  t.CreateTags({MakeTag("Uniq", "UNIQNUM")});
   EXPECT_EQ(t.TagNames(), QStringList{"Uniq"});
 }

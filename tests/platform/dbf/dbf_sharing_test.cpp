@@ -18,19 +18,12 @@ using namespace DbfTest;
 
 namespace {
 
-TTagDef Tag(const QString& name, const QString& expr) {
-  TTagDef t;
-  t.name = name;
-  t.keyExpr = expr;
-  return t;
-}
-
 QString MakePeople(const TScratch& dir) {
   const QString path = dir.Path("P.dbf");
   TDbfTable::Create(path, {TFieldDef::N("UNIQNUM", 10), TFieldDef::C("FAM", 20), TFieldDef::M("NOTE")});
   TDbfTable t;
   t.Open(path);
-  t.CreateTags({Tag("FAM", "FAM"), Tag("UNIQNUM", "UNIQNUM")});
+  t.CreateTags({MakeTag("FAM", "FAM"), MakeTag("UNIQNUM", "UNIQNUM")});
   return path;
 }
 
@@ -335,11 +328,11 @@ TEST(DbfSharing, KeysKeptByThreeWritingProcessesMatchARebuild) {
   {
     TDbfTable t;
     t.Open(path);
-    TTagDef cond = Tag("U", "UNIQNUM");
+    TTagDef cond = MakeTag("U", "UNIQNUM");
     cond.forExpr = "UNIQNUM > 50";
-    TTagDef uniq = Tag("FU", "LEFT(FAM,2)");
+    TTagDef uniq = MakeTag("FU", "LEFT(FAM,2)");
     uniq.unique = true;
-    t.CreateTags({Tag("FAM", "FAM"), cond, uniq});
+    t.CreateTags({MakeTag("FAM", "FAM"), cond, uniq});
   }
   auto worker = [&](int id) {
     return [&, id] {
