@@ -82,6 +82,18 @@ TRecord MakePachk(int number) {
   return r;
 }
 
+// Opens p for writing at path and puts the pack's header records.
+::testing::AssertionResult OpenWithHeaders(TPackFile& p, const QString& path, int packNumber) {
+  if (!p.OpenWrite(path)) return ::testing::AssertionFailure() << "OpenWrite: error " << p.ErrorCode();
+  const std::pair<int, TRecord> headers[] = {
+      {RecType::ZGLV, MakeZglv()}, {RecType::RBTD, MakeRbtd()}, {RecType::PACHK, MakePachk(packNumber)}};
+  for (const auto& [type, record] : headers)
+    if (!p.PutRecord(type, record))
+      return ::testing::AssertionFailure() << "PutRecord " << RecordCatalogue::Tag(type).toStdString() << ": error "
+                                           << p.ErrorCode();
+  return ::testing::AssertionSuccess();
+}
+
 TAddressBlock Address(int seed) {
   TAddressBlock a;
   a.country = seed % 2 ? 398 : 0;
@@ -279,10 +291,7 @@ TEST(PackFile, WritesAndReadsEveryDocumentKind) {
     {
       TPackFile p;
       SetUpForWriting(p);
-      ASSERT_TRUE(p.OpenWrite(dir.filePath("ignored"))) << p.ErrorCode();
-      ASSERT_TRUE(p.PutRecord(RecType::ZGLV, MakeZglv()));
-      ASSERT_TRUE(p.PutRecord(RecType::RBTD, MakeRbtd()));
-      ASSERT_TRUE(p.PutRecord(RecType::PACHK, MakePachk(100 + kind)));
+      ASSERT_TRUE(OpenWithHeaders(p, dir.filePath("ignored"), 100 + kind));
       for (const auto& d : docs) {
         Put(p, d);
         ASSERT_TRUE(p.WriteDocument()) << tag << " " << p.ErrorCode();
@@ -686,10 +695,7 @@ TEST(PackFile, NumbersOnWritingAndCountsOnReading) {
     TPackFile p;
     SetUpForWriting(p);
     p.SetNumbering(false);
-    ASSERT_TRUE(p.OpenWrite(dir.filePath("x")));
-    ASSERT_TRUE(p.PutRecord(RecType::ZGLV, MakeZglv()));
-    ASSERT_TRUE(p.PutRecord(RecType::RBTD, MakeRbtd()));
-    ASSERT_TRUE(p.PutRecord(RecType::PACHK, MakePachk(1)));
+    ASSERT_TRUE(OpenWithHeaders(p, dir.filePath("x"), 1));
     for (int i = 0; i < 2; ++i) {
       Put(p, doc);
       ASSERT_TRUE(p.WriteDocument());
@@ -762,10 +768,7 @@ TEST(PackFile, ValuesThatNeedCare) {
   QTemporaryDir dir;
   TPackFile p;
   SetUpForWriting(p);
-  ASSERT_TRUE(p.OpenWrite(dir.filePath("x")));
-  ASSERT_TRUE(p.PutRecord(RecType::ZGLV, MakeZglv()));
-  ASSERT_TRUE(p.PutRecord(RecType::RBTD, MakeRbtd()));
-  ASSERT_TRUE(p.PutRecord(RecType::PACHK, MakePachk(3)));
+  ASSERT_TRUE(OpenWithHeaders(p, dir.filePath("x"), 3));
   TRecord a(RecType::ANKT);
   a.SetStr(Ankt::Surname, U("Д'Артаньян \"Гасконец\", мл."));
   a.SetStr(Ankt::DocNumber, QStringLiteral("12,\"34\""));  // a bare code cannot hold these
