@@ -63,15 +63,21 @@ void AddPersons(Dbf::TDbfTable& t, int from, int count) {
   }
 }
 
+// A new, empty PersInf.dbf in dir, opened in t; returns its path.
+QString CreatePersInf(const QTemporaryDir& dir, Dbf::TDbfTable& t, Dbf::TOpenMode mode = Dbf::TOpenMode::Shared) {
+  const QString path = dir.filePath(QStringLiteral("PersInf.dbf"));
+  Dbf::TDbfTable::Create(path, PersInfDef().fields);
+  t.Open(path, mode);
+  return path;
+}
+
 // One table for all read benchmarks, built once.
 struct TShared {
   QTemporaryDir dir;
   QString path;
   TShared() {
-    path = dir.filePath(QStringLiteral("PersInf.dbf"));
-    Dbf::TDbfTable::Create(path, PersInfDef().fields);
     Dbf::TDbfTable t;
-    t.Open(path, Dbf::TOpenMode::Exclusive);
+    path = CreatePersInf(dir, t, Dbf::TOpenMode::Exclusive);
     AddPersons(t, 0, kPersons);
     t.CreateTags(PersInfDef().tags);
   }
@@ -84,10 +90,8 @@ TShared& Shared() {
 void BM_AppendAll(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("PersInf.dbf"));
-    Dbf::TDbfTable::Create(path, PersInfDef().fields);
     Dbf::TDbfTable t;
-    t.Open(path);
+    CreatePersInf(dir, t);
     AddPersons(t, 0, kPersons);
   }
   state.counters["records"] = kPersons;
@@ -98,10 +102,8 @@ BENCHMARK(BM_AppendAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTi
 void BM_AppendIndexed5000(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("PersInf.dbf"));
-    Dbf::TDbfTable::Create(path, PersInfDef().fields);
     Dbf::TDbfTable t;
-    t.Open(path);
+    CreatePersInf(dir, t);
     t.CreateTags(PersInfDef().tags);
     AddPersons(t, 0, 5000);
   }
