@@ -1,5 +1,11 @@
 #include "storage/db_set.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -149,12 +155,23 @@ bool TDBSet::EnsureFile() {
     return false;
   }
   const QString target = folder_ + QStringLiteral("DBSet.dbf");
-  if (!QFile::rename(temp, target)) {
-    QFile::remove(temp);
-    if (!TFolderRules::FileExists(folder_, QStringLiteral("DBSet.dbf"))) {
-      Fail(QStringLiteral("Невозможно создать файл ") + target);
-      return false;
-    }
+  // A hard link never replaces an existing file: when another copy put its
+  // DBSet.dbf in place first, ours is dropped and theirs is used. A rename
+  // could overwrite a file the other copy already hands out keys from.
+  // (QFile::rename is no help here: when the target exists it may fall back
+  // to copying over it, truncating the file the other copy just made.)
+  const QByteArray from = QFile::encodeName(temp), to = QFile::encodeName(target);
+  bool placed = ::link(from.constData(), to.constData()) == 0;
+  int err = placed ? 0 : errno;
+  if (!placed && err != EEXIST) {
+    // A file system without hard links: a rename that refuses to replace.
+    placed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0;
+    err = placed ? 0 : errno;
+  }
+  QFile::remove(temp);
+  if (!placed && err != EEXIST) {
+    Fail(QStringLiteral("Невозможно создать файл ") + target);
+    return false;
   }
   return true;
 }

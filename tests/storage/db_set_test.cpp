@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/dbf/dbf_table.h"
 #include "storage/data_box.h"
@@ -218,6 +219,9 @@ TEST(DBSetWorker, HandOutKeys) {
   const QString folder = QString::fromLocal8Bit(qgetenv("KVARIS_KEY_FOLDER"));
   if (folder.isEmpty()) GTEST_SKIP() << "started by KeysFromTwoProcesses only";
   const int count = qEnvironmentVariableIntValue("KVARIS_KEY_COUNT");
+  // All copies start handing out keys at the same moment.
+  const QString go = QString::fromLocal8Bit(qgetenv("KVARIS_KEY_GO"));
+  while (!go.isEmpty() && !QFile::exists(go)) QThread::usleep(200);
   TDBSet set;
   set.SetFolder(folder);
   set.SetLockWait(60000);
@@ -239,37 +243,58 @@ TEST(DBSetWorker, HandOutKeys) {
   }
 }
 
-TEST_F(DBSetTest, KeysFromTwoProcesses) {
-  const int count = 1000;
+// Starts `copies` worker processes handing out `count` keys each in
+// `folder` and returns every key they reported.
+QList<qint64> KeysFromProcesses(const QString& folder, const QString& outDir, int copies, int count) {
   QList<QProcess*> procs;
-  for (int p = 0; p < 2; ++p) {
+  for (int p = 0; p < copies; ++p) {
     auto* proc = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KVARIS_KEY_FOLDER", org);
+    env.insert("KVARIS_KEY_FOLDER", folder);
     env.insert("KVARIS_KEY_COUNT", QString::number(count));
-    env.insert("KVARIS_KEY_OUT", tmp.path() + QStringLiteral("/keys%1.txt").arg(p));
+    env.insert("KVARIS_KEY_OUT", outDir + QStringLiteral("/keys%1.txt").arg(p));
+    env.insert("KVARIS_KEY_GO", outDir + "/go");
     proc->setProcessEnvironment(env);
     proc->setProcessChannelMode(QProcess::ForwardedChannels);
     proc->start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=DBSetWorker.HandOutKeys"});
-    ASSERT_TRUE(proc->waitForStarted());
+    EXPECT_TRUE(proc->waitForStarted());
     procs << proc;
   }
+  QThread::msleep(300);  // let every copy reach its starting line
+  QFile(outDir + "/go").open(QIODevice::WriteOnly);
   for (QProcess* proc : procs) {
     EXPECT_TRUE(proc->waitForFinished(600000));
     EXPECT_EQ(proc->exitCode(), 0);
     delete proc;
   }
-  QSet<qint64> all;
-  int total = 0;
-  for (int p = 0; p < 2; ++p) {
-    QFile f(tmp.path() + QStringLiteral("/keys%1.txt").arg(p));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  QList<qint64> keys;
+  for (int p = 0; p < copies; ++p) {
+    QFile f(outDir + QStringLiteral("/keys%1.txt").arg(p));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     for (const QByteArray& line : f.readAll().split('\n'))
-      if (!line.isEmpty()) {
-        all.insert(line.toLongLong());
-        ++total;
-      }
+      if (!line.isEmpty()) keys << line.toLongLong();
   }
-  EXPECT_EQ(total, 2 * count);
-  EXPECT_EQ(all.size(), 2 * count) << "a key was handed out twice";
+  return keys;
+}
+
+TEST_F(DBSetTest, KeysFromTwoProcesses) {
+  const int count = 1000;
+  const QList<qint64> keys = KeysFromProcesses(org, tmp.path(), 2, count);
+  EXPECT_EQ(keys.size(), 2 * count);
+  EXPECT_EQ(QSet<qint64>(keys.begin(), keys.end()).size(), 2 * count) << "a key was handed out twice";
+}
+
+// Copies that start together on a folder without DBSet.dbf all try to
+// create it; exactly one file must win and no key may be lost or doubled.
+TEST_F(DBSetTest, CopiesCreatingTheCounterAtOnceShareOneFile) {
+  const int copies = 3, count = 20;
+  for (int round = 0; round < 6; ++round) {
+    QFile::remove(org + "DBSet.dbf");
+    const QString out = tmp.path() + QStringLiteral("/round%1").arg(round);
+    QDir().mkpath(out);
+    const QList<qint64> keys = KeysFromProcesses(org, out, copies, count);
+    ASSERT_EQ(keys.size(), copies * count) << "round " << round;
+    ASSERT_EQ(QSet<qint64>(keys.begin(), keys.end()).size(), copies * count) << "round " << round;
+    EXPECT_TRUE(QDir(org).entryList({"~DBSet*"}).isEmpty()) << "a private file was left behind";
+  }
 }
