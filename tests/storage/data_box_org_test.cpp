@@ -259,6 +259,75 @@ TEST(DataBoxOrg, DisplayTexts) {
   EXPECT_EQ(exp.VisibleCount(), 0u);
 }
 
+TEST(DataBoxOrg, PackColumnTexts) {
+  TTempDatabase db(1);
+  TDataBox& box = db.Box();
+  TDbTable& orders = db.T("Dbf_PayCharges");
+  orders.Append();
+  orders.SetNumber("UniqNum", 7);
+  orders.SetString("PayNum", "12");
+  orders.Post();
+
+  TDbTable& packs = db.T("Dbf_Packs");
+  struct {
+    const char* docType;
+    int infoType, corrType;
+    bool loaded, saved;
+    int payChargId;
+    const char* joinType;
+    const char* status;
+    const char* payChargeView;
+  } rows[] = {
+      {"АНКТ", 1, 0, false, false, 0, "ИСХД", "0", ""},
+      {"СЗВ4", 1, 1, true, false, 0, "ИСХД/КОРР", "1", ""},
+      {"СЗВ4", 2, 2, false, true, 0, "ПЕНС/ОТМН", "2", ""},
+      {"ДСВ3", 0, 2, true, true, 7, "/ОТМН", "3", " № 12"},
+      {"ДСВ3", 0, 0, false, false, 8, "", "0", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.docType) + " " + r.joinType);
+    packs.Append();
+    packs.SetNumber("UNIQNUM", double(packs.RecordCount() + 1));
+    packs.SetNumber("INFOYEAR", 2004);
+    packs.SetString("DOCTYPE", QString::fromUtf8(r.docType));
+    packs.SetNumber("INFOTYPE", r.infoType);
+    packs.SetNumber("CORRTYPE", r.corrType);
+    packs.SetBool("LOADED", r.loaded);
+    packs.SetBool("SAVED", r.saved);
+    packs.SetNumber("PayChargID", r.payChargId);
+    packs.Post();
+    EXPECT_FALSE(box.PackColumnText("DOCTYPENAME", packs).isEmpty());
+    EXPECT_EQ(box.PackColumnText("JoinTypeName", packs), QString::fromUtf8(r.joinType));
+    EXPECT_EQ(box.PackColumnText("STATUS", packs), QString::fromUtf8(r.status));
+    EXPECT_EQ(box.PackColumnText("PayChargeView", packs), QString::fromUtf8(r.payChargeView));
+    EXPECT_TRUE(box.PackColumnText("YEARQUART", packs).startsWith("2004 ("));
+  }
+  EXPECT_EQ(box.PackColumnText("INFOTYPENAME", packs), "");
+  EXPECT_EQ(box.PackColumnText("CORRTYPENAME", packs), "");
+
+  // An additional contribution shows "ВД" once a pack row carries its
+  // payment order; rows are seen as they are added, also after the
+  // look-up was first used.
+  TDbTable& addPays = db.T("Dbf_AddPays");
+  addPays.Append();
+  addPays.SetNumber("PayChargID", 7);
+  addPays.Post();
+  EXPECT_EQ(box.PackColumnText("PayChargeExp", addPays), "");
+  TDbTable& exp = db.T("Dbf_ExpPack");
+  exp.Append();
+  exp.SetNumber("UNIQLEV1", 1);
+  exp.SetString("DOCTYPE", "ДСВ3");
+  exp.SetNumber("PayChargID", 9);
+  exp.Post();
+  EXPECT_EQ(box.PackColumnText("PayChargeExp", addPays), "");
+  exp.Append();
+  exp.SetNumber("UNIQLEV1", 1);
+  exp.SetString("DOCTYPE", "ДСВ3");
+  exp.SetNumber("PayChargID", 7);
+  exp.Post();
+  EXPECT_EQ(box.PackColumnText("PayChargeExp", addPays), "ВД");
+}
+
 TEST(SelRec, FileRoundTrip) {
   QTemporaryDir tmp;
   const QString path = tmp.path() + "/Items.sel";
