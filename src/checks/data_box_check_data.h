@@ -30,6 +30,7 @@ public:
   int WorkMode() const override;
   int ReportYear() const override;
   void SetReportYear(int year) override;
+  // Restricts them also in the data module's bulk-operation state.
   void ScopeChildren() override;
   QString ReadFullInfSet() override;
   void WriteFullInfSet(const QString& text) override;

@@ -114,3 +114,32 @@ TEST(CheckKindsInDatabase, UpdateAllCompletenessRestoresTheView) {
   // Nothing changed since: nothing written.
   EXPECT_FALSE(comp.UpdateAllCompleteness());
 }
+
+// Pack loads and imports move between persons in the bulk-operation state,
+// where the child tables do not follow the person list.
+TEST(CheckKindsInDatabase, UpdateAllCompletenessJudgesTheCurrentPersonInABulkRun) {
+  const TClockPin pin(QDate(2009, 3, 1));
+  TCheckDatabase db;
+  TDataBoxCheckData data(*db.box);
+  TCompleteness comp(data, &db.io);
+  const qint64 complete = db.AddPerson(PersonCases::CompletePerson(5), 2004);
+  TPersonData bare = PersonCases::CompletePerson(5);
+  bare.children.clear();
+  const qint64 other = db.AddPerson(bare, 2004);  // the tables now show this person's (no) rows
+
+  db.box->SetWorkMode(5);
+  db.box->SetBulk(true);
+  TDbTable& pers = db.box->Get("Dbf_PersInfo");
+  struct {
+    qint64 key;
+    bool complete;
+  } cases[] = {{complete, true}, {other, false}, {complete, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(pers.Locate("UNIQNUM", QVariant(c.key)));
+    comp.UpdateAllCompleteness();
+    EXPECT_EQ(TFullInfSet(pers.GetString("FULLINFSET")).Test(5, 2004), c.complete);
+    EXPECT_TRUE(db.box->Bulk());
+  }
+  EXPECT_TRUE(db.io.Texts("error").isEmpty());
+}
