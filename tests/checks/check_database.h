@@ -1,53 +1,24 @@
 #pragma once
-// A temporary database with one organisation, opened by the data module,
-// into which tests put persons with their rows.
-#include <QDir>
-#include <QTemporaryDir>
-#include <memory>
-
+// The shared temporary database with one organisation, into which tests
+// put persons with their rows for the check rules.
 #include "person_cases.h"
 #include "platform/error.h"
-#include "storage/data_box.h"
-#include "support/scripted_user_io.h"
+#include "support/temp_database.h"
 
-class TCheckDatabase {
+class TCheckDatabase : public TTempDatabase {
 public:
-  TCheckDatabase() {
-    if (!dir_.isValid()) throw TKvError(QStringLiteral("no temporary folder"));
-    box = std::make_unique<TDataBox>(io);
-    TDataBoxOptions o;
-    o.programFolder = dir_.path();
-    o.programVersion = QStringLiteral("1.0.0.1");
-    o.baseFolder = dir_.filePath(QStringLiteral("Base"));
-    o.firstOrganisation = [](TDataBox&, TDbTable& org) {
-      org.SetString("VIEWNAME", QStringLiteral("ТЕСТ"));
-      org.SetString("REGNUM", QStringLiteral("087000000001"));
-      return true;
-    };
-    try {
-      box->Create(o);
-    } catch (const TKvError& e) {
-      // The particular reason went to the user before the general one.
-      QStringList said;
-      for (const auto& m : io.messages) said << m.kind + ": " + m.text;
-      throw TKvError(e.Text() + '\n' + said.join('\n'));
-    }
-  }
-
-  QString Folder() const { return dir_.path(); }
-
   // Appends a person with the rows of the data; rows marked "@other" go
   // to the previous year or to another person. The person becomes current
   // and the child tables follow it for `year`.
   qint64 AddPerson(const TPersonData& d, int year) {
-    box->SetReportYear(year);
-    TDbTable& pers = box->Get("Dbf_PersInfo");
+    Box().SetReportYear(year);
+    TDbTable& pers = T("Dbf_PersInfo");
     pers.Append();
     Fill(pers, d.person);
     pers.Post();
     const qint64 key = pers.GetInt("UNIQNUM");
     for (auto it = d.children.begin(); it != d.children.end(); ++it) {
-      TDbTable& t = box->Get(it.key());
+      TDbTable& t = T(it.key());
       for (const TRow& row : it.value()) {
         t.Append();
         Fill(t, row);
@@ -67,13 +38,10 @@ public:
 
   // Makes the person current; the child tables follow.
   void GoToPerson(qint64 key) {
-    TDbTable& pers = box->Get("Dbf_PersInfo");
+    TDbTable& pers = T("Dbf_PersInfo");
     if (!pers.Locate("UNIQNUM", QVariant(key))) throw TKvError(QStringLiteral("person not found"));
-    box->ScopeChildren();
+    Box().ScopeChildren();
   }
-
-  TScriptedUserIo io;
-  std::unique_ptr<TDataBox> box;
 
 private:
   static void Fill(TDbTable& t, const TRow& row) {
@@ -81,6 +49,5 @@ private:
       if (it.key() != kOther) t.SetString(it.key(), it.value());
   }
 
-  QTemporaryDir dir_;
   qint64 rowKey_ = 1000;
 };

@@ -14,8 +14,8 @@ TEST(CheckKindsInDatabase, EveryWayOfBeingIncomplete) {
   // One database for all cases: each person's rows must stay out of the
   // others' checks.
   TCheckDatabase db;
-  TDataBoxCheckData data(*db.box);
-  TCompleteness comp(data, &db.io);
+  TDataBoxCheckData data(db.Box());
+  TCompleteness comp(data, &db.Io());
   for (const TKindCase& c : PersonCases::KindCases()) {
     SCOPED_TRACE(std::to_string(c.kind) + " " + c.name);
     TPersonData d = PersonCases::CompletePerson(c.kind);
@@ -24,27 +24,27 @@ TEST(CheckKindsInDatabase, EveryWayOfBeingIncomplete) {
     db.AddPerson(d, year);
     EXPECT_EQ(comp.EvaluateCheckRules(c.kind), c.complete);
   }
-  EXPECT_TRUE(db.io.Texts("error").isEmpty()) << db.io.Texts("error").join('\n').toStdString();
+  EXPECT_TRUE(db.Io().Texts("error").isEmpty()) << db.Io().Texts("error").join('\n').toStdString();
 }
 
 TEST(CheckKindsInDatabase, ThePersonsMarkIsStoredInTheTable) {
   TCheckDatabase db;
-  TDataBoxCheckData data(*db.box);
-  TCompleteness comp(data, &db.io);
+  TDataBoxCheckData data(db.Box());
+  TCompleteness comp(data, &db.Io());
   TPersonData complete = PersonCases::CompletePerson(5);
   const qint64 a = db.AddPerson(complete, 2005);
   TPersonData incomplete = complete;
   incomplete.children.remove("Dbf_Stage");
   const qint64 b = db.AddPerson(incomplete, 2005);
 
-  db.box->SetWorkMode(5);
+  db.Box().SetWorkMode(5);
   for (qint64 key : {a, b}) {
     db.GoToPerson(key);
     comp.UpdateCompleteness();
   }
   // Read back through a cursor of its own, as another program would.
   Dbf::TDbfTable file;
-  file.Open(db.box->Get("Dbf_PersInfo").FilePath(), Dbf::TOpenMode::Shared, true);
+  file.Open(db.Box().Get("Dbf_PersInfo").FilePath(), Dbf::TOpenMode::Shared, true);
   ASSERT_TRUE(file.Locate("UNIQNUM", QVariant(a)));
   EXPECT_EQ(TFullInfSet(file.GetString("FULLINFSET")).Test(5, 2005), true);
   EXPECT_TRUE(TDataBox::CompletenessBit(file.GetString("FULLINFSET"), 5, 2005));
@@ -53,60 +53,60 @@ TEST(CheckKindsInDatabase, ThePersonsMarkIsStoredInTheTable) {
 
   // The person list shows the mark.
   db.GoToPerson(a);
-  EXPECT_EQ(db.box->FlagsText(), QString());
+  EXPECT_EQ(db.Box().FlagsText(), QString());
   db.GoToPerson(b);
-  EXPECT_EQ(db.box->FlagsText(), QStringLiteral("НД"));
+  EXPECT_EQ(db.Box().FlagsText(), QStringLiteral("НД"));
 }
 
 TEST(CheckKindsInDatabase, AMarkBeyondTheFieldLeavesItAsItWas) {
   TCheckDatabase db;
-  TDataBoxCheckData data(*db.box);
-  TCompleteness comp(data, &db.io);
+  TDataBoxCheckData data(db.Box());
+  TCompleteness comp(data, &db.Io());
   TPersonData d = PersonCases::CompletePerson(5);
   d.person["FULLINFSET"] = QStringLiteral("abc");
   const qint64 key = db.AddPerson(d, 2015);
-  db.box->SetWorkMode(5);
+  db.Box().SetWorkMode(5);
   db.GoToPerson(key);
   const TCompletenessOutcome out = comp.UpdateCompleteness();  // position 174
   EXPECT_TRUE(out.evaluated);
   EXPECT_TRUE(out.complete);
   EXPECT_FALSE(out.stored);
   EXPECT_FALSE(out.written);
-  EXPECT_EQ(db.box->Get("Dbf_PersInfo").GetString("FULLINFSET"), QStringLiteral("abc"));
+  EXPECT_EQ(db.Box().Get("Dbf_PersInfo").GetString("FULLINFSET"), QStringLiteral("abc"));
 }
 
 TEST(CheckKindsInDatabase, UpdateAllCompletenessRestoresTheView) {
   const TClockPin pin(QDate(2009, 3, 1));
   TCheckDatabase db;
-  TDataBoxCheckData data(*db.box);
-  TCompleteness comp(data, &db.io);
+  TDataBoxCheckData data(db.Box());
+  TCompleteness comp(data, &db.Io());
   TPersonData d = PersonCases::CompletePerson(5);
   db.AddPerson(d, 2004);            // complete in 2004 ...
   TPersonData extra;
   extra.children["Dbf_PersDue"] = {{{"CATCODE", "X"}}};
-  const qint64 key = db.box->Get("Dbf_PersInfo").GetInt("UNIQNUM");
+  const qint64 key = db.Box().Get("Dbf_PersInfo").GetInt("UNIQNUM");
   // ... and a row of 2006 for the same person, added while 2006 is shown.
-  db.box->SetReportYear(2006);
+  db.Box().SetReportYear(2006);
   db.GoToPerson(key);
-  TDbTable& due = db.box->Get("Dbf_PersDue");
+  TDbTable& due = db.Box().Get("Dbf_PersDue");
   due.Append();
   due.SetString("CATCODE", "X");
   due.Post();
 
-  db.box->SetReportYear(2006);
-  db.box->SetWorkMode(5);
+  db.Box().SetReportYear(2006);
+  db.Box().SetWorkMode(5);
   db.GoToPerson(key);
   EXPECT_TRUE(comp.UpdateAllCompleteness());
 
-  const TFullInfSet marks(db.box->Get("Dbf_PersInfo").GetString("FULLINFSET"));
+  const TFullInfSet marks(db.Box().Get("Dbf_PersInfo").GetString("FULLINFSET"));
   EXPECT_EQ(marks.Test(5, 2004), true);
   EXPECT_EQ(marks.Test(5, 2006), false);
   EXPECT_EQ(marks.Test(1, 2004), false);
   EXPECT_EQ(marks.Test(0, 2009), true);
   EXPECT_EQ(marks.Test(12, 2002), true);
   // Back on 2006, with the child tables showing that year's rows.
-  EXPECT_EQ(db.box->ReportYear(), 2006);
-  EXPECT_EQ(db.box->WorkMode(), 5);
+  EXPECT_EQ(db.Box().ReportYear(), 2006);
+  EXPECT_EQ(db.Box().WorkMode(), 5);
   due.First();
   ASSERT_FALSE(due.Eof());
   EXPECT_EQ(due.GetInt("InfoYear"), 2006);
@@ -120,16 +120,16 @@ TEST(CheckKindsInDatabase, UpdateAllCompletenessRestoresTheView) {
 TEST(CheckKindsInDatabase, UpdateAllCompletenessJudgesTheCurrentPersonInABulkRun) {
   const TClockPin pin(QDate(2009, 3, 1));
   TCheckDatabase db;
-  TDataBoxCheckData data(*db.box);
-  TCompleteness comp(data, &db.io);
+  TDataBoxCheckData data(db.Box());
+  TCompleteness comp(data, &db.Io());
   const qint64 complete = db.AddPerson(PersonCases::CompletePerson(5), 2004);
   TPersonData bare = PersonCases::CompletePerson(5);
   bare.children.clear();
   const qint64 other = db.AddPerson(bare, 2004);  // the tables now show this person's (no) rows
 
-  db.box->SetWorkMode(5);
-  db.box->SetBulk(true);
-  TDbTable& pers = db.box->Get("Dbf_PersInfo");
+  db.Box().SetWorkMode(5);
+  db.Box().SetBulk(true);
+  TDbTable& pers = db.Box().Get("Dbf_PersInfo");
   struct {
     qint64 key;
     bool complete;
@@ -139,7 +139,7 @@ TEST(CheckKindsInDatabase, UpdateAllCompletenessJudgesTheCurrentPersonInABulkRun
     ASSERT_TRUE(pers.Locate("UNIQNUM", QVariant(c.key)));
     comp.UpdateAllCompleteness();
     EXPECT_EQ(TFullInfSet(pers.GetString("FULLINFSET")).Test(5, 2004), c.complete);
-    EXPECT_TRUE(db.box->Bulk());
+    EXPECT_TRUE(db.Box().Bulk());
   }
-  EXPECT_TRUE(db.io.Texts("error").isEmpty());
+  EXPECT_TRUE(db.Io().Texts("error").isEmpty());
 }
