@@ -53,6 +53,15 @@ protected:
     t.Post();
   }
 
+  // Appends a row to a table of the organisation folder.
+  void AddRow(const QString& file, const QMap<QString, QString>& fields) {
+    Dbf::TDbfTable t;
+    t.Open(QDir(base).filePath("Org1/" + file));
+    t.Append();
+    for (auto it = fields.begin(); it != fields.end(); ++it) t.SetString(it.key(), it.value());
+    t.Post();
+  }
+
   QString FullInfSet(qint64 key) {
     Dbf::TDbfTable t;
     t.Open(PersonFile(), Dbf::TOpenMode::Shared, true);
@@ -144,4 +153,29 @@ TEST_F(CheckCli, OrganisationsAndBadArguments) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(U(c.errContains))) << r.err.toStdString();
   }
+}
+
+// Each person is judged by its own rows of the year: the rows of one do
+// not make another complete, nor do rows of another year.
+TEST_F(CheckCli, EachPersonByItsOwnRows) {
+  const QMap<QString, QString> szv4{{"FAM", U("ИВАНОВА")},    {"NAME1", U("МАРИЯ")},     {"PFNUM", "11223344595"},
+                                    {"F_INDEX", "101000"},     {"F_REGION", U("МОСКВА")}, {"F_STREET", U("ТВЕРСКАЯ")}};
+  auto addYear = [&](const char* person, const char* year) {
+    AddRow("PersDue.dbf", {{"UNIQLEV1", person}, {"InfoYear", year}, {"CATCODE", U("НР")}, {"INFOTYPE", "1"},
+                           {"INSURPART", "100"}});
+    AddRow("Stage.dbf", {{"UNIQNUM", QString(person) + year}, {"UNIQLEV1", person}, {"InfoYear", year}});
+  };
+  AddPerson(1, szv4);
+  AddPerson(2, szv4);
+  AddPerson(3, szv4);
+  addYear("1", "2005");
+  addYear("3", "2004");
+  const TCliResult r = Run({"check", "--year", "2005", "--mode", "5", "--list", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject m = Json(r)["modes"].toArray()[0].toObject();
+  EXPECT_EQ(m["complete"].toInt(), 1);
+  EXPECT_EQ(m["incomplete"].toInt(), 2);
+  QList<int> incomplete;
+  for (const QJsonValue& p : m["incompletePersons"].toArray()) incomplete << p.toObject()["uniqNum"].toInt();
+  EXPECT_EQ(incomplete, (QList<int>{2, 3}));
 }
