@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 #include "cli/cli.h"
 #include "platform/dbf/dbf_table.h"
 
@@ -77,12 +79,14 @@ int RunInfo(TCliContext& ctx) {
       << "Дата изменения: " << (t.LastUpdate().isValid() ? t.LastUpdate().toString(QStringLiteral("dd.MM.yyyy")) : "-")
       << '\n'
       << "Записей: " << t.RecordCount() << '\n';
-  if (t.Fields().end() != std::find_if(t.Fields().begin(), t.Fields().end(),
-                                      [](const Dbf::TFieldDef& f) { return f.type == Dbf::TFieldType::Memo; }))
+  // One copy of the field list: Fields() builds a new list on each call.
+  const Dbf::TFieldList fields = t.Fields();
+  if (std::any_of(fields.begin(), fields.end(),
+                  [](const Dbf::TFieldDef& f) { return f.type == Dbf::TFieldType::Memo; }))
     out << "Memo-файл: " << (t.HasMemoFile() ? "есть" : "не найден") << '\n';
   out << "Поля:\n";
   int n = 0;
-  for (const Dbf::TFieldDef& f : t.Fields()) {
+  for (const Dbf::TFieldDef& f : fields) {
     out << "  " << QString::number(++n).rightJustified(3) << "  " << f.name.leftJustified(10) << ' ' << TypeLetter(f.type)
         << ' ' << QString::number(f.width).rightJustified(3);
     if (f.decimals) out << ' ' << f.decimals;

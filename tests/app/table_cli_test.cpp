@@ -1,5 +1,6 @@
 // kvaris-cli table info / table dump over tables made here.
 #include <QDate>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,5 +116,35 @@ TEST(TableCli, Errors) {
     const TCliResult r = RunCli(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+  }
+}
+
+// The memo line appears only for tables with a memo field, and tells
+// whether the memo file is there.
+TEST(TableCli, InfoTellsOfTheMemoFileOnlyWhenThereIsAMemoField) {
+  struct {
+    const char* what;
+    TFieldList fields;
+    bool dropDbt;
+    const char* memoLine;  // nullptr: no memo line
+  } cases[] = {
+      {"no memo field", {TFieldDef::C("FAM", 20), TFieldDef::N("SUMMA", 8, 2)}, false, nullptr},
+      {"one character field", {TFieldDef::C("A", 1)}, false, nullptr},
+      {"memo file present", {TFieldDef::C("FAM", 20), TFieldDef::M("NOTE")}, false, "Memo-файл: есть"},
+      {"memo file gone", {TFieldDef::M("NOTE"), TFieldDef::C("FAM", 20)}, true, "Memo-файл: не найден"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("T.dbf");
+    TDbfTable::Create(path, c.fields);
+    if (c.dropDbt) ASSERT_TRUE(QFile::remove(dir.filePath("T.dbt")));
+    const TCliResult r = RunCli({"table", "info", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    if (c.memoLine)
+      EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.memoLine))) << r.out.toStdString();
+    else
+      EXPECT_FALSE(r.out.contains(QStringLiteral("Memo-файл"))) << r.out.toStdString();
+    for (const TFieldDef& f : c.fields) EXPECT_TRUE(r.out.contains(f.name)) << f.name.toStdString();
   }
 }
