@@ -14,20 +14,7 @@ TCheckTable* TDataBoxCheckTables::FindTable(const QString& objectName) {
 int TDataBoxCheckData::WorkMode() const { return box_.WorkMode(); }
 int TDataBoxCheckData::ReportYear() const { return box_.ReportYear(); }
 void TDataBoxCheckData::SetReportYear(int year) { box_.SetReportYear(year); }
-void TDataBoxCheckData::ScopeChildren() {
-  // A bulk run (a pack load, an import) leaves the child tables where they
-  // are while it moves between persons; the marks, though, must be judged
-  // over the current person's rows of the year being checked.
-  const bool bulk = box_.Bulk();
-  box_.SetBulk(false);
-  try {
-    box_.ScopeChildren();
-  } catch (...) {
-    box_.SetBulk(bulk);
-    throw;
-  }
-  box_.SetBulk(bulk);
-}
+void TDataBoxCheckData::ScopeChildren() { box_.ScopeChildren(); }
 
 namespace {
 TDbTable& PersonTable(TDataBox& box) {

@@ -505,8 +505,9 @@ void TDataBox::ScopeTo(TDbTable* t, const QString& tag, const QVariant& range) {
   t->First();
 }
 
+// Called explicitly it always restricts; the bulk state only stops the
+// automatic restriction on every move of the person cursor (RowChanged).
 void TDataBox::ScopeChildren() {
-  if (bulk_) return;
   const qint64 person = CurrentPerson();
   const QString key = TSchema::PersonYearKey(person, cfg_.ReportYear);
   ScopeTo(Table("Dbf_ExpPack"), QStringLiteral("FindWM"), Codes::WorkModeGroupKey(cfg_.WorkMode) + key);

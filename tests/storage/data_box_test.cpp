@@ -238,7 +238,10 @@ TEST(DataBox, DeletingCascadesToTheRowsBelow) {
   }
 }
 
-TEST(DataBox, DeletePersonCascadeKeepsOtherYears) {
+// In the bulk state the children do not follow the person cursor, yet the
+// cascade must still delete only the current person's rows.
+void DeletePersonCascadeKeepsOtherYearsAndPersons(bool bulk) {
+  SCOPED_TRACE(bulk ? "bulk" : "normal");
   TTempDatabase db(2);
   TDataBox& box = db.Box();
   TDbTable& pers = db.T("Dbf_PersInfo");
@@ -256,9 +259,11 @@ TEST(DataBox, DeletePersonCascadeKeepsOtherYears) {
   db.T("Dbf_PersDue").Append();
   db.T("Dbf_PersDue").Post();
 
+  box.SetBulk(bulk);
   ASSERT_TRUE(pers.Locate("UNIQNUM", 1));
   box.SetReportYear(2004);
   box.DeletePersonCascade();
+  box.SetBulk(false);
   TDbfTable raw;
   raw.Open(db.T("Dbf_PersDue").FilePath(), TOpenMode::Shared, true);
   QList<QPair<qint64, qint64>> left;
@@ -272,4 +277,9 @@ TEST(DataBox, DeletePersonCascadeKeepsOtherYears) {
   TDbfTable p;
   p.Open(pers.FilePath(), TOpenMode::Shared, true);
   EXPECT_EQ(p.VisibleCount(), 1u);
+}
+
+TEST(DataBox, DeletePersonCascadeKeepsOtherYearsAndPersons) {
+  DeletePersonCascadeKeepsOtherYearsAndPersons(false);
+  DeletePersonCascadeKeepsOtherYearsAndPersons(true);
 }
