@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "codes/doc_kinds.h"
 #include "support/qt_printers.h"
 
 using namespace Codes;
@@ -21,6 +24,32 @@ TEST(WorkModes, GroupKeysAndFirstYears) {
     EXPECT_EQ(WorkModeGroupKey(c.mode), QString::fromUtf8(c.key)) << c.mode;
     EXPECT_EQ(FirstYear(c.mode), c.first) << c.mode;
   }
+}
+
+// A mode's key is the group key of the record names of its documents, so
+// that the pack registry's rows are found under the mode.
+TEST(WorkModes, KeysAreTheGroupsOfTheirDocuments) {
+  const struct {
+    int mode;
+    std::vector<int> kinds;
+  } cases[] = {{kModeADV1, {kKindANKT}},
+               {kModeADV2, {kKindOBMN}},
+               {kModeADV3, {kKindDUBL}},
+               {kModeOldInfo, {kKindIN30}},
+               {kModeSZV4, {kKindIN41, kKindIN42}},
+               {kModeSZVK, {kKindKONV}},
+               {kModeDSV1, {kKindDSV1}},
+               {kModeDSV3, {kKindDSV3}}};
+  for (const auto& c : cases)
+    for (int kind : c.kinds) {
+      EXPECT_EQ(GroupKey(RecordName(kind)), WorkModeGroupKey(c.mode))
+          << "mode " << c.mode << " kind " << kind;
+      EXPECT_TRUE(SameGroup(kind, WorkModeGroupKey(c.mode)))
+          << "mode " << c.mode << " kind " << kind;
+    }
+  // The two additional-contribution modes do not share documents.
+  EXPECT_FALSE(SameGroup(kKindDSV1, WorkModeGroupKey(kModeDSV3)));
+  EXPECT_FALSE(SameGroup(kKindDSV3, WorkModeGroupKey(kModeDSV1)));
 }
 
 TEST(WorkModes, YearRangeByDate) {
