@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -127,25 +128,15 @@ bool TPackFile::PutRecord(int type, const TRecord& record) {
       }
       return true;
     case TRecordRole::Document:
-      doc_ = TRecordNode{record, {}};
-      hasDoc_ = true;
-      curType_ = type;
+      StartDocument(type, record);
       docType_ = type;
       return true;
-    case TRecordRole::Nested: {
-      if (!hasDoc_ || !RecordCatalogue::IsNestedIn(type, curType_)) {
+    case TRecordRole::Nested:
+      if (!hasDoc_ || !AddNested(TRecordNode{record, {}})) {
         SetError(kTeSequence, 0);
         return false;
       }
-      const auto* rule = RecordCatalogue::RuleFor(type, curType_);
-      TRecordNode* parent = rule ? FindParent(doc_, rule->parent, curType_) : nullptr;
-      if (!parent) {
-        SetError(kTeSequence, 0);
-        return false;
-      }
-      Insert(*parent, TRecordNode{record, {}});
       return true;
-    }
     case TRecordRole::None:
       break;
   }
@@ -240,6 +231,7 @@ bool TPackFile::WriteDocument() {
     return false;
   }
   ++counters_[curType_];  // a byte: the 256th document gets 0
+  Arrange(doc_);
   if (numbering_) {
     doc_.record.SetInt(0, counters_[curType_]);
     Renumber(doc_, true);
@@ -532,29 +524,53 @@ void TPackFile::NoteFieldError() {
   }
 }
 
-TRecordNode* TPackFile::FindParent(TRecordNode& root, int parentType, int docType) {
-  if (parentType == docType) return &root;
-  const auto* rule = RecordCatalogue::RuleFor(parentType, docType);
-  if (!rule) return nullptr;
-  TRecordNode* grand = FindParent(root, rule->parent, docType);
-  if (!grand) return nullptr;
-  for (auto it = grand->children.rbegin(); it != grand->children.rend(); ++it)
-    if (it->record.Type() == parentType) return &*it;
-  return nullptr;
+void TPackFile::StartDocument(int type, const TRecord& record) {
+  doc_ = TRecordNode{record, {}};
+  hasDoc_ = true;
+  curType_ = type;
+  lastChild_.fill(-1);
 }
 
-void TPackFile::Insert(TRecordNode& parent, TRecordNode&& child) {
-  // Keep the children grouped in the order of the nesting rules.
-  const auto rules = RecordCatalogue::Nestings();
-  auto group = [&](int type) {
-    for (size_t k = 0; k < rules.size(); ++k)
-      if (rules[k].child == type) return int(k);
-    return int(rules.size());
-  };
-  const int g = group(child.record.Type());
-  auto pos = parent.children.end();
-  while (pos != parent.children.begin() && group(std::prev(pos)->record.Type()) > g) --pos;
-  parent.children.insert(pos, std::move(child));
+// The record a record of the given type nests in: the document itself, or
+// the last record of that type under its own parent. Children are appended
+// and their last places remembered, so each line finds its parent at once
+// however many lines the document has and in whatever order they come.
+TRecordNode* TPackFile::FindParent(int parentType) {
+  if (parentType == curType_) return &doc_;
+  const auto* rule = RecordCatalogue::RuleFor(parentType, curType_);
+  TRecordNode* grand = rule ? FindParent(rule->parent) : nullptr;
+  const int at = lastChild_[parentType];
+  if (!grand || at < 0 || at >= int(grand->children.size())) return nullptr;
+  return &grand->children[size_t(at)];
+}
+
+bool TPackFile::AddNested(TRecordNode&& node) {
+  const int type = node.record.Type();
+  const auto* rule = RecordCatalogue::RuleFor(type, curType_);
+  TRecordNode* parent = rule ? FindParent(rule->parent) : nullptr;
+  if (!parent) return false;
+  parent->children.push_back(std::move(node));
+  lastChild_[type] = int(parent->children.size()) - 1;
+  // A new parent has no children of its own yet.
+  for (const auto& n : RecordCatalogue::Nestings())
+    if (n.parent == type) lastChild_[n.child] = -1;
+  return true;
+}
+
+// Brings the children into written order: grouped in the order of the
+// nesting rules, in the order they came within a group.
+void TPackFile::Arrange(TRecordNode& node) {
+  static const auto groups = [] {
+    const auto rules = RecordCatalogue::Nestings();
+    std::array<int, RecType::Count> g;
+    g.fill(int(rules.size()));
+    for (size_t k = rules.size(); k-- > 0;) g[size_t(rules[k].child)] = int(k);
+    return g;
+  }();
+  std::stable_sort(node.children.begin(), node.children.end(), [](const TRecordNode& a, const TRecordNode& b) {
+    return groups[size_t(a.record.Type())] < groups[size_t(b.record.Type())];
+  });
+  for (auto& c : node.children) Arrange(c);
 }
 
 void TPackFile::Renumber(TRecordNode& node, bool writing) {
@@ -598,11 +614,9 @@ bool TPackFile::ReadDocument() {
   }
   const TLayoutVersion lv = RecordCatalogue::LayoutOf(version_);
   docLine_ = LineNumber();
-  doc_.record = TRecord(RecordCatalogue::LayoutType(type));
+  StartDocument(type, TRecord(RecordCatalogue::LayoutType(type)));
   ReadRecordLine(doc_.record, doc_.record.Type(), lv);
   NoteFieldError();
-  curType_ = type;
-  hasDoc_ = true;
 
   if (type == RecType::INDS) {
     // Whatever follows an ИНДС line up to the next one belongs to it.
@@ -617,28 +631,27 @@ bool TPackFile::ReadDocument() {
       }
     }
   } else {
-    for (;;) {
-      if (!ReadLine()) {
-        if (Error()) return false;
-        break;
-      }
+    // The nested lines, up to the first line that is not one of them or
+    // the end; on a line error the document stops there.
+    bool nestingOk = true;
+    while (nestingOk && ReadLine()) {
       const int t = LineType();
       if (t <= 0 || !RecordCatalogue::IsNestedIn(t, type)) {
         UnreadLine();
         break;
       }
-      const auto* rule = RecordCatalogue::RuleFor(t, type);
-      TRecordNode* parent = rule ? FindParent(doc_, rule->parent, type) : nullptr;
-      if (!parent) {
-        SetError(kTeSequence);
-        return false;
-      }
       TRecordNode node{TRecord(t), {}};
       ReadRecordLine(node.record, t, lv);
       NoteFieldError();
-      ++counters_[t];
-      Insert(*parent, std::move(node));
+      if (AddNested(std::move(node))) {
+        ++counters_[t];
+      } else {
+        SetError(kTeSequence);
+        nestingOk = false;
+      }
     }
+    Arrange(doc_);
+    if (!nestingOk || Error()) return false;
   }
 
   ++counters_[type];

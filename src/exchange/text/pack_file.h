@@ -92,9 +92,11 @@ private:
   bool WriteNode(const TRecordNode& node);
   void ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv);
   void NoteFieldError();
-  TRecordNode* FindParent(TRecordNode& root, int parentType, int docType);
+  void StartDocument(int type, const TRecord& record);
+  TRecordNode* FindParent(int parentType);
+  bool AddNested(TRecordNode&& node);
+  static void Arrange(TRecordNode& node);
   void Renumber(TRecordNode& node, bool writing);
-  void Insert(TRecordNode& parent, TRecordNode&& child);
   QByteArray Quoted(const QByteArray& bytes) const;
   bool AppendFile(const QString& from, const QString& to);
   void DropWorkFile();
@@ -111,6 +113,9 @@ private:
 
   TRecordNode doc_;
   bool hasDoc_ = false;
+  // Per nested type, the place of its last record among the children of
+  // its parent's last record (-1: none yet).
+  std::array<int, RecType::Count> lastChild_{};
   int curType_ = 0;
   int docLine_ = 0;
   int docError_ = 0;

@@ -904,3 +904,81 @@ TEST(PackFile, RecordsPutInTheWrongPlace) {
   TRecord r;
   EXPECT_FALSE(p.GetRecord(RecType::IN41, r));
 }
+
+TEST(PackFile, LongDocumentsInMixedOrder) {
+  // Far more nested lines than a real document holds, each kind mixed with
+  // the others: every line still finds its parent and the document comes
+  // back in written order. A field of each line says where it belongs.
+  constexpr int kPeriods = 60000;
+  constexpr int kPerActivity = 1000;
+  QTemporaryDir dir;
+
+  QStringList in20 = Header("ИН20");
+  in20 << U("\"ИН20\",1,\"ИСХД\",\"12345678901\"");
+  for (int i = 1; i <= kPeriods; ++i)
+    in20 << U("\"СТАЖ\",1,\"01/01/2000\",\"31/12/2000\",\"%1\"").arg(i) << U("\"НЧСЛ\",%1").arg(i % 12 + 1)
+         << U("\"ЛГОТ\",1,\"%1\"").arg(i);
+  in20 << U("\"ИН20\",2,\"ИСХД\",\"12345678901\"");
+
+  QStringList konv = Header("КОНВ");
+  konv << U("\"КОНВ\",1,\"ИСХД\",\"12345678901\"");
+  for (int i = 0; i < kPeriods; ++i) {
+    if (i % kPerActivity == 0) konv << U("\"ДЕЯТ\",1,\"%1\"").arg(i / kPerActivity);
+    konv << U("\"ТЕРР\",1") << U("\"ПСТЖ\",1,\"\",\"\",\"%1\"").arg(i) << U("\"ОСОБ\",1")
+         << U("\"ПЛГТ\",1,\"%1\"").arg(i) << U("\"ВЫСЛ\",1");
+  }
+
+  {
+    TPackFile p;
+    SetUpForReading(p);
+    ASSERT_TRUE(p.OpenRead(WriteLines(dir.filePath("in20"), in20)));
+    ASSERT_TRUE(p.ReadDocument()) << p.ErrorCode() << " line " << p.ErrorLine();
+    EXPECT_FALSE(p.Error()) << p.ErrorCode();
+    const auto& kids = p.Document().children;
+    ASSERT_EQ(kids.size(), size_t(2 * kPeriods));
+    for (int i = 0; i < kPeriods; ++i) {
+      ASSERT_EQ(kids[size_t(i)].record.Type(), int(RecType::NCHSL)) << i;
+      ASSERT_EQ(kids[size_t(i)].record.Int(Nchsl::Month), (i + 1) % 12 + 1) << i;
+      const TRecordNode& stazh = kids[size_t(kPeriods + i)];
+      ASSERT_EQ(stazh.record.Type(), int(RecType::STAZH)) << i;
+      ASSERT_EQ(stazh.record.Str(Stazh::SpecCond), QString::number(i + 1)) << i;
+      ASSERT_EQ(stazh.children.size(), 1u) << i;
+      ASSERT_EQ(stazh.children[0].record.Str(Lgot::SpecCond), QString::number(i + 1)) << i;
+    }
+    ASSERT_TRUE(p.ReadDocument()) << p.ErrorCode();
+    EXPECT_EQ(p.DocumentLine(), in20.size());
+    EXPECT_FALSE(p.ReadDocument());
+    EXPECT_FALSE(p.Error()) << p.ErrorCode();
+  }
+  {
+    TPackFile p;
+    SetUpForReading(p);
+    p.SetCounting(true);
+    ASSERT_TRUE(p.OpenRead(WriteLines(dir.filePath("konv"), konv)));
+    ASSERT_TRUE(p.ReadDocument()) << p.ErrorCode() << " line " << p.ErrorLine();
+    EXPECT_FALSE(p.Error()) << p.ErrorCode();
+    const TRecordNode& doc = p.Document();
+    const auto deyat = doc.Children(RecType::DEYAT);
+    ASSERT_EQ(deyat.size(), size_t(kPeriods / kPerActivity));
+    EXPECT_EQ(doc.CountOf(RecType::TERR), kPeriods);
+    EXPECT_EQ(doc.CountOf(RecType::OSOB), kPeriods);
+    EXPECT_EQ(doc.CountOf(RecType::VYSL), kPeriods);
+    // The groups follow each other: activities first, then the totals.
+    for (size_t k = 0; k < deyat.size(); ++k) EXPECT_EQ(&doc.children[k], deyat[k]);
+    EXPECT_EQ(doc.children[deyat.size()].record.Type(), int(RecType::TERR));
+    EXPECT_EQ(doc.children.back().record.Type(), int(RecType::VYSL));
+    for (size_t k = 0; k < deyat.size(); ++k) {
+      EXPECT_EQ(deyat[k]->record.Str(Deyat::OrgName), QString::number(k));
+      const auto pstzh = deyat[k]->Children(RecType::PSTZH);
+      ASSERT_EQ(pstzh.size(), size_t(kPerActivity)) << k;
+      for (int j = 0; j < kPerActivity; ++j) {
+        const QString at = QString::number(int(k) * kPerActivity + j);
+        ASSERT_EQ(pstzh[size_t(j)]->record.Str(Pstzh::SpecCond), at);
+        ASSERT_EQ(pstzh[size_t(j)]->children.size(), 1u) << at.toStdString();
+        ASSERT_EQ(pstzh[size_t(j)]->children[0].record.Str(Plgt::SpecCond), at);
+      }
+    }
+    EXPECT_FALSE(p.ReadDocument());
+    EXPECT_FALSE(p.Error()) << p.ErrorCode();
+  }
+}
