@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "support/qt_printers.h"
 
 using namespace Codes;
@@ -52,6 +54,40 @@ TEST(TypeCodes, FormTypes) {
   ASSERT_EQ(FormTypeList().size(), 4u);
   EXPECT_EQ(FormTypeList()[3].code, U("ПЕНС"));
   EXPECT_EQ(FormTypeList()[3].name, U("НАЗНАЧЕНИЕ ПЕНСИИ"));
+}
+
+// The choice lists row for row, as the person card and the pack dialog offer
+// them.
+TEST(TypeCodes, ChoiceListsInFull) {
+  const struct {
+    int code;
+    const char* name;
+  } info[] = {{1, "ИСХОДНЫЕ"}, {2, "НАЗНАЧЕНИЕ/КОРР. ПЕНСИИ"}},
+    corr[] = {{0, " "}, {1, "КОРРЕКТИРУЮЩИЕ"}, {2, "ОТМЕНЯЮЩИЕ"}};
+  ASSERT_EQ(InfoTypeList().size(), std::size(info));
+  for (std::size_t i = 0; i < std::size(info); ++i) {
+    EXPECT_EQ(InfoTypeList()[i].code, info[i].code) << i;
+    EXPECT_EQ(InfoTypeList()[i].name, U(info[i].name)) << i;
+  }
+  ASSERT_EQ(CorrTypeList().size(), std::size(corr));
+  for (std::size_t i = 0; i < std::size(corr); ++i) {
+    EXPECT_EQ(CorrTypeList()[i].code, corr[i].code) << i;
+    EXPECT_EQ(CorrTypeList()[i].name, U(corr[i].name)) << i;
+  }
+  const struct {
+    const char* code;
+    const char* name;
+    int number;
+  } form[] = {{"ИСХД", "ИСХОДНАЯ", 1},
+              {"КОРР", "КОРРЕКТИРУЮЩАЯ", 2},
+              {"ОТМН", "ОТМЕНЯЮЩАЯ", 3},
+              {"ПЕНС", "НАЗНАЧЕНИЕ ПЕНСИИ", 4}};
+  ASSERT_EQ(FormTypeList().size(), std::size(form));
+  for (std::size_t i = 0; i < std::size(form); ++i) {
+    EXPECT_EQ(FormTypeList()[i].code, U(form[i].code)) << i;
+    EXPECT_EQ(FormTypeList()[i].name, U(form[i].name)) << i;
+    EXPECT_EQ(FormTypeNumber(FormTypeList()[i].code), form[i].number) << i;
+  }
 }
 
 TEST(TypeCodes, CodeWordsBothWays) {
