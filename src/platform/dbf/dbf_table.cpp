@@ -1210,25 +1210,52 @@ public:
     hdr_ = TDbfHeader::Parse(head, Name());
     view_ = TDbfRecord(hdr_, &memo_);
     cur_ = TDbfRecord(hdr_, &memo_);
-    const qint64 size = dbf_.Size();
-    const qint64 avail = size > hdr_.headerLength ? (size - hdr_.headerLength) / hdr_.recordLength : 0;
-    const qint64 tail = size > hdr_.headerLength ? (size - hdr_.headerLength) % hdr_.recordLength : 0;
-    if (exclusive_ && !readOnly_ && (avail != hdr_.recordCount || (tail != 0 && tail != 1))) {
+    if (exclusive_ && !readOnly_) {
       // A writer died between writing a record and the header, or the
       // file was cut: count what is really there, keep every whole
       // record, drop a partial one and put the end marker back.
-      const quint32 n = quint32(qMin<qint64>(avail, 0xFFFFFFFFLL));
-      dbf_.Truncate(hdr_.RecordOffset(n + 1));
-      const char eof = 0x1A;
-      dbf_.WriteAt(hdr_.RecordOffset(n + 1), &eof, 1);
-      QByteArray first(20, '\0');
-      dbf_.ReadAt(0, first.data(), 20);
-      TDbfHeader::PatchCounts(first, QDate::currentDate(), n, hdr_.counter + 1);
-      dbf_.WriteAt(1, first.constData() + 1, 19);
-      hdr_.recordCount = n;
-      hdr_.counter += 1;
+      const quint32 n = RecordsReallyThere();
+      const qint64 end = hdr_.RecordOffset(n + 1);
+      char at = 0;
+      const bool marked = dbf_.Size() == end || (dbf_.ReadAt(end, &at, 1) == 1 && at == 0x1A);
+      if (n != hdr_.recordCount || !marked) RepairHeader(n);
     }
     SetCounts(hdr_.recordCount, hdr_.counter);
+  }
+
+  // The header's count, less the records the file does not hold, plus
+  // whole records written after them that the header never counted. Those
+  // begin with a deleted flag; bytes after an end marker (other programs
+  // pad their files) are no records.
+  quint32 RecordsReallyThere() {
+    const qint64 size = dbf_.Size();
+    const qint64 avail = size > hdr_.headerLength ? (size - hdr_.headerLength) / hdr_.recordLength : 0;
+    if (avail <= qint64(hdr_.recordCount)) return quint32(avail);
+    qint64 n = hdr_.recordCount;
+    const qint64 per = qMax<qint64>(1, kBulkRead / hdr_.recordLength);
+    QByteArray block;
+    while (n < avail && n < 0xFFFFFFFFLL) {
+      const qint64 take = qMin(per, avail - n);
+      block.resize(take * hdr_.recordLength);
+      if (dbf_.ReadAt(hdr_.RecordOffset(quint32(n + 1)), block.data(), block.size()) != block.size()) break;
+      qint64 i = 0;
+      while (i < take && (block[i * hdr_.recordLength] == ' ' || block[i * hdr_.recordLength] == '*')) ++i;
+      n += i;
+      if (i < take) break;
+    }
+    return quint32(qMin<qint64>(n, 0xFFFFFFFFLL));
+  }
+
+  void RepairHeader(quint32 n) {
+    dbf_.Truncate(hdr_.RecordOffset(n + 1));
+    const char eof = 0x1A;
+    dbf_.WriteAt(hdr_.RecordOffset(n + 1), &eof, 1);
+    QByteArray first(20, '\0');
+    dbf_.ReadAt(0, first.data(), 20);
+    TDbfHeader::PatchCounts(first, QDate::currentDate(), n, hdr_.counter + 1);
+    dbf_.WriteAt(1, first.constData() + 1, 19);
+    hdr_.recordCount = n;
+    hdr_.counter += 1;
   }
 
   QString ProductionPath() const {

@@ -308,3 +308,46 @@ TEST(DbfForeign, AHeaderThatDisagreesWithTheFileSize) {
     EXPECT_EQ(Column(t, "A").last(), "new");
   }
 }
+
+// Other programs leave bytes after the end marker (blocks padded with
+// zeros or more markers). They are no records: an exclusive open neither
+// counts them nor rewrites the file.
+TEST(DbfForeign, BytesAfterTheEndMarkerAreNoRecords) {
+  const QList<TRawField> f = {{"A", 'C', 3}};
+  const QByteArray full = RawDbf(0x03, 0, f, {" one", " two", " thr"});  // 3 records, end marker
+  const QByteArray unmarked = full.left(full.size() - 1);
+  struct TCase {
+    const char* what;
+    QByteArray bytes;
+    quint32 records;
+    bool unchanged;  // the exclusive open leaves the file as it was
+  };
+  const QList<TCase> cases = {
+      {"zeros after the marker", full + QByteArray(40, '\0'), 3, true},
+      {"markers after the marker", full + QByteArray(9, '\x1A'), 3, true},
+      {"blanks after the marker", full + QByteArray(12, ' '), 3, true},
+      {"an uncounted record, then padding", unmarked + " fou" + QByteArray(1, '\x1A') + QByteArray(20, '\0'), 4, false},
+      {"an uncounted deleted record", unmarked + "*fou" + QByteArray(1, '\x1A'), 4, false},
+      {"zeros where the marker belongs", unmarked + QByteArray(8, '\0'), 3, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TScratch dir;
+    WriteAll(dir.Path("P.dbf"), c.bytes);
+    {
+      TDbfTable t;
+      t.Open(dir.Path("P.dbf"), TOpenMode::Exclusive);
+      EXPECT_EQ(t.RecordCount(), c.records);
+      t.SetShowDeleted(true);
+      EXPECT_EQ(RecNos(t).size(), qsizetype(c.records));
+    }
+    const QByteArray b = ReadAll(dir.Path("P.dbf"));
+    EXPECT_EQ(Le32(b, 4), c.records);
+    if (c.unchanged) {
+      EXPECT_EQ(b, c.bytes);
+    } else {
+      EXPECT_EQ(b.size(), Le16(b, 8) + int(c.records) * Le16(b, 10) + 1);
+      EXPECT_EQ(b.back(), char(0x1A));
+    }
+  }
+}
