@@ -547,6 +547,102 @@ TEST(PackFile, ReadsOlderFormats) {
          EXPECT_EQ(r.Int(YearSums::Year), 2002);
          EXPECT_DOUBLE_EQ(r.Real(YearSums::AddTariff), 3.0);
        }},
+      {"3.00 exchange application",
+       {U("\"ЗГЛВ\",\"03.00\",\"П\",\"1\""),
+        U("\"РБТД\",\"РБТД\",\"001-002-000003\",0,0,\"ОРГ\""),
+        U("\"ПАЧК\",1,\"\",\"01/01/2003\",1,0,0"),
+        U("\"ТИПД\",\"ОБМН\",\"\",1"),
+        U("\"ОБМН\",1,\"10/01/2003\",\"123-456-789 01\",\"ПЕТРОВА\",\"АННА\",\"ИВАНОВНА\",\"СИДОРОВА\",\"АННА\","
+          "\"ИВАНОВНА\",\"Ж\",\"СТАНДАРТ\",\"01/02/1970\",0,0,0,\"СТАНДАРТ\",\"МОСКВА\",\"\",\"\",\"РОССИЯ\",\"ОТМН\","
+          "\"\",\"ПАСПОРТ\",\"ПАСПОРТ ГРАЖДАНИНА\",\"IV\",\"АБ\",654321,\"05/06/1990\",\"ОВД\",101000,"
+          "\"МОСКВА, УЛ. ЛЕНИНА, 1\",101001,\"МОСКВА, УЛ. МИРА, 2\",\"123-45-67\"")},
+       300,
+       [](TPackFile& p) {
+         TRecord r;
+         ASSERT_TRUE(p.ReadDocument()) << p.ErrorCode();
+         EXPECT_FALSE(p.Error()) << p.ErrorCode();
+         ASSERT_TRUE(p.GetRecord(RecType::OBMN, r));
+         EXPECT_EQ(r.Date(Obmn::FillDate), 20030110);
+         EXPECT_EQ(r.Str(Obmn::InsNum), QStringLiteral("12345678901"));
+         EXPECT_EQ(r.Str(Obmn::OldSurname), U("ПЕТРОВА"));
+         EXPECT_EQ(r.Str(Obmn::Surname), U("СИДОРОВА"));
+         EXPECT_EQ(r.Str(Obmn::Sex), U("Ж"));
+         EXPECT_EQ(r.Str(Obmn::BirthCountry), U("РОССИЯ"));
+         EXPECT_EQ(r.Str(Obmn::Citizenship), QString());
+         EXPECT_EQ(r.Str(Obmn::PatronymicCancel), U("ОТМН"));
+         EXPECT_EQ(r.Str(Obmn::BirthPlaceCancel), QString());
+         EXPECT_EQ(r.Str(Obmn::DocKind), U("ПАСПОРТ"));
+         EXPECT_EQ(r.Str(Obmn::DocSerRus), U("АБ"));
+         EXPECT_EQ(r.Str(Obmn::DocNumber), QStringLiteral("654321"));
+         EXPECT_EQ(r.Date(Obmn::DocDate), 19900605);
+         EXPECT_EQ(r.Str(Obmn::DocIssuer), U("ОВД"));
+         EXPECT_EQ(r.Address(Obmn::RegAddress).index, 101000);
+         EXPECT_EQ(r.Address(Obmn::RegAddress).text, U("МОСКВА, УЛ. ЛЕНИНА, 1"));
+         EXPECT_EQ(r.Address(Obmn::FactAddress).index, 101001);
+         EXPECT_EQ(r.Address(Obmn::FactAddress).text, U("МОСКВА, УЛ. МИРА, 2"));
+         EXPECT_EQ(r.Str(Obmn::Phone), QStringLiteral("123-45-67"));
+       }},
+      {"2.20 duplicate application",
+       {U("\"ЗГЛВ\",\"02.20\",\"П\",\"1\""),
+        U("\"РБТД\",\"РБТД\",\"001-002-000003\",\"ОРГ\""),
+        U("\"ПАЧК\",1,\"01/01/2002\",1"),
+        U("\"ТИПД\",\"ДУБЛ\",1"),
+        U("\"ДУБЛ\",1,\"10/01/2002\",\"ИВАНОВ\",\"ИВАН\",\"ИВАНОВИЧ\",\"М\",\"СТАНДАРТ\",\"01/02/1970\",0,0,0,"
+          "\"СТАНДАРТ\",\"МОСКВА\",\"\",\"\",\"РОССИЯ\",\"ИВАНОВ\",\"ИВАН\",\"ИВАНОВИЧ\",\"М\",\"ОСОБАЯ\",\"\",0,2,1970,"
+          "\"СТАНДАРТ\",\"ТВЕРЬ\",\"\",\"\",\"РОССИЯ\",\"\",\"ОТМН\",\"ПАСПОРТ\",\"ПАСПОРТ ГРАЖДАНИНА\",\"IV\",\"АБ\","
+          "111222,\"05/06/1990\",\"ОВД\",170000,\"ТВЕРЬ, 1\",0,\"\",\"999-99-99\",\"123-456-789 01\",\"ПРЕДСТАВЛ\"")},
+       220,
+       [](TPackFile& p) {
+         TRecord r;
+         ASSERT_TRUE(p.ReadDocument()) << p.ErrorCode();
+         EXPECT_FALSE(p.Error()) << p.ErrorCode();
+         ASSERT_TRUE(p.GetRecord(RecType::DUBL, r));
+         EXPECT_EQ(r.Str(Dubl::OldBirthSettle), U("МОСКВА"));
+         EXPECT_EQ(r.Date(Dubl::OldBirthDate), 19700201);
+         EXPECT_EQ(r.Str(Dubl::BirthKind), U("ОСОБАЯ"));
+         EXPECT_EQ(r.Date(Dubl::BirthDate), TTextRecordFile::kEmptyDate);
+         EXPECT_EQ(r.Int(Dubl::BirthMonth), 2);
+         EXPECT_EQ(r.Int(Dubl::BirthYear), 1970);
+         EXPECT_EQ(r.Str(Dubl::BirthSettle), U("ТВЕРЬ"));
+         EXPECT_EQ(r.Str(Dubl::Citizenship), QString());
+         EXPECT_EQ(r.Str(Dubl::PatronymicCancel), QString());
+         EXPECT_EQ(r.Str(Dubl::BirthPlaceCancel), U("ОТМН"));
+         EXPECT_EQ(r.Str(Dubl::DocNumber), QStringLiteral("111222"));
+         EXPECT_EQ(r.Str(Dubl::DocIssuer), U("ОВД"));
+         EXPECT_EQ(r.Address(Dubl::RegAddress).index, 170000);
+         EXPECT_EQ(r.Address(Dubl::RegAddress).text, U("ТВЕРЬ, 1"));
+         EXPECT_EQ(r.Address(Dubl::FactAddress).text, QString());
+         EXPECT_EQ(r.Str(Dubl::Phone), QStringLiteral("999-99-99"));
+         EXPECT_EQ(r.Str(Dubl::InsNum), QStringLiteral("12345678901"));
+         EXPECT_EQ(r.Str(Dubl::EarlierMark), U("ПРЕДСТАВЛ"));
+       }},
+      {"3.00 death record, address kept whole",
+       {U("\"ЗГЛВ\",\"03.00\",\"П\",\"1\""),
+        U("\"РБТД\",\"РБТД\",\"001-002-000003\",0,0,\"ОРГ\""),
+        U("\"ПАЧК\",1,\"\",\"01/01/2003\",1,0,0"),
+        U("\"ТИПД\",\"СМРТ\",\"\",1"),
+        U("\"СМРТ\",1,\"ИВАНОВ\",\"ИВАН\",\"ИВАНОВИЧ\",\"М\",\"СТАНДАРТ\",\"01/02/1930\",0,0,0,\"СТАНДАРТ\","
+          "\"МОСКВА\",\"\",\"\",\"РОССИЯ\",\"03/03/2003\",\"КОД\",\"04/03/2003\",\"ПАСПОРТ\",\"ПАСПОРТ ГРАЖДАНИНА\","
+          "\"IV\",\"АБ\",333444,\"05/06/1980\",\"ОВД\",\"Г. МОСКВА, УЛ. МИРА, 5\",\"ТЕКСТ\",\"12345678901\","
+          "\"05/03/2003\",\"06/03/2003\"")},
+       300,
+       [](TPackFile& p) {
+         TRecord r;
+         ASSERT_TRUE(p.ReadDocument()) << p.ErrorCode();
+         EXPECT_FALSE(p.Error()) << p.ErrorCode();
+         ASSERT_TRUE(p.GetRecord(RecType::SMRT, r));
+         EXPECT_EQ(r.Str(Smrt::Surname), U("ИВАНОВ"));
+         EXPECT_EQ(r.Date(Smrt::Date1), 20030303);
+         EXPECT_EQ(r.Str(Smrt::Code1), U("КОД"));
+         EXPECT_EQ(r.Date(Smrt::Date2), 20030304);
+         EXPECT_EQ(r.Str(Smrt::DocNumber), QStringLiteral("333444"));
+         EXPECT_EQ(r.Address(Smrt::Address).text, U("Г. МОСКВА, УЛ. МИРА, 5"));
+         EXPECT_EQ(r.Address(Smrt::Address).street, QString());
+         EXPECT_EQ(r.Str(Smrt::Text1), U("ТЕКСТ"));
+         EXPECT_EQ(r.Str(Smrt::InsNumText), QStringLiteral("12345678901"));
+         EXPECT_EQ(r.Date(Smrt::Date3), 20030305);
+         EXPECT_EQ(r.Date(Smrt::Date4), 20030306);
+       }},
   };
   int n = 0;
   for (const auto& c : cases) {
