@@ -576,7 +576,7 @@ void TPackFile::Arrange(TRecordNode& node) {
 void TPackFile::Renumber(TRecordNode& node, bool writing) {
   for (const auto& rule : RecordCatalogue::Nestings()) {
     if (rule.parent != node.record.Type()) continue;
-    int k = 0;
+    quint8 k = 0;  // counts and numbers are byte fields, like the counters
     for (auto& c : node.children) {
       if (c.record.Type() != rule.child) continue;
       ++k;

@@ -1067,6 +1067,9 @@ TEST(PackFile, LongDocumentsInMixedOrder) {
       EXPECT_EQ(deyat[k]->record.Str(Deyat::OrgName), QString::number(k));
       const auto pstzh = deyat[k]->Children(RecType::PSTZH);
       ASSERT_EQ(pstzh.size(), size_t(kPerActivity)) << k;
+      // The count is a byte field, counted as the document numbers are.
+      EXPECT_EQ(deyat[k]->record.Int(Deyat::PstzhCount), kPerActivity % 256) << k;
+      EXPECT_EQ(pstzh.back()->record.Int(Pstzh::Number), kPerActivity % 256) << k;
       for (int j = 0; j < kPerActivity; ++j) {
         const QString at = QString::number(int(k) * kPerActivity + j);
         ASSERT_EQ(pstzh[size_t(j)]->record.Str(Pstzh::SpecCond), at);
