@@ -138,13 +138,16 @@ TEST(TableCli, InfoTellsOfTheMemoFileOnlyWhenThereIsAMemoField) {
     QTemporaryDir dir;
     const QString path = dir.filePath("T.dbf");
     TDbfTable::Create(path, c.fields);
-    if (c.dropDbt) ASSERT_TRUE(QFile::remove(dir.filePath("T.dbt")));
+    if (c.dropDbt) {
+      ASSERT_TRUE(QFile::remove(dir.filePath("T.dbt")));
+    }
     const TCliResult r = RunCli({"table", "info", path});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    if (c.memoLine)
+    if (c.memoLine) {
       EXPECT_TRUE(r.out.contains(QString::fromUtf8(c.memoLine))) << r.out.toStdString();
-    else
+    } else {
       EXPECT_FALSE(r.out.contains(QStringLiteral("Memo-файл"))) << r.out.toStdString();
+    }
     for (const TFieldDef& f : c.fields) EXPECT_TRUE(r.out.contains(f.name)) << f.name.toStdString();
   }
 }
