@@ -142,11 +142,15 @@ QString TCfgRec::KindFolderKey(int kind) {
 }
 
 void TCfgRec::SetDefaults(const TCfgLocation& location, const QString& programVersion) {
+  // The arguments may be this record's own fields (a reopening passes
+  // ProgramVersion back in): copy them before the record is cleared.
+  const TCfgLocation where = location;
+  const QString version = programVersion;
   *this = TCfgRec();
-  ProgramFolder = location.programFolder;
-  DataFolder = location.dataFolder;
-  IniPath = location.iniPath;
-  ProgramVersion = programVersion;
+  ProgramFolder = where.programFolder;
+  DataFolder = where.dataFolder;
+  IniPath = where.iniPath;
+  ProgramVersion = version;
   TemplatePath = ProgramFolder + "Template/";
   BasePath = DataFolder + "Base/";
   CodesPath = DataFolder + "Base/Codes/";

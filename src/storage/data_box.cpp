@@ -762,6 +762,11 @@ int TDataBox::DocumentNumber(const QString& stCode) {
   return t->Seek(Text::Lower(stCode.trimmed()).leftJustified(15, ' ', true)) ? int(t->GetInt("NUM")) : -1;
 }
 
+QString TDataBox::RegionName(int region) {
+  TDbfTable* t = Lookup("Dbf_CLReg", "Region");
+  return t && region > 0 && t->Seek(region) ? t->GetString("NAIM_REG").trimmed() : QString();
+}
+
 std::pair<QString, QString> TDataBox::SplitAddressPart(const QString& text) {
   const QString s = text.trimmed();
   const int blank = s.lastIndexOf(' ');

@@ -162,6 +162,8 @@ public:
   QString CountryName(int code);
   QString CategoryName(const QString& stCode);
   int DocumentNumber(const QString& stCode);  // -1 when not found
+  // NAIM_REG of a region number in CLReg.dbf; empty when not found.
+  QString RegionName(int region);
   // "Ленина ул" -> ("Ленина", "ул") when "ул" is a known abbreviation.
   std::pair<QString, QString> SplitAddressPart(const QString& text);
 
