@@ -18,9 +18,10 @@
 
 #include "exchange/text/record.h"
 #include "exchange/text/record_catalogue.h"
+#include "exchange/text/record_writer.h"
 #include "exchange/text/text_record_file.h"
 
-class TPackFile : public TTextRecordFile {
+class TPackFile : public TTextRecordFile, public TRecordWriter {
 public:
   static constexpr int kWriteVersion = 400;
   static constexpr int kRealWidth = 16;
@@ -47,8 +48,8 @@ public:
   // starts a new document and sets the pack's document type), or a record
   // nested in the current document (a ЛГОТ goes to the last СТАЖ, a ПСТЖ to
   // the last ДЕЯТ, a ПЛГТ to the last ПСТЖ of the last ДЕЯТ).
-  bool PutRecord(int type, const TRecord& record);
-  bool WriteDocument();
+  bool PutRecord(int type, const TRecord& record) override;
+  bool WriteDocument() override;
   bool CloseWrite();
   QString WorkFileName() const { return workName_; }
   QString FinalFileName() const { return finalName_; }

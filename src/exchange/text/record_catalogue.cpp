@@ -43,6 +43,7 @@ KV_REC_DEFS(kPlgt, KV_REC_PLGT)
 KV_REC_DEFS(kTerr, KV_REC_TERR)
 KV_REC_DEFS(kOsob, KV_REC_OSOB)
 KV_REC_DEFS(kDsv1, KV_REC_DSV1)
+KV_REC_DEFS(kDsv3, KV_REC_DSV3)
 
 #undef KV_REC_DEFS
 #undef KV_REC_DEF_ITEM
@@ -128,7 +129,7 @@ struct TCatalogue {
     Define(RecType::RBTD, R::Header, kRbtd, Rbtd::ShortName);
     Old(RecType::RBTD, info[RecType::RBTD].v4,
         TLayoutBuilder().Add(1, Rbtd::Sender).Add(2, Rbtd::RegNum).Add(3, Rbtd::FullName).Done());
-    Define(RecType::PACHK, R::Header, kPachk);
+    Define(RecType::PACHK, R::Header, kPachk, Pachk::MaxTerrCoef);
     Old(RecType::PACHK,
         TLayoutBuilder()
             .Add(1, Pachk::Number)
@@ -173,18 +174,19 @@ struct TCatalogue {
             .Add(10, Vpsk::FillDate)
             .Done());
     Define(RecType::SMRT, R::Document, kSmrt);
-    Define(RecType::IN20, R::Document, kIn20);
-    Define(RecType::IN30, R::Document, kIn30);
-    Define(RecType::IN41, R::Document, kIn41);
+    Define(RecType::IN20, R::Document, kIn20, In20::PayKindName);
+    Define(RecType::IN30, R::Document, kIn30, In30::PayKindName);
+    Define(RecType::IN41, R::Document, kIn41, In41::PrevInsurance);
     Define(RecType::IN42, R::Document, kIn42);
     Old(RecType::IN42,
         TLayoutBuilder().Add(2, In42::Number).Add(4, In42::InsNum).Range(5, 7, In42::Surname).Done(),
         TLayoutBuilder().Add(1, In42::Number).Add(3, In42::InsNum).Range(4, 6, In42::Surname).Done());
-    Define(RecType::VUPL, R::Document, kVupl);
+    Define(RecType::VUPL, R::Document, kVupl, Vupl::FormTypeText);
     Old(RecType::VUPL, {}, {});  // older files: the record stays empty
     Define(RecType::KONV, R::Document, kKonv);
     Define(RecType::SPVP, R::Document, kSpvp);
     Define(RecType::DSV1, R::Document, kDsv1);
+    Define(RecType::DSV3, R::Document, kDsv3, 0);
 
     Define(RecType::NCHSL, R::Nested, kNchsl);
     Define(RecType::STAZH, R::Nested, kStazh);
@@ -205,7 +207,7 @@ struct TCatalogue {
                   RecType::DSV1})
       info[t].readable = true;
     // Document kinds without a text layout.
-    for (int t : {RecType::SVOD, RecType::SPRV, RecType::DSV3}) info[t].role = R::Document;
+    for (int t : {RecType::SVOD, RecType::SPRV}) info[t].role = R::Document;
     // ИНДС: read as an ИН42 record.
     info[RecType::INDS].role = R::Document;
     info[RecType::INDS].readable = true;
@@ -256,8 +258,10 @@ int LayoutType(int type) { return Valid(type) ? Cat().info[type].layoutType : 0;
 
 bool HasLayout(int type) {
   const int lt = LayoutType(type);
-  return lt != 0 && !Cat().info[lt].fields.empty();
+  return lt != 0 && Cat().info[lt].lineFields > 0;
 }
+
+bool HasFields(int type) { return !Fields(type).empty(); }
 
 bool IsReadableDocument(int type) { return Valid(type) && Cat().info[type].readable; }
 

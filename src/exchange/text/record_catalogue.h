@@ -111,6 +111,9 @@ int TypeOfTag(const QString& tag);
 TRecordRole Role(int type);
 // Whether the record has a text layout (can be written and read).
 bool HasLayout(int type);
+// Whether the record has fields at all (a DSV-3 register line has fields
+// but no text layout).
+bool HasFields(int type);
 // Whether ReadDocument accepts the type as a document.
 bool IsReadableDocument(int type);
 // Type whose layout a document type is read with (ИНДС: ИН42).
@@ -179,7 +182,14 @@ const TNesting* RuleFor(int child, int docType);
   X(CalcYear, Word, 0) X(Category, Str, 4) X(AddTariff, Str, 4) X(TerrCond, Str, 3)              \
   X(InfoType, Str, 4) X(CorrType, Str, 4) X(Quarter, Byte, 0) X(Year, Word, 0)                   \
   X(SumEarnings, Real, 0) X(SumDisability, Real, 0) X(SumInsurance, Real, 0)                     \
-  X(SumFunded, Real, 0) X(SumAddTariff, Real, 0) X(Reserved1, Int, 0) X(Reserved2, Int, 0)
+  X(SumFunded, Real, 0) X(SumAddTariff, Real, 0) X(Reserved1, Int, 0) X(Reserved2, Int, 0)     \
+  KV_REC_PACHK_XML(X)
+// Kept for the XML format only, not in the line: the largest territorial
+// coefficient of the pack, and the DSV-3 register with its payment order.
+#define KV_REC_PACHK_XML(X)                                                                       \
+  X(MaxTerrCoef, Real, 0) X(OrderNumber, Str, 40) X(OrderDate, Date, 0) X(OrderExecDate, Date, 0) \
+  X(RegisterLines, Int, 0) X(RegisterEmployee, Real, 0) X(RegisterEmployer, Real, 0)              \
+  X(RegisterTotal, Real, 0)
 #define KV_REC_TIPD(X) X(DocType, TypeTag, 4) X(DocCount, Byte, 0) X(InfoType, Str, 4)
 #define KV_REC_ANKT(X)                                                                   \
   X(Number, Byte, 0) X(FillDate, Date, 0) KV_REC_NAMES(X, ) KV_REC_BIRTH(X, )            \
@@ -211,7 +221,8 @@ const TNesting* RuleFor(int child, int docType);
   X(Number, Byte, 0) X(InsNum, InsNum, 11) KV_REC_NAMES(X, ) X(Year, Word, 0)               \
   X(Address, Addr, 200) X(SumInsurance, Real, 0) X(SumFunded, Real, 0)                      \
   X(SumAddTariff, Real, 0) X(DisMonths, Byte, 0) X(DisDays, Byte, 0) X(LeaveMonths, Byte, 0) \
-  X(LeaveDays, Byte, 0) X(FillDate, Date, 0) X(StazhCount, Byte, 0)
+  X(LeaveDays, Byte, 0) X(FillDate, Date, 0) X(StazhCount, Byte, 0)                      \
+  X(PrevInsurance, Real, 0) X(PrevFunded, Real, 0)
 #define KV_REC_IN42(X)                                                                       \
   X(Number, Byte, 0) X(InsNum, InsNum, 11) KV_REC_NAMES(X, ) X(Year, Word, 0)               \
   X(Address, Addr, 200) X(SumInsurance, Real, 0) X(SumFunded, Real, 0)                      \
@@ -226,13 +237,15 @@ const TNesting* RuleFor(int child, int docType);
   X(Quarter, Byte, 0) X(Year, Word, 0) X(ContractNum, Str, 20) X(ContractDate, Date, 0)      \
   X(PayKind, Str, 6) X(Category, Str, 4) X(Currency, Str, 4) X(SumEmployer, Real, 0)         \
   X(SumEmployee, Real, 0) X(SumEarnings, Real, 0) X(SumDisability, Real, 0)                  \
-  X(FillDate, Date, 0) X(NchslCount, Byte, 0) X(StazhCount, Byte, 0)
+  X(FillDate, Date, 0) X(NchslCount, Byte, 0) X(StazhCount, Byte, 0)                       \
+  X(PayKindName, Str, 20)
 #define KV_REC_IN30(X)                                                                        \
   X(Number, Byte, 0) X(FormType, Str, 4) X(InsNum, InsNum, 11) KV_REC_NAMES(X, )             \
   X(Quarter, Byte, 0) X(Year, Word, 0) X(ContractNum, Str, 20) X(ContractDate, Date, 0)      \
   X(PayKind, Str, 6) X(Category, Str, 4) X(AddTariff, Str, 4) X(Currency, Str, 4)            \
   X(EarningsYear, Real, 0) X(ContribYear, Real, 0) X(SumEarnings, Real, 0)                   \
-  X(SumDisability, Real, 0) X(FillDate, Date, 0) X(NchslCount, Byte, 0) X(StazhCount, Byte, 0)
+  X(SumDisability, Real, 0) X(FillDate, Date, 0) X(NchslCount, Byte, 0) X(StazhCount, Byte, 0) \
+  X(PayKindName, Str, 20)
 #define KV_REC_NCHSL(X) X(Month, Byte, 0) X(Sum, Real, 0) X(SumDisability, Real, 0)
 #define KV_REC_VUPL(X)                                                                          \
   X(Number, Byte, 0) X(Year, Word, 0) X(Date, Date, 0) X(PackCount, Word, 0)                   \
@@ -241,7 +254,8 @@ const TNesting* RuleFor(int child, int docType);
   X(DebtStartInsurance, Real, 0) X(DebtStartFunded, Real, 0) X(DebtStartAddTariff, Real, 0)    \
   X(PaidInsurance, Real, 0) X(PaidFunded, Real, 0) X(PaidAddTariff, Real, 0)                   \
   X(DebtEndInsurance, Real, 0) X(DebtEndFunded, Real, 0) X(DebtEndAddTariff, Real, 0)          \
-  X(FillDate, Date, 0) X(ZnchlCount, Byte, 0) X(UplchCount, Byte, 0) X(ZkncCount, Byte, 0)
+  X(FillDate, Date, 0) X(ZnchlCount, Byte, 0) X(UplchCount, Byte, 0) X(ZkncCount, Byte, 0)    \
+  X(FormTypeText, Str, 20)
 #define KV_REC_YEARSUMS(X) \
   X(Year, Word, 0) X(Insurance, Real, 0) X(Funded, Real, 0) X(AddTariff, Real, 0)
 #define KV_REC_KONV(X)                                                                         \
@@ -261,6 +275,10 @@ const TNesting* RuleFor(int child, int docType);
 #define KV_REC_DSV1(X)                                                                       \
   X(Number, Byte, 0) X(BodyName, Str, 100) X(FillDate, Date, 0) X(InsNum, InsNum, 11)       \
   KV_REC_NAMES(X, ) X(Address, Addr, 200)
+// DSV-3 register line: the XML format only, it has no line.
+#define KV_REC_DSV3(X)                                                                       \
+  X(Number, Byte, 0) X(InsNum, InsNum, 11) KV_REC_NAMES(X, ) X(SumEmployee, Real, 0)        \
+  X(SumEmployer, Real, 0)
 
 #define KV_REC_ENUM_ITEM(name, kind, width) name,
 #define KV_REC_NAMESPACE(ns, list) \
@@ -295,6 +313,7 @@ KV_REC_NAMESPACE(Plgt, KV_REC_PLGT)
 // ТЕРР (a 3-character code), ОСОБ and ВЫСЛ (8 characters) share one shape.
 KV_REC_NAMESPACE(CondTotal, KV_REC_TERR)
 KV_REC_NAMESPACE(Dsv1, KV_REC_DSV1)
+KV_REC_NAMESPACE(Dsv3, KV_REC_DSV3)
 
 #undef KV_REC_NAMESPACE
 #undef KV_REC_ENUM_ITEM

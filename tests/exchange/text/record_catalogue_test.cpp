@@ -101,5 +101,12 @@ TEST(Record, TypedFieldsAndWidths) {
   EXPECT_EQ(r.Str(999), QString());
   r.Clear();
   EXPECT_EQ(r, TRecord(RecType::ANKT));
-  EXPECT_EQ(TRecord(RecType::DSV3).FieldCount(), 0);
+  // A DSV-3 register line has fields for the XML format but no text line.
+  EXPECT_EQ(TRecord(RecType::DSV3).FieldCount(), Dsv3::FieldCount);
+  EXPECT_FALSE(RecordCatalogue::HasLayout(RecType::DSV3));
+  EXPECT_TRUE(RecordCatalogue::HasFields(RecType::DSV3));
+  // Fields kept for the XML format stay out of the written line.
+  EXPECT_EQ(RecordCatalogue::LineFieldCount(RecType::PACHK), Pachk::MaxTerrCoef);
+  EXPECT_EQ(RecordCatalogue::LineFieldCount(RecType::IN41), In41::PrevInsurance);
+  EXPECT_EQ(RecordCatalogue::LineFieldCount(RecType::VUPL), Vupl::FormTypeText);
 }

@@ -1,0 +1,113 @@
+#pragma once
+// TXMLDataFromSPU: one XML pack file as a DOM. The writer loads the kind's
+// template, takes the sample document out as a pattern, fills a fresh copy
+// of it per document, prunes the elements that stayed empty and saves. The
+// reader loads a file safely and walks the same element names.
+//
+// Elements are addressed by level: 0 the current document, 1 the whole
+// file (the path matches anywhere, the first match wins), 2, 3, 4 the
+// current repeated block at three depths. A path is names joined by "/";
+// see Find for how a path is looked up.
+//
+// The DOM holds the file's bytes as they are: element names and texts in
+// windows-1251. Texts cross into QString here and nowhere else.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "exchange/text/address_block.h"
+
+class TUserIo;
+
+class TXMLDataFromSPU {
+public:
+  static constexpr int kLevels = 5;
+  // Deeper nesting than any pack file has; a deeper file is refused.
+  static constexpr int kMaxDepth = 48;
+
+  explicit TXMLDataFromSPU(TUserIo* io = nullptr);
+
+  // Quiet: errors are only remembered, never shown.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool Quiet() const { return quiet_; }
+  const QString& LastError() const { return lastError_; }
+  void ClearError() { lastError_.clear(); }
+
+  // --- Writing --------------------------------------------------------------
+  // The kind's template from `folder`, else from the program's folder.
+  bool LoadTemplate(int kind, const QString& folder);
+  // The template file that LoadTemplate would use; empty when none exists.
+  static QString TemplatePath(int kind, const QString& folder);
+  bool PutText(int level, const QString& path, const QString& text);
+  bool PutDate(int level, const QString& path, qint32 packed);
+  bool PutName(int level, const QString& path, const QString& surname, const QString& firstName,
+               const QString& patronymic);
+  bool PutBirthDate(int level, const QString& path, int day, int month, int year);
+  bool PutAddress(int level, const QString& prefix, const QString& element, const TAddressBlock& address,
+                  const QString& countryName);
+  // Removes the element at `path` below the level's node; nothing to remove
+  // is no error.
+  bool RemoveElement(int level, const QString& path);
+  bool OpenBlock(int level, const QString& parentPath, const QString& block);
+  bool CloseBlock(int level);
+  // The current document joins the pack; the next one gets the next number.
+  bool AppendDocument();
+  // Drops what was written into the current document since it was begun.
+  void DiscardDocument();
+  bool SaveFile(const QString& path);
+  // Number of the next document (2 after loading a template).
+  int Counter() const { return counter_; }
+
+  // --- Reading --------------------------------------------------------------
+  // Loads an outside file: no DTD, no entities beyond the predefined five
+  // and character references, at most kMaxDepth levels.
+  bool OpenFile(const QString& path);
+  // Every element of that name, in document order.
+  std::vector<pugi::xml_node> ElementsNamed(const QString& name) const;
+  // Makes `node` the node of a level (the document read, a block read).
+  void Enter(int level, pugi::xml_node node) { node_[level] = node; }
+  // The blocks of the container at `path` of a level: its child elements
+  // but its "Количество".
+  std::vector<pugi::xml_node> Blocks(int level, const QString& path);
+  bool Exists(int level, const QString& path);
+  // The element's text; `found` tells whether the element exists.
+  QString GetText(int level, const QString& path, bool* found = nullptr);
+
+  // The DOM itself, for tests that look at what was built.
+  const pugi::xml_document& Dom() const { return dom_; }
+
+private:
+  using TNames = std::vector<QByteArray>;
+  const TNames& Split(const QString& path);
+  pugi::xml_node Base(int level);
+  pugi::xml_node Find(int level, const QString& path);
+  static pugi::xml_node FindFrom(pugi::xml_node node, const TNames& names, size_t i);
+  pugi::xml_node FindAnywhere(const TNames& names) const;
+  static bool RemoveBelow(pugi::xml_node start, const TNames& names, size_t i);
+  void Fail(const QString& text);
+  void MakeDocument();
+  static void Prune(pugi::xml_node node);
+  QString TextOf(pugi::xml_node element) const;
+
+  TUserIo* io_ = nullptr;
+  bool quiet_ = false;
+  QString lastError_;
+
+  pugi::xml_document dom_;
+  pugi::xml_document patterns_;   // the document pattern and the block patterns
+  QByteArray buffer_;             // the file the DOM of a read file lives in
+  bool escaped_ = false;          // texts still hold their references (a read file)
+  pugi::xml_node pack_;           // "ПачкаВходящихДокументов"
+  pugi::xml_node docPattern_;
+  std::array<pugi::xml_node, kLevels> node_{};
+  std::array<pugi::xml_node, kLevels> blockParent_{};
+  std::array<pugi::xml_node, kLevels> blockPattern_{};
+  // A closed block's fresh copy is made when the level is next written, so
+  // an unused copy is never left behind.
+  std::array<bool, kLevels> blockPending_{};
+  int counter_ = 0;
+  QHash<QString, TNames> paths_;
+};
