@@ -210,6 +210,8 @@ TRecordNode Expected(TRecordNode n, int docNumber) {
       if (f >= RecordCatalogue::LineFieldCount(type)) {
         x.record.SetAddress(f, TAddressBlock());
         x.record.SetStr(f, QString());
+        x.record.SetInt(f, 0);
+        x.record.SetReal(f, 0);
       } else if (fields[f].kind == TFieldKind::Addr) {
         TAddressBlock a = x.record.Address(f);
         a.text = a.Compose();
