@@ -10,7 +10,7 @@ packages=(
   libpugixml-dev libucl-dev
   libzip-dev zipcmp zipmerge ziptool
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core ccache
+  fonts-dejavu-core ccache poppler-utils
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 #include <QTextStream>
 #include <cstdio>
 
@@ -83,8 +85,29 @@ const TCliCommand* Match(const QStringList& args, int& used) {
 }
 }  // namespace
 
+namespace {
+// The report commands paint with fonts, which needs a QGuiApplication; the
+// offscreen platform serves a console without a display. The other
+// commands keep the plain core application.
+bool NeedsGui(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--ini" || a == "--base") ++i;
+    else if (!a.startsWith("-")) return a == "report";
+  }
+  return false;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  std::unique_ptr<QCoreApplication> gui;
+  if (NeedsGui(argc, argv)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    gui = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    gui = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication& app = *gui;
   QCoreApplication::setApplicationName(QStringLiteral("Кварис"));
   QStringList args = app.arguments().mid(1);
 

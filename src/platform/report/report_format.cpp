@@ -1,0 +1,93 @@
+#include "platform/report/report_format.h"
+
+#include <QDate>
+
+namespace {
+
+// Kopecks from a decimal text with "." or "," and at most 2 decimals
+// (further decimals round half away from zero). False when not a number.
+bool ParseKopecks(const QString& text, qint64& out) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) negative = t[i++] == QLatin1Char('-');
+  qint64 whole = 0;
+  int digits = 0;
+  for (; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+    if (whole > 9'000'000'000'000'000LL / 100 / 10) return false;
+    whole = whole * 10 + t[i].digitValue();
+  }
+  qint64 fraction = 0;
+  int decimals = 0;
+  bool roundUp = false;
+  if (i < t.size() && (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))) {
+    for (++i; i < t.size() && t[i].isDigit(); ++i, ++digits) {
+      if (decimals < 2) fraction = fraction * 10 + t[i].digitValue(), ++decimals;
+      else if (decimals++ == 2) roundUp = t[i].digitValue() >= 5;
+    }
+  }
+  if (i != t.size() || digits == 0) return false;
+  for (int d = std::min(decimals, 2); d < 2; ++d) fraction *= 10;
+  out = whole * 100 + fraction + (roundUp ? 1 : 0);
+  if (negative) out = -out;
+  return true;
+}
+
+QString Grouped(qint64 value) {
+  const QString digits = QString::number(value < 0 ? -value : value);
+  QString out;
+  for (qsizetype i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(' ');
+    out += digits[i];
+  }
+  return value < 0 ? QLatin1Char('-') + out : out;
+}
+
+QString Money(const QString& value) {
+  qint64 k = 0;
+  if (!ParseKopecks(value, k)) return value;
+  const qint64 a = k < 0 ? -k : k;
+  return (k < 0 ? QStringLiteral("-") : QString()) + Grouped(a / 100) + QLatin1Char(',') +
+         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString Roubles(const QString& value) {
+  qint64 k = 0;
+  if (!ParseKopecks(value, k)) return value;
+  const qint64 a = k < 0 ? -k : k;
+  const qint64 r = (a + 50) / 100;
+  return Grouped(k < 0 ? -r : r);
+}
+
+QString DateText(const QString& value) {
+  const QString t = value.trimmed();
+  if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("18991230")) return QString();
+  QDate d;
+  if (t.size() == 8 && t.toInt() > 0) d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+  else if (t.size() == 10 && t[4] == QLatin1Char('-')) d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+  else if (t.size() == 10 && t[2] == QLatin1Char('.')) d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+  else if (t.size() == 10 && t[2] == QLatin1Char('/')) d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+  return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : value;
+}
+
+QString InsuranceNumber(const QString& value) {
+  const QString t = value.trimmed();
+  if (t.size() != 11) return value;
+  for (QChar c : t)
+    if (!c.isDigit()) return value;
+  return t.left(3) + '-' + t.mid(3, 3) + '-' + t.mid(6, 3) + ' ' + t.mid(9, 2);
+}
+
+}  // namespace
+
+QString ReportFormat::Apply(TReportFormat format, const QString& value) {
+  switch (format) {
+    case TReportFormat::None: return value;
+    case TReportFormat::Money: return Money(value);
+    case TReportFormat::Roubles: return Roubles(value);
+    case TReportFormat::Date: return DateText(value);
+    case TReportFormat::InsuranceNumber: return InsuranceNumber(value);
+    case TReportFormat::Upper: return value.toUpper();
+  }
+  return value;
+}

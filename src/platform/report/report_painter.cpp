@@ -1,0 +1,223 @@
+#include "platform/report/report_painter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "platform/error.h"
+
+namespace {
+
+void RequireGui() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    throw TKvError(QStringLiteral("Печать форм требует графической подсистемы (QGuiApplication)"));
+}
+
+QPageLayout LayoutOf(const TReportTemplate& r) {
+  const bool landscape = r.orientation == TReportOrientation::Landscape;
+  const QSizeF portrait = landscape ? QSizeF(r.pageHeight, r.pageWidth) : QSizeF(r.pageWidth, r.pageHeight);
+  return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+class TPagePainter {
+public:
+  TPagePainter(QPainter& p, QPagedPaintDevice& d) : p_(p) {
+    dpmm_ = d.logicalDpiX() / 25.4;
+    // Painter coordinates start at the paintable area; items are placed
+    // from the sheet's edge.
+    const QRect paint = d.pageLayout().paintRectPixels(d.logicalDpiX());
+    origin_ = QPointF(paint.left(), paint.top());
+  }
+
+  void Page(const TPreparedPage& page) {
+    const TReportTemplate& r = *page.report;
+    for (const TPreparedItem& it : page.items) Item(r, it);
+  }
+
+private:
+  double X(double mm) const { return mm * dpmm_ - origin_.x(); }
+  double Y(double mm) const { return mm * dpmm_ - origin_.y(); }
+  QRectF Rect(const TReportTemplate& r, const TPreparedItem& it, double x, double y, double w, double h) const {
+    (void)it;
+    return QRectF(X(r.marginLeft + x), Y(y), w * dpmm_, h * dpmm_);
+  }
+
+  QPen Pen(const TReportItem& item) const {
+    QPen pen(Qt::black);
+    pen.setWidthF(std::max(item.lineWidth * dpmm_, 1.0));
+    if (item.dashed) pen.setStyle(Qt::DashLine);
+    return pen;
+  }
+
+  QFont Font(const TReportTemplate& r, const TReportItem& item) const {
+    QFont f(r.fontFamily);
+    f.setPointSizeF(item.fontSize > 0 ? item.fontSize : r.fontSize);
+    f.setBold(item.bold);
+    f.setItalic(item.italic);
+    f.setUnderline(item.underline);
+    return f;
+  }
+
+  static QColor Grey(const QString& percent) {
+    const int v = 255 - percent.toInt() * 255 / 100;
+    return QColor(v, v, v);
+  }
+
+  void Item(const TReportTemplate& r, const TPreparedItem& it) {
+    const TReportItem& item = *it.item;
+    switch (item.kind) {
+      case TReportItem::Line:
+        if (item.lineWidth <= 0) return;
+        p_.setPen(Pen(item));
+        p_.drawLine(QPointF(X(r.marginLeft + item.x), Y(it.top + item.y)),
+                    QPointF(X(r.marginLeft + item.x2), Y(it.top + item.y2)));
+        return;
+      case TReportItem::Frame: {
+        const QRectF rect = Rect(r, it, item.x, it.top + item.y, item.w, item.h);
+        if (!item.fill.isEmpty()) p_.fillRect(rect, Grey(item.fill));
+        if (item.lineWidth <= 0) return;
+        p_.setPen(Pen(item));
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(rect);
+        return;
+      }
+      case TReportItem::Text: Text(r, it); return;
+      case TReportItem::Cells: Cells(r, it); return;
+    }
+  }
+
+  void Text(const TReportTemplate& r, const TPreparedItem& it) {
+    const TReportItem& item = *it.item;
+    const QRectF rect = Rect(r, it, item.x, it.top + item.y, item.w, item.h);
+    if (!item.fill.isEmpty()) p_.fillRect(rect, Grey(item.fill));
+    if (!item.border.isEmpty() && item.lineWidth > 0) {
+      p_.setPen(Pen(item));
+      if (item.border.contains(QLatin1Char('l'))) p_.drawLine(rect.topLeft(), rect.bottomLeft());
+      if (item.border.contains(QLatin1Char('t'))) p_.drawLine(rect.topLeft(), rect.topRight());
+      if (item.border.contains(QLatin1Char('r'))) p_.drawLine(rect.topRight(), rect.bottomRight());
+      if (item.border.contains(QLatin1Char('b'))) p_.drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    if (it.text.isEmpty()) return;
+    QFont font = Font(r, item);
+    // A little air inside boxes so that text never touches a border.
+    const double pad = 0.6 * dpmm_;
+    const QRectF inner = rect.adjusted(pad, 0, -pad, 0);
+    int flags = item.align;
+    if (item.wrap) {
+      flags |= Qt::TextWordWrap;
+    } else {
+      // A long value shrinks to its box rather than running past it.
+      const QStringList lines = it.text.split(QLatin1Char('\n'));
+      for (int guard = 0; guard < 12 && font.pointSizeF() > 4; ++guard) {
+        QFontMetricsF m(font, p_.device());
+        double widest = 0;
+        for (const QString& l : lines) widest = std::max(widest, m.horizontalAdvance(l));
+        if (widest <= inner.width() && m.height() * lines.size() <= inner.height() + 1) break;
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+      }
+    }
+    p_.setFont(font);
+    p_.setPen(Qt::black);
+    p_.drawText(inner, flags, it.text);
+  }
+
+  void Cells(const TReportTemplate& r, const TPreparedItem& it) {
+    const TReportItem& item = *it.item;
+    const QString mask = item.mask.isEmpty() ? QString(item.count, QLatin1Char('#')) : item.mask;
+    // With separators in the mask only the value's letters and digits go
+    // into the boxes: "123-456-789 01" fills "###-###-### ##".
+    QString chars = it.text;
+    if (!item.mask.isEmpty() && item.mask.count(QLatin1Char('#')) != item.mask.size()) {
+      chars.clear();
+      for (QChar c : it.text)
+        if (c.isLetterOrNumber()) chars += c;
+    }
+    p_.setFont(Font(r, item));
+    QPen pen = Pen(item);
+    qsizetype next = 0;
+    double x = item.x;
+    for (QChar m : mask) {
+      const QRectF cell = Rect(r, it, x, it.top + item.y, item.w, item.h);
+      if (m == QLatin1Char('#')) {
+        p_.setPen(pen);
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(cell);
+        if (next < chars.size()) {
+          p_.setPen(Qt::black);
+          p_.drawText(cell, Qt::AlignCenter, QString(chars[next]));
+        }
+        ++next;
+      } else if (m != QLatin1Char(' ')) {
+        p_.setPen(Qt::black);
+        p_.drawText(cell, Qt::AlignCenter, QString(m));
+      }
+      x += item.w;
+    }
+  }
+
+  QPainter& p_;
+  double dpmm_ = 1;
+  QPointF origin_;
+};
+
+}  // namespace
+
+void ReportPainter::RegisterFonts() {
+  RequireGui();
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The DejaVu files of the system, or copies beside the program.
+  const QStringList folders = {QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"),
+                               QStringLiteral("/usr/share/fonts/truetype/dejavu")};
+  for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                           "DejaVuSans-BoldOblique.ttf", "DejaVuSansCondensed.ttf",
+                           "DejaVuSansCondensed-Bold.ttf", "DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf"}) {
+    for (const QString& folder : folders) {
+      const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+      if (QFile::exists(path) && QFontDatabase::addApplicationFont(path) >= 0) break;
+    }
+  }
+}
+
+void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& device) {
+  RegisterFonts();
+  if (report.IsEmpty()) return;
+  device.setPageLayout(LayoutOf(*report.Page(0).report));
+  QPainter painter;
+  if (!painter.begin(&device)) throw TKvError(QStringLiteral("Не удалось начать печать"));
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  for (int i = 0; i < report.PageCount(); ++i) {
+    const TPreparedPage& page = report.Page(i);
+    if (i > 0) {
+      device.setPageLayout(LayoutOf(*page.report));
+      device.newPage();
+    }
+    TPagePainter(painter, device).Page(page);
+  }
+  painter.end();
+}
+
+void ReportPainter::WritePdf(const TPreparedReport& report, const QString& file, const QString& title) {
+  RequireGui();
+  if (report.IsEmpty()) throw TKvError(QStringLiteral("Нет страниц для записи в ") + file);
+  // Written beside the target and renamed: a failed run leaves no half file.
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) throw TKvError(QStringLiteral("Не удалось записать файл ") + file);
+  {
+    QPdfWriter writer(&out);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Кварис"));
+    writer.setTitle(title.isEmpty() ? report.Page(0).report->title : title);
+    Paint(report, writer);
+  }
+  if (!out.commit()) throw TKvError(QStringLiteral("Не удалось записать файл ") + file);
+}

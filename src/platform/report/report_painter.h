@@ -1,0 +1,21 @@
+#pragma once
+// Paints prepared pages onto a paged device: QPdfWriter for PDF files,
+// QPrinter for printing and for QPrintPreviewDialog (the ui side hands its
+// printer here). Needs a QGuiApplication; the offscreen platform will do.
+#include <QString>
+
+#include "platform/report/prepared_report.h"
+
+class QPagedPaintDevice;
+
+namespace ReportPainter {
+// Paints every page, setting each page's size and orientation on the
+// device. Throws TKvError without a QGuiApplication or when the device
+// cannot be painted on.
+void Paint(const TPreparedReport& report, QPagedPaintDevice& device);
+// Writes a PDF file with the fonts embedded. Throws TKvError when the file
+// cannot be written; a report without pages is refused.
+void WritePdf(const TPreparedReport& report, const QString& file, const QString& title = QString());
+// Makes the shipped DejaVu fonts known to the painter (done once).
+void RegisterFonts();
+}  // namespace ReportPainter
