@@ -27,31 +27,6 @@ struct TModeCount {
   QList<TPersonRef> incompletePersons;
 };
 
-QString NormalisedWDir(QString s) {
-  s = s.trimmed();
-  while (s.endsWith('\\') || s.endsWith('/')) s.chop(1);
-  return s.toUpper();
-}
-
-// Makes the organisation named by its folder (WDIR) or registration
-// number the current one.
-void ChooseOrganisation(TDataBox& box, const QString& id) {
-  TDbTable& org = box.Get(QStringLiteral("Dbf_Organiz"));
-  QString digits = id.trimmed();
-  digits.remove('-');
-  QList<quint32> found;
-  for (org.First(); !org.Eof(); org.Next()) {
-    QString reg = org.GetString("REGNUM").trimmed();
-    reg.remove('-');
-    if (NormalisedWDir(org.GetString("WDIR")) == NormalisedWDir(id) || (!digits.isEmpty() && reg == digits))
-      found << org.RecNo();
-  }
-  if (found.isEmpty()) throw TKvError(QStringLiteral("Организация не найдена: ") + id);
-  if (found.size() > 1) throw TKvError(QStringLiteral("Организацию ") + id + QStringLiteral(" не определить однозначно"));
-  org.GoTo(found.front());
-  if (!box.SelectOrganisation()) throw TKvError(QStringLiteral("Не удалось открыть организацию ") + id);
-}
-
 int ParseNumber(const QString& text, const QString& option) {
   bool ok = false;
   const int n = text.trimmed().toInt(&ok);

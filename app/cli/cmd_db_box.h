@@ -15,3 +15,29 @@ inline TDataBoxOptions CliDataBoxOptions(const TCliContext& ctx) {
   o.baseFolder = ctx.baseDir;
   return o;
 }
+
+inline QString CliNormalisedWDir(QString s) {
+  s = s.trimmed();
+  while (s.endsWith('\\') || s.endsWith('/')) s.chop(1);
+  return s.toUpper();
+}
+
+// Makes the organisation named by its folder (WDIR) or registration
+// number the current one.
+inline void ChooseOrganisation(TDataBox& box, const QString& id) {
+  TDbTable& org = box.Get(QStringLiteral("Dbf_Organiz"));
+  QString digits = id.trimmed();
+  digits.remove('-');
+  QList<quint32> found;
+  for (org.First(); !org.Eof(); org.Next()) {
+    QString reg = org.GetString("REGNUM").trimmed();
+    reg.remove('-');
+    if (CliNormalisedWDir(org.GetString("WDIR")) == CliNormalisedWDir(id) || (!digits.isEmpty() && reg == digits))
+      found << org.RecNo();
+  }
+  if (found.isEmpty()) throw TKvError(QStringLiteral("Организация не найдена: ") + id);
+  if (found.size() > 1) throw TKvError(QStringLiteral("Организацию ") + id + QStringLiteral(" не определить однозначно"));
+  org.GoTo(found.front());
+  if (!box.SelectOrganisation()) throw TKvError(QStringLiteral("Не удалось открыть организацию ") + id);
+}
+

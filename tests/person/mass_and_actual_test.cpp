@@ -1,0 +1,113 @@
+// The two bulk jobs of the person card: the mass correction of individual
+// data and the update of questionnaire data from ADV-2/ADV-3.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+#include "checks/full_inf_set.h"
+#include "person/actualization.h"
+#include "person/mass_pers_data.h"
+#include "person/person_card.h"
+#include "support/temp_database.h"
+
+using namespace Person;
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+constexpr int kYear = 2010;
+
+class PersonBulk : public ::testing::Test {
+protected:
+  bool Add(int mode, const std::vector<std::pair<const char*, const char*>>& fields) {
+    db.Box().SetWorkMode(mode);
+    db.Box().SetReportYear(kYear);
+    TPersonCard card(db.Box());
+    card.Insert();
+    for (const auto& [f, v] : fields) card.SetField(U(f), U(v));
+    return card.Save();
+  }
+  TDbTable& Pers() { return db.T("Dbf_PersInfo"); }
+  TTempDatabase db;
+};
+
+TEST_F(PersonBulk, MassCorrectionOnlyInIndividualInformationMode) {
+  db.Box().SetWorkMode(1);
+  TMassPersData mass(db.Box());
+  EXPECT_FALSE(mass.Run({{"OFFICE", U("ЦЕХ")}}));
+  EXPECT_EQ(db.Io().Texts("error"),
+            QStringList{U("Массовая корректировка индивидуальных сведений возможна только в режиме работы с "
+                          "индивидуальными сведениями")});
+}
+
+TEST_F(PersonBulk, MassCorrectionWritesEveryPersonAndKeepsTheMarks) {
+  // Complete but for the address: the correction completes them.
+  for (const char* pf : {"11223344595", "92000000300"})
+    ASSERT_TRUE(Add(5, {{"FAM", "ИВАНОВ"}, {"NAME1", "ИВАН"}, {"PFNUM", pf}, {"INSURPART", "10"}, {"PrevIns", "1"}}));
+  for (Pers().First(); !Pers().Eof(); Pers().Next())
+    ASSERT_EQ(TFullInfSet(Pers().GetString("FULLINFSET")).Test(5, kYear), std::optional<bool>(false));
+  TMassPersData mass(db.Box());
+  EXPECT_EQ(TMassPersData::TickedWith("F_City"), QStringList({"F_City", "F_CityExt"}));
+  db.Io().answers = {true};
+  ASSERT_TRUE(mass.Run({{"F_INDEX", "170000"}, {"F_CITY", U("тверь")}, {"F_CITYEXT", U("г")}, {"F_STREET", U("ленина")}}));
+  EXPECT_EQ(mass.Written(), 2);
+  EXPECT_EQ(db.Io().Texts("ask"), QStringList{U("Данные всех выбранных сотрудников будут скорректированы")});
+  EXPECT_EQ(db.Io().Texts("info").last(), U("Данные были успешно скорректированы !"));
+  for (Pers().First(); !Pers().Eof(); Pers().Next()) {
+    EXPECT_EQ(Pers().GetString("F_CITY"), U("ТВЕРЬ"));
+    EXPECT_EQ(Pers().GetInt("F_INDEX"), 170000);
+    EXPECT_EQ(TFullInfSet(Pers().GetString("FULLINFSET")).Test(5, kYear), std::optional<bool>(true));
+  }
+}
+
+TEST_F(PersonBulk, MassCorrectionRefusesLatinBeforeWritingAnyone) {
+  ASSERT_TRUE(Add(5, {{"FAM", "ИВАНОВ"}, {"NAME1", "ИВАН"}, {"PFNUM", "11223344595"}}));
+  TMassPersData mass(db.Box());
+  EXPECT_FALSE(mass.Run({{"OFFICE", U("ЦЕХ")}, {"F_STREET", "LENINA"}}));
+  EXPECT_TRUE(db.Io().Texts("ask").isEmpty());
+  Pers().First();
+  EXPECT_EQ(Pers().GetString("OFFICE"), "");
+}
+
+TEST_F(PersonBulk, ApplicationValuesReplaceTheQuestionnaire) {
+  ASSERT_TRUE(Add(1, {{"FAM", "ПЕТРОВ"}, {"NAME1", "ПЕТР"}, {"NAME2", "ПЕТРОВИЧ"}, {"BIRTHDAY", "01.02.1970"},
+                      {"BREGION", "ТВЕРСКАЯ"}, {"PFNUM", "11223344595"}}));
+  ASSERT_TRUE(Add(1, {{"FAM", "СИДОРОВ"}, {"NAME1", "СИДОР"}, {"BIRTHDAY", "01.02.1971"}}));
+  // An exchange application of the first: new surname, no patronymic.
+  db.Box().SetWorkMode(2);
+  ASSERT_TRUE(Pers().Locate("FAM", U("ПЕТРОВ")));
+  db.Box().ScopeChildren();
+  TPersonCard card(db.Box());
+  ASSERT_TRUE(card.Edit());
+  card.SetField("FAM", U("ПЕТРОВСКИЙ"));
+  card.SetField("CANCNAME", U("ОТМЕНА"));
+  card.SetField("FILLDATE", "01.03.2010");
+  ASSERT_TRUE(card.Save()) << db.Io().Texts("error").join("|").toStdString();
+
+  TActualization act(db.Box());
+  QList<TActualRow> rows = act.Gather(2, kYear);
+  ASSERT_EQ(rows.size(), 1) << "only the person whose application differs";
+  EXPECT_EQ(rows[0].current["O_FAM"], U("ПЕТРОВ"));
+  EXPECT_EQ(rows[0].application["C_FAM"], U("ПЕТРОВСКИЙ"));
+  EXPECT_TRUE(rows[0].changed.contains("FAM"));
+  EXPECT_TRUE(rows[0].changed.contains("CANCNAME"));
+  EXPECT_TRUE(act.Gather(2, kYear - 1).isEmpty());
+  EXPECT_TRUE(act.Gather(3, kYear).isEmpty());
+
+  rows[0].selected = false;
+  EXPECT_FALSE(act.Accept(rows));
+  EXPECT_EQ(db.Io().Texts("warning").last(), U("Необходимо выбрать застрахованных лиц."));
+  rows[0].selected = true;
+  ASSERT_TRUE(act.Accept(rows));
+  EXPECT_EQ(db.Io().Texts("info").last(), U("Данные успешно актуализированы!"));
+  ASSERT_TRUE(Pers().Locate("PFNUM", "11223344595"));
+  EXPECT_EQ(Pers().GetString("FAM"), U("ПЕТРОВСКИЙ"));
+  EXPECT_EQ(Pers().GetString("NAME2"), "");
+  EXPECT_EQ(Pers().GetString("BREGION"), U("ТВЕРСКАЯ")) << "the birthplace was not cancelled";
+  EXPECT_EQ(Pers().GetDate("BIRTHDAY"), QDate(1970, 2, 1));
+  EXPECT_TRUE(act.Gather(2, kYear).isEmpty()) << "nothing left to take over";
+  EXPECT_FALSE(act.Accept({}));
+  EXPECT_EQ(db.Io().Texts("error").last(), U("Нет данных.\rВыберите другой год или документ."));
+}
+
+}  // namespace
