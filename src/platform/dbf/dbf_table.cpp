@@ -366,6 +366,13 @@ public:
       const TTableStamp st = d_.Stamp();
       for (auto& ix : d_.indexes_) ix->Commit(st);
     }
+    // Only the indexes changed and no other cursor has the table open
+    // (exclusive): the table file, another program's file perhaps, stays
+    // byte for byte as it was.
+    void FinishIndexesOnly() {
+      const TTableStamp st = d_.Stamp();
+      for (auto& ix : d_.indexes_) ix->Commit(st);
+    }
 
   private:
     void Release() {
@@ -1362,7 +1369,8 @@ public:
       indexes_.insert(indexes_.begin(), std::move(ix));
       production_ = true;
     }
-    w.Finish(hdrCount_);
+    if (exclusive_) w.FinishIndexesOnly();
+    else w.Finish(hdrCount_);
     ResolveOrder();
   }
 
