@@ -17,6 +17,7 @@
 #include "storage/db_set.h"
 #include "storage/db_table.h"
 #include "storage/sel_rec.h"
+#include "stage/mem_stage.h"
 
 class TUserIo;
 
@@ -110,6 +111,9 @@ public:
   const TCfgRec& Cfg() const { return cfg_; }
   TDBSet& DBSet() { return dbSet_; }
   TSelRec& Marks() { return marks_; }
+  // The work periods of the open person (MemStage); loaded and written back
+  // by the person card through dues/stage_store.h.
+  TMemStage& MemStage() { return memStage_; }
   TUserIo& Io() { return io_; }
   const TOpenLog& OpenLog() const { return log_; }
 
@@ -210,6 +214,7 @@ private:
   TCfgRec cfg_;
   TDBSet dbSet_;
   TSelRec marks_;
+  TMemStage memStage_;
   TOpenLog log_;
   TDataBoxOptions options_;
   std::vector<std::unique_ptr<TDbTable>> tables_;

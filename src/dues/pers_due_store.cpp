@@ -1,0 +1,63 @@
+#include "dues/pers_due_store.h"
+
+#include "storage/data_box.h"
+#include "storage/schema.h"
+
+namespace PersDueStore {
+namespace {
+
+// Puts the cursor on the person's row of the year; false when none. The
+// cursor keeps the order and scope the data module gave it.
+bool Position(TDbTable& t, qint64 person, int year) {
+  t.SetTag(QStringLiteral("UniqLev1"));
+  t.SetScope(TSchema::PersonYearKey(person, year));
+  t.First();
+  return t.RecNo() != 0 && !t.Eof();
+}
+
+class TScopeBack {
+public:
+  explicit TScopeBack(TDbTable& t) : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()) {}
+  ~TScopeBack() {
+    try {
+      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
+      t_.SetTag(tag_);
+      if (scoped_) t_.SetScope(top_, bottom_);
+      t_.First();
+    } catch (...) {
+    }
+  }
+
+private:
+  TDbTable& t_;
+  QString tag_;
+  bool scoped_;
+  QVariant top_, bottom_;
+};
+
+}  // namespace
+
+std::optional<TPersDue> Find(TDataBox& box, qint64 person, int year) {
+  TDbTable& t = box.Get(QStringLiteral("Dbf_PersDue"));
+  TScopeBack back(t);
+  if (!Position(t, person, year)) return std::nullopt;
+  return PersDueRules::Read(t);
+}
+
+TPersDue LoadOrNew(TDataBox& box, qint64 person, int year, int mode) {
+  if (auto d = Find(box, person, year)) return *d;
+  return PersDueRules::NewRecord(person, year, mode);
+}
+
+void Save(TDataBox& box, const TPersDue& due) {
+  TDbTable& t = box.Get(QStringLiteral("Dbf_PersDue"));
+  TScopeBack back(t);
+  if (Position(t, due.uniqLev1, due.infoYear))
+    t.Edit();
+  else
+    t.Append();
+  PersDueRules::Write(due, t);
+  t.Post();
+}
+
+}  // namespace PersDueStore
