@@ -34,26 +34,32 @@ TMapReportSource Person() {
   return s;
 }
 
-// The value names of a template, in the order a preparer asks them.
-QStringList AskedNames(const TReportTemplate& t) {
+// The value names of a band, in the order a preparer asks them.
+QStringList AskedNames(const TReportBand& b) {
   QStringList names;
-  for (const TReportBand& b : t.bands)
-    for (const TReportItem& it : b.items)
-      for (const TReportSegment& s : it.segments)
-        if (s.kind == TReportSegment::Value) names << s.text;
+  for (const TReportItem& it : b.items)
+    for (const TReportSegment& s : it.segments)
+      if (s.kind == TReportSegment::Value) names << s.text;
   return names;
 }
 
+// Every value the form asks, asked once per band and row as preparing does.
 void BM_AskValuesOnly(benchmark::State& state) {
   const TReportTemplatePtr t = Szv41();
   TMapReportSource s = Person();
-  const QStringList names = AskedNames(*t);
+  std::vector<std::pair<QStringList, QString>> bands;
+  for (const TReportBand& b : t->bands) bands.emplace_back(AskedNames(b), b.dataSet);
   for (auto _ : state) {
     qsizetype total = 0;
-    for (const QString& n : names) total += s.Value(n).size();
-    TReportDataSet* rows = s.DataSet("Stage");
-    for (bool ok = rows->First(); ok; ok = rows->Next())
-      for (const QString& n : names) total += s.Value(n).size();
+    for (const auto& [names, dataSet] : bands) {
+      if (dataSet.isEmpty()) {
+        for (const QString& n : names) total += s.Value(n).size();
+        continue;
+      }
+      TReportDataSet* rows = s.DataSet(dataSet);
+      for (bool ok = rows->First(); ok; ok = rows->Next())
+        for (const QString& n : names) total += s.Value(n).size();
+    }
     benchmark::DoNotOptimize(total);
   }
 }

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -57,13 +58,21 @@ private:
     return pen;
   }
 
-  QFont Font(const TReportTemplate& r, const TReportItem& item) const {
+  // Fonts and their metrics are made once per template item: the same
+  // items repeat on every page of a run.
+  struct TFontCache {
+    QFont font;
+    QFontMetricsF metrics{QFont()};
+  };
+  const TFontCache& Font(const TReportTemplate& r, const TReportItem& item) {
+    auto it = fonts_.find(&item);
+    if (it != fonts_.end()) return *it;
     QFont f(r.fontFamily);
     f.setPointSizeF(item.fontSize > 0 ? item.fontSize : r.fontSize);
     f.setBold(item.bold);
     f.setItalic(item.italic);
     f.setUnderline(item.underline);
-    return f;
+    return *fonts_.insert(&item, TFontCache{f, QFontMetricsF(f, p_.device())});
   }
 
   static QColor Grey(const QString& percent) {
@@ -106,25 +115,33 @@ private:
       if (item.border.contains(QLatin1Char('b'))) p_.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
     if (it.text.isEmpty()) return;
-    QFont font = Font(r, item);
+    const TFontCache& cached = Font(r, item);
     // A little air inside boxes so that text never touches a border.
     const double pad = 0.6 * dpmm_;
     const QRectF inner = rect.adjusted(pad, 0, -pad, 0);
     int flags = item.align;
     if (item.wrap) {
       flags |= Qt::TextWordWrap;
+      p_.setFont(cached.font);
     } else {
       // A long value shrinks to its box rather than running past it.
       const QStringList lines = it.text.split(QLatin1Char('\n'));
-      for (int guard = 0; guard < 12 && font.pointSizeF() > 4; ++guard) {
-        QFontMetricsF m(font, p_.device());
+      auto fits = [&](const QFontMetricsF& m) {
         double widest = 0;
         for (const QString& l : lines) widest = std::max(widest, m.horizontalAdvance(l));
-        if (widest <= inner.width() && m.height() * lines.size() <= inner.height() + 1) break;
-        font.setPointSizeF(font.pointSizeF() * 0.9);
+        return widest <= inner.width() && m.height() * lines.size() <= inner.height() + 1;
+      };
+      if (fits(cached.metrics)) {
+        p_.setFont(cached.font);
+      } else {
+        QFont font = cached.font;
+        for (int guard = 0; guard < 12 && font.pointSizeF() > 4; ++guard) {
+          font.setPointSizeF(font.pointSizeF() * 0.9);
+          if (fits(QFontMetricsF(font, p_.device()))) break;
+        }
+        p_.setFont(font);
       }
     }
-    p_.setFont(font);
     p_.setPen(Qt::black);
     p_.drawText(inner, flags, it.text);
   }
@@ -140,7 +157,7 @@ private:
       for (QChar c : it.text)
         if (c.isLetterOrNumber()) chars += c;
     }
-    p_.setFont(Font(r, item));
+    p_.setFont(Font(r, item).font);
     QPen pen = Pen(item);
     qsizetype next = 0;
     double x = item.x;
@@ -166,6 +183,7 @@ private:
   QPainter& p_;
   double dpmm_ = 1;
   QPointF origin_;
+  QHash<const TReportItem*, TFontCache> fonts_;
 };
 
 }  // namespace
@@ -195,13 +213,14 @@ void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& devi
   QPainter painter;
   if (!painter.begin(&device)) throw TKvError(QStringLiteral("Не удалось начать печать"));
   painter.setRenderHint(QPainter::Antialiasing, true);
+  TPagePainter pages(painter, device);
   for (int i = 0; i < report.PageCount(); ++i) {
     const TPreparedPage& page = report.Page(i);
     if (i > 0) {
       device.setPageLayout(LayoutOf(*page.report));
       device.newPage();
     }
-    TPagePainter(painter, device).Page(page);
+    pages.Page(page);
   }
   painter.end();
 }
