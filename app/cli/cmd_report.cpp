@@ -19,14 +19,17 @@ namespace {
 
 // The settings' templates folder first, then the shipped templates beside
 // the program. The settings file is only read here, never written.
-QStringList TemplateFolders(const TCliContext& ctx) {
-  const QString program = QCoreApplication::applicationDirPath();
-  const TCfgLocation location = TCfgLocation::For(program, ctx.iniFile);
+TCfgRec Settings(const TCliContext& ctx) {
+  const TCfgLocation location = TCfgLocation::For(QCoreApplication::applicationDirPath(), ctx.iniFile);
   TIniFile ini;
   ini.Load(location.iniPath);
   TCfgRec cfg;
   cfg.ReadFrom(ini, location, QStringLiteral(KVARIS_VERSION));
-  return {cfg.TemplatePath, program};
+  return cfg;
+}
+
+QStringList TemplateFolders(const TCliContext& ctx) {
+  return {Settings(ctx).TemplatePath, QCoreApplication::applicationDirPath()};
 }
 
 TReportTemplatePtr LoadTemplate(const TCliContext& ctx, const QString& name) {
@@ -73,7 +76,10 @@ void ReadValues(const QString& file, TMapReportSource& source) {
 }
 
 int Output(TCliContext& ctx, const TPreparedReport& report, const QString& pdf, bool pages) {
-  if (!pdf.isEmpty()) ReportPainter::WritePdf(report, pdf);
+  if (!pdf.isEmpty()) {
+    const TCfgRec cfg = Settings(ctx);
+    ReportPainter::WritePdf(report, pdf, TReportPaintOptions{cfg.PrintFontName, cfg.PrintFontDeltaSize});
+  }
   if (pages) {
     if (ctx.json) ctx.out() << QJsonDocument(QJsonObject{{"pages", report.PageCount()}}).toJson(QJsonDocument::Compact) << '\n';
     else ctx.out() << report.PageCount() << '\n';

@@ -30,7 +30,10 @@ QPageLayout LayoutOf(const TReportTemplate& r) {
 
 class TPagePainter {
 public:
-  TPagePainter(QPainter& p, QPagedPaintDevice& d) : p_(p) {
+  TPagePainter(QPainter& p, QPagedPaintDevice& d, const TReportPaintOptions& options) : p_(p) {
+    if (!options.fontFamily.trimmed().isEmpty() && QFontDatabase::hasFamily(options.fontFamily.trimmed()))
+      family_ = options.fontFamily.trimmed();
+    sizeDelta_ = options.sizeDelta;
     dpmm_ = d.logicalDpiX() / 25.4;
     // Painter coordinates start at the paintable area; items are placed
     // from the sheet's edge.
@@ -67,8 +70,8 @@ private:
   const TFontCache& Font(const TReportTemplate& r, const TReportItem& item) {
     auto it = fonts_.find(&item);
     if (it != fonts_.end()) return *it;
-    QFont f(r.fontFamily);
-    f.setPointSizeF(item.fontSize > 0 ? item.fontSize : r.fontSize);
+    QFont f(family_.isEmpty() ? r.fontFamily : family_);
+    f.setPointSizeF(std::max(4.0, (item.fontSize > 0 ? item.fontSize : r.fontSize) + sizeDelta_));
     f.setBold(item.bold);
     f.setItalic(item.italic);
     f.setUnderline(item.underline);
@@ -184,6 +187,8 @@ private:
   double dpmm_ = 1;
   QPointF origin_;
   QHash<const TReportItem*, TFontCache> fonts_;
+  QString family_;
+  int sizeDelta_ = 0;
 };
 
 }  // namespace
@@ -206,14 +211,15 @@ void ReportPainter::RegisterFonts() {
   }
 }
 
-void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& device) {
+void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& device,
+                          const TReportPaintOptions& options) {
   RegisterFonts();
   if (report.IsEmpty()) return;
   device.setPageLayout(LayoutOf(*report.Page(0).report));
   QPainter painter;
   if (!painter.begin(&device)) throw TKvError(QStringLiteral("Не удалось начать печать"));
   painter.setRenderHint(QPainter::Antialiasing, true);
-  TPagePainter pages(painter, device);
+  TPagePainter pages(painter, device, options);
   for (int i = 0; i < report.PageCount(); ++i) {
     const TPreparedPage& page = report.Page(i);
     if (i > 0) {
@@ -225,7 +231,8 @@ void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& devi
   painter.end();
 }
 
-void ReportPainter::WritePdf(const TPreparedReport& report, const QString& file, const QString& title) {
+void ReportPainter::WritePdf(const TPreparedReport& report, const QString& file, const TReportPaintOptions& options,
+                             const QString& title) {
   RequireGui();
   if (report.IsEmpty()) throw TKvError(QStringLiteral("Нет страниц для записи в ") + file);
   // Written beside the target and renamed: a failed run leaves no half file.
@@ -236,7 +243,7 @@ void ReportPainter::WritePdf(const TPreparedReport& report, const QString& file,
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Кварис"));
     writer.setTitle(title.isEmpty() ? report.Page(0).report->title : title);
-    Paint(report, writer);
+    Paint(report, writer, options);
   }
   if (!out.commit()) throw TKvError(QStringLiteral("Не удалось записать файл ") + file);
 }

@@ -8,14 +8,23 @@
 
 class QPagedPaintDevice;
 
+// The print font of the settings: a family that replaces the templates'
+// font when it is installed (a missing one keeps the templates' DejaVu,
+// which holds every Cyrillic letter), and a change of every text's size.
+struct TReportPaintOptions {
+  QString fontFamily;
+  int sizeDelta = 0;
+};
+
 namespace ReportPainter {
 // Paints every page, setting each page's size and orientation on the
 // device. Throws TKvError without a QGuiApplication or when the device
 // cannot be painted on.
-void Paint(const TPreparedReport& report, QPagedPaintDevice& device);
+void Paint(const TPreparedReport& report, QPagedPaintDevice& device, const TReportPaintOptions& options = {});
 // Writes a PDF file with the fonts embedded. Throws TKvError when the file
 // cannot be written; a report without pages is refused.
-void WritePdf(const TPreparedReport& report, const QString& file, const QString& title = QString());
+void WritePdf(const TPreparedReport& report, const QString& file, const TReportPaintOptions& options = {},
+              const QString& title = QString());
 // Makes the shipped DejaVu fonts known to the painter (done once).
 void RegisterFonts();
 }  // namespace ReportPainter

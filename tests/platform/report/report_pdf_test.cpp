@@ -67,3 +67,28 @@ TEST(ReportPdf, AFileThatCannotBeWrittenIsAnErrorAndLeavesNothing) {
   EXPECT_THROW(ReportPainter::WritePdf(TPreparedReport(), dir.filePath("empty.pdf")), TKvError);
   EXPECT_FALSE(QFile::exists(dir.filePath("empty.pdf")));
 }
+
+TEST(ReportPdf, PrintFontOfTheSettingsWhenInstalled) {
+  EnsureGuiApplication();
+  QTemporaryDir dir;
+  auto t = ParseTemplate(kFormXml);
+  TMapReportSource s;
+  s.Set("FAM", "ЖУКОВ");
+  const TPreparedReport r = ReportPreparer::Prepare(t, s);
+  struct TCase {
+    const char* family;
+    const char* embedded;
+  } cases[] = {
+      {"DejaVu Serif", "DejaVuSerif"},
+      // A font that is not installed would leave the choice to the system,
+      // which may pick one without Cyrillic: the templates' font stays.
+      {"Tahoma No Such Font", "DejaVuSans"},
+      {"", "DejaVuSans"},
+  };
+  for (const TCase& c : cases) {
+    const QString pdf = dir.filePath("font.pdf");
+    ReportPainter::WritePdf(r, pdf, TReportPaintOptions{QString::fromUtf8(c.family), 2});
+    EXPECT_TRUE(RunTool("pdffonts", {pdf}).contains(QString::fromUtf8(c.embedded))) << c.family;
+    EXPECT_TRUE(RunTool("pdftotext", {pdf, "-"}).contains("ЖУКОВ")) << c.family;
+  }
+}
