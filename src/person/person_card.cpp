@@ -412,7 +412,8 @@ bool TPersonCard::Save() {
   io.Status(QStringLiteral("Сохранение записи"));
   box_.SetBusy(false);
   TDbTable& pers = box_.Get(kPersInfo);
-  if (pers.Dbf::TDbfTable::VisibleCount() == 0 && state_ == TRecordState::Edit) state_ = TRecordState::Insert;
+  // An empty list has no current row (counting the rows would walk them all).
+  if (!HasRow(pers) && state_ == TRecordState::Edit) state_ = TRecordState::Insert;
   if (state_ == TRecordState::Edit && (!HasRow(pers) || pers.IsDeleted() || pers.GetInt("UNIQNUM") != personKey_)) {
     const QString tag = pers.Tag();
     pers.SetTag(QStringLiteral("UniqNum"));
