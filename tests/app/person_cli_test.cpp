@@ -135,3 +135,36 @@ TEST_F(PersonCli, UsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PersonCli, MassCorrectionAndActualisation) {
+  // An application needs the birth date of the questionnaire.
+  ASSERT_EQ(Add(1, {{"FAM", "ИВАНОВ"}, {"NAME1", "ИВАН"}, {"PFNUM", "11223344595"}, {"BIRTHDAY", "01.01.1980"}}).exitCode, 0);
+  ASSERT_EQ(Add(5, {{"FAM", "ОРЛОВ"}, {"NAME1", "ОЛЕГ"}, {"PFNUM", "92000000300"}}).exitCode, 0);
+  const TCliResult c = Run({"--yes", "--json", "person", "correct", "--year", "2010", "--set", U("F_CITY=тверь")});
+  ASSERT_EQ(c.exitCode, 0) << c.err.toStdString();
+  EXPECT_EQ(Json(c)["persons"].toInt(), 2);
+  const QJsonObject card = Json(Run({"--json", "person", "show", "92000000300", "--mode", "5", "--year", "2010"}));
+  QMap<QString, QString> values;
+  for (const QJsonValue& v : card["fields"].toArray()) values[v.toObject()["field"].toString()] = v.toObject()["value"].toString();
+  EXPECT_EQ(values["F_CITY"], U("ТВЕРЬ"));
+  EXPECT_EQ(Run({"--yes", "person", "correct", "--set", "FAM=X"}).exitCode, 1) << "only the offered fields";
+
+  const TCliResult e = Run({"person", "edit", "11223344595", "--mode", "2", "--year", "2010", "--set", U("FAM=ИВАНОВСКИЙ"),
+                            "--set", "FILLDATE=01.03.2010"});
+  ASSERT_EQ(e.exitCode, 0) << e.err.toStdString();
+  const QJsonObject listed = Json(Run({"--json", "person", "actualize", "--kind", "2", "--year", "2010", "--list"}));
+  ASSERT_EQ(listed["persons"].toArray().size(), 1);
+  EXPECT_EQ(listed["persons"].toArray()[0].toObject()["changes"].toObject()["FAM"].toObject()["new"].toString(),
+            U("ИВАНОВСКИЙ"));
+  ASSERT_EQ(Run({"person", "actualize", "--kind", "2", "--year", "2010"}).exitCode, 0);
+  const QJsonObject after = Json(Run({"--json", "person", "show", "11223344595", "--mode", "1", "--year", "2010"}));
+  for (const QJsonValue& v : after["fields"].toArray())
+    if (v.toObject()["field"].toString() == "FAM") EXPECT_EQ(v.toObject()["value"].toString(), U("ИВАНОВСКИЙ"));
+  const TCliResult none = Run({"person", "actualize", "--kind", "3", "--year", "2010"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_TRUE(none.err.contains(U("Нет данных."))) << none.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// kvaris-cli person correct, person actualize: the two bulk jobs of the
+// person card over every person of the list, on the same core as the
+// windows.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cmd_db_box.h"
+#include "codes/clock.h"
+#include "codes/work_modes.h"
+#include "person/actualization.h"
+#include "person/mass_pers_data.h"
+
+namespace {
+
+int Number(const QString& text, const QString& option) {
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
+  return n;
+}
+
+// The data module on the organisation asked for; the work mode and year
+// the user had are put back before the settings are written.
+struct TBulkSession {
+  explicit TBulkSession(TCliContext& ctx) : box(ctx.io) {
+    const QString org = ctx.TakeOption("--org");
+    try {
+      box.Create(CliDataBoxOptions(ctx));
+    } catch (const TDataBoxCancelled& e) {
+      throw TKvError(e.Text());
+    }
+    if (!org.isEmpty()) ChooseOrganisation(box, org);
+    mode = box.WorkMode();
+    year = box.ReportYear();
+  }
+  ~TBulkSession() {
+    try {
+      if (box.IsCreated()) {
+        box.SetWorkMode(mode);
+        box.SetReportYear(year);
+        box.Finish();
+      }
+    } catch (...) {
+    }
+  }
+  TDataBox box;
+  int mode = 0;
+  int year = 0;
+};
+
+int Correct(TCliContext& ctx) {
+  TBulkSession s(ctx);
+  const QString yearText = ctx.TakeOption("--year");
+  QMap<QString, QString> values;
+  for (QString set = ctx.TakeOption("--set"); !set.isEmpty(); set = ctx.TakeOption("--set")) {
+    const int eq = set.indexOf('=');
+    if (eq <= 0) throw TUsageError(QStringLiteral("Ожидается ПОЛЕ=ЗНАЧЕНИЕ: ") + set);
+    values[set.left(eq)] = set.mid(eq + 1);
+  }
+  ctx.Positionals(0, 0);
+  if (values.isEmpty()) throw TUsageError(QStringLiteral("Не заданы поля (--set)"));
+  // The correction belongs to individual information (mode 5).
+  s.box.SetWorkMode(Codes::kModeSZV4);
+  s.box.SetReportYear(yearText.isEmpty() ? Codes::FitReportYear(Codes::kModeSZV4, s.year) : Number(yearText, "--year"));
+  Person::TMassPersData mass(s.box);
+  const bool ok = mass.Run(values);
+  if (ctx.json)
+    ctx.out() << QJsonDocument(QJsonObject{{"done", ok}, {"persons", mass.Written()}}).toJson(QJsonDocument::Indented);
+  else
+    ctx.out() << QStringLiteral("Скорректировано лиц: %1\n").arg(mass.Written());
+  return ok ? 0 : 1;
+}
+
+int Actualize(TCliContext& ctx) {
+  TBulkSession s(ctx);
+  const int kind = Number(ctx.TakeOption("--kind", "2"), "--kind");
+  if (kind != Codes::kModeADV2 && kind != Codes::kModeADV3)
+    throw TUsageError(QStringLiteral("--kind: 2 (АДВ-2, обмен) или 3 (АДВ-3, дубликат)"));
+  const QString yearText = ctx.TakeOption("--year");
+  const bool listOnly = ctx.TakeFlag("--list");
+  ctx.Positionals(0, 0);
+  const int lastYear = Codes::LastYear(kind);
+  const int year = yearText.isEmpty() ? Codes::FitReportYear(kind, s.year) : Number(yearText, "--year");
+  if (year < 2002 || year > lastYear)
+    throw TUsageError(QStringLiteral("Год должен быть от 2002 до %1").arg(lastYear));
+  Person::TActualization act(s.box);
+  const QList<Person::TActualRow> rows = act.Gather(kind, year);
+  QJsonArray list;
+  for (const Person::TActualRow& r : rows) {
+    QJsonObject changes;
+    for (const QString& f : r.changed)
+      changes[f] = QJsonObject{{"current", r.current.value("O_" + f)}, {"new", r.application.value("C_" + f)}};
+    list.append(QJsonObject{{"uniqNum", double(r.uniqNum)},
+                            {"fio", r.current.value("O_FAM") + ' ' + r.current.value("O_NAME1") + ' ' +
+                                        r.current.value("O_NAME2")},
+                            {"changes", changes}});
+  }
+  bool ok = true;
+  if (!listOnly) {
+    ok = act.Accept(rows);
+    s.box.SetWorkMode(s.mode);
+    s.box.SetReportYear(s.year);
+  }
+  if (ctx.json) {
+    ctx.out() << QJsonDocument(QJsonObject{{"kind", Person::TActualization::KindText(kind)},
+                                           {"year", year},
+                                           {"persons", list},
+                                           {"written", act.Written()}})
+                     .toJson(QJsonDocument::Indented);
+  } else {
+    auto& out = ctx.out();
+    out << Person::TActualization::KindText(kind) << ", " << year << '\n';
+    for (const QJsonValue& v : list) {
+      const QJsonObject o = v.toObject();
+      out << o["uniqNum"].toInteger() << ' ' << o["fio"].toString().simplified() << '\n';
+      const QJsonObject ch = o["changes"].toObject();
+      for (auto it = ch.begin(); it != ch.end(); ++it)
+        out << "  " << it.key() << ": " << it.value().toObject()["current"].toString() << " -> "
+            << it.value().toObject()["new"].toString() << '\n';
+    }
+    if (!listOnly) out << QStringLiteral("Обновлено лиц: %1\n").arg(act.Written());
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+KV_CLI_COMMAND("person correct", "[--org ID] [--year Y] --set ПОЛЕ=ЗНАЧЕНИЕ... [--json]",
+               "Массовая корректировка индивидуальных сведений всех лиц списка",
+               "ПОЛЕ: OFFICE или часть адреса для информирования (F_INDEX, F_COUNTRY, F_REGION, F_REGEXT, F_DISTR,\n"
+               "F_DISTREXT, F_CITY, F_CITYEXT, F_SETTLE, F_SETEXT, F_STREET, F_STREXT, F_HOUSE, F_EXT, F_FLAT).\n"
+               "Спрашивает подтверждение (--yes). Отметки полноты режима 5 пересчитываются.",
+               Correct);
+KV_CLI_COMMAND("person actualize", "[--org ID] [--kind 2|3] [--year Y] [--list] [--json]",
+               "Актуализация анкетных данных по заявлениям АДВ-2 (обмен) и АДВ-3 (дубликат)",
+               "--kind 2: заявления об обмене, 3: о выдаче дубликата; --list только показывает лиц с новыми\n"
+               "данными. Без --list новые данные всех показанных лиц переносятся в анкету.",
+               Actualize);
