@@ -191,6 +191,14 @@ private:
   int sizeDelta_ = 0;
 };
 
+// A printer may refuse margins below its own; the sheet and its
+// orientation are still set (items are placed from the sheet's edge).
+void SetLayout(QPagedPaintDevice& device, const QPageLayout& layout) {
+  if (device.setPageLayout(layout)) return;
+  device.setPageSize(layout.pageSize());
+  device.setPageOrientation(layout.orientation());
+}
+
 }  // namespace
 
 void ReportPainter::RegisterFonts() {
@@ -215,7 +223,7 @@ void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& devi
                           const TReportPaintOptions& options) {
   RegisterFonts();
   if (report.IsEmpty()) return;
-  device.setPageLayout(LayoutOf(*report.Page(0).report));
+  SetLayout(device, LayoutOf(*report.Page(0).report));
   QPainter painter;
   if (!painter.begin(&device)) throw TKvError(QStringLiteral("Не удалось начать печать"));
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -223,7 +231,7 @@ void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& devi
   for (int i = 0; i < report.PageCount(); ++i) {
     const TPreparedPage& page = report.Page(i);
     if (i > 0) {
-      device.setPageLayout(LayoutOf(*page.report));
+      SetLayout(device, LayoutOf(*page.report));
       device.newPage();
     }
     pages.Page(page);
