@@ -117,17 +117,27 @@ void BM_PersonEdits(benchmark::State& state) {
   Person::TPersonCard card(*db.box);
   double plainMs = 0, cardMs = 0;
   int failed = 0;
-  for (auto _ : state) {
+  auto plain = [&](const QString& tag) {
     QElapsedTimer t;
     t.start();
     for (int k = 0; k < kEdits; ++k) {
       pers.GoTo(Record(k));
       pers.Edit();
-      pers.SetString("OFFICE", QStringLiteral("ЦЕХ %1").arg(k));
+      pers.SetString("OFFICE", tag + QString::number(k));
       pers.Post();
     }
-    plainMs = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
+    return double(t.nsecsElapsed()) / 1e6;
+  };
+  for (auto _ : state) {
+    // The same records read once first, so that neither side pays for
+    // bringing them into memory.
+    for (int k = 0; k < kEdits; ++k) {
+      pers.GoTo(Record(k));
+      benchmark::DoNotOptimize(pers.GetString("FAM"));
+    }
+    const double before = plain(QStringLiteral("ЦЕХ "));
+    QElapsedTimer t;
+    t.start();
     for (int k = 0; k < kEdits; ++k) {
       pers.GoTo(Record(k));
       if (!card.Edit()) ++failed;
@@ -136,6 +146,8 @@ void BM_PersonEdits(benchmark::State& state) {
       if (!card.Save()) ++failed;
     }
     cardMs = double(t.nsecsElapsed()) / 1e6;
+    // The baseline before and after, so that the order does not favour either.
+    plainMs = (before + plain(QStringLiteral("УЧАСТОК "))) / 2;
   }
   state.counters["persons"] = kPersons;
   state.counters["plain_ms_per_write"] = plainMs / kEdits;
