@@ -1,5 +1,5 @@
-// kvaris-cli pack dump FILE [--json]: what a text pack file holds, record by
-// record, as the program reads it.
+// kvaris-cli pack dump FILE [--json]: what a pack file holds, record by
+// record, as the program reads it: a text pack or an XML pack.
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,13 +8,20 @@
 
 #include "cli/cli.h"
 #include "exchange/text/pack_file.h"
+#include "exchange/xml/format_xml.h"
 #include "stage/date_str.h"
 
 namespace {
 
 // The fields a file of this format carries for a record type, in field order.
-std::vector<int> ShownFields(int type, TLayoutVersion lv) {
+// An XML pack carries every field of its records.
+std::vector<int> ShownFields(int type, TLayoutVersion lv, bool xml = false) {
   std::set<int> seen;
+  if (xml) {
+    std::vector<int> all;
+    for (int f = 0; f < int(RecordCatalogue::Fields(type).size()); ++f) all.push_back(f);
+    return all;
+  }
   if (RecordCatalogue::ValuesRead(type))
     for (const TLineField& lf : RecordCatalogue::Layout(type, lv))
       if (lf.kind != TFieldKind::Unused) seen.insert(lf.field);
@@ -84,7 +91,7 @@ public:
     QTextStream& out = ctx_.out();
     out << pad << RecordCatalogue::Tag(type) << '\n';
     const auto defs = RecordCatalogue::Fields(r.Type());
-    for (int f : ShownFields(r.Type(), lv_)) {
+    for (int f : ShownFields(r.Type(), lv_, xml_)) {
       out << pad << "  " << defs[f].name << " = " << ValueText(r, f) << '\n';
       if (r.Kind(f) == TFieldKind::Addr) {
         const TAddressBlock& a = r.Address(f);
@@ -99,7 +106,7 @@ public:
   QJsonObject RecordJson(const TRecord& r, int type) {
     QJsonObject fields;
     const auto defs = RecordCatalogue::Fields(r.Type());
-    for (int f : ShownFields(r.Type(), lv_)) fields.insert(QLatin1String(defs[f].name), ValueJson(r, f));
+    for (int f : ShownFields(r.Type(), lv_, xml_)) fields.insert(QLatin1String(defs[f].name), ValueJson(r, f));
     return QJsonObject{{"type", RecordCatalogue::Tag(type)}, {"fields", fields}};
   }
 
@@ -196,20 +203,94 @@ public:
     return errors.isEmpty() ? 0 : 1;
   }
 
+  // An XML pack: the same output; documents have no line numbers, and the
+  // reader's complaints are reported after the documents.
+  int RunXml(const QString& file) {
+    xml_ = true;
+    TFormatXML x;
+    x.SetQuiet(true);
+    QJsonObject root{{"file", file}};
+    QJsonArray errors;
+    const bool json = ctx_.json;
+    QTextStream& out = ctx_.out();
+    auto fail = [&](const QString& text) {
+      for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        ctx_.io.Error(line.trimmed());
+        errors.append(QJsonObject{{"text", line.trimmed()}});
+      }
+    };
+    if (!x.OpenFile(file)) {
+      fail(x.LastError());
+      if (json) {
+        root.insert("errors", errors);
+        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+      }
+      return 1;
+    }
+    TRecord zglv;
+    x.GetRecord(RecType::ZGLV, zglv);
+    const QString versionText = zglv.Str(Zglv::Version);
+    QJsonObject header;
+    if (json) {
+      root.insert("version", versionText);
+      root.insert("documentType", RecordCatalogue::Tag(x.KindCode()));
+      root.insert("documentCount", x.DocumentCount());
+    } else {
+      out << "Файл: " << file << '\n'
+          << "Версия формата: " << versionText << '\n'
+          << "Тип документов: " << RecordCatalogue::Tag(x.KindCode()) << '\n'
+          << "Документов: " << x.DocumentCount() << '\n'
+          << '\n';
+    }
+    for (int t = RecType::ZGLV; t <= RecType::TIPD; ++t) {
+      TRecord r;
+      if (!x.GetRecord(t, r)) continue;
+      if (json) header.insert(RecordCatalogue::Tag(t), RecordJson(r, t).value("fields"));
+      else Record(r, t, 0);
+    }
+    QJsonArray docs;
+    int n = 0;
+    while (x.NextDocument()) {
+      ++n;
+      const TRecordNode& d = x.Document();
+      if (json) {
+        QJsonObject o = RecordJson(d.record, d.record.Type());
+        QJsonArray kids;
+        Nested(d, 1, &kids);
+        if (!kids.isEmpty()) o.insert("records", kids);
+        docs.append(o);
+      } else {
+        out << '\n' << "Документ " << n << '\n';
+        Record(d.record, d.record.Type(), 0);
+        Nested(d, 1, nullptr);
+      }
+    }
+    if (!x.LastError().isEmpty()) fail(x.LastError());
+    if (json) {
+      root.insert("header", header);
+      root.insert("documents", docs);
+      if (!errors.isEmpty()) root.insert("errors", errors);
+      out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+    }
+    return errors.isEmpty() ? 0 : 1;
+  }
+
 private:
   TCliContext& ctx_;
   TPackFile& pack_;
   TLayoutVersion lv_ = TLayoutVersion::V4;
+  bool xml_ = false;
 };
 
 }  // namespace
 
-KV_CLI_COMMAND("pack dump", "FILE [--json]", "Содержимое файла пачки в текстовом формате",
+KV_CLI_COMMAND("pack dump", "FILE [--json]", "Содержимое файла пачки (текст или XML)",
                "Показывает версию формата, заголовок пачки и каждый документ с вложенными записями.\n"
+               "Файл XML (версия 7.00) читается так же, как при загрузке пачки.\n"
                "При ошибке в файле выводит код и текст ошибки с номером строки и завершается с кодом 1.",
                [](TCliContext& ctx) {
                  const QStringList args = ctx.Positionals(1, 1);
                  TPackFile pack;
                  TDumper dumper(ctx, pack);
-                 return dumper.Run(args[0]);
+                 return TFormatXML::IsXmlPack(args[0]) ? dumper.RunXml(args[0]) : dumper.Run(args[0]);
                });

@@ -158,7 +158,7 @@ void TFormatXML::NoteError(const QString& text) {
   else if (!error_.contains(text)) error_ += QLatin1Char('\n') + text;
 }
 
-bool TFormatXML::OpenFile(const QString& path) {
+void TFormatXML::ResetReading() {
   error_.clear();
   documents_.clear();
   next_ = 0;
@@ -171,10 +171,27 @@ bool TFormatXML::OpenFile(const QString& path) {
   haveZglv_ = haveRbtd_ = havePachk_ = false;
   ClearDocument();
   xml_.ClearError();
+}
+
+bool TFormatXML::OpenFile(const QString& path) {
+  ResetReading();
   if (!xml_.OpenFile(path)) {
     error_ = xml_.LastError();
     return false;
   }
+  return ReadOpened();
+}
+
+bool TFormatXML::OpenBytes(const QByteArray& bytes, const QString& name) {
+  ResetReading();
+  if (!xml_.OpenBytes(bytes, name)) {
+    error_ = xml_.LastError();
+    return false;
+  }
+  return ReadOpened();
+}
+
+bool TFormatXML::ReadOpened() {
   const QString docElement =
       xml_.GetText(1, QStringLiteral("СоставДокументов/НаличиеДокументов/ТипДокумента")).trimmed();
   if (!docElement.isEmpty()) documents_ = xml_.ElementsNamed(docElement);
@@ -201,6 +218,15 @@ bool TFormatXML::GetRecord(int type, TRecord& record) {
     case RecType::ZGLV: if (!haveZglv_) return false; record = zglv_; return true;
     case RecType::RBTD: if (!haveRbtd_) return false; record = rbtd_; return true;
     case RecType::PACHK: if (!havePachk_) return false; record = pachk_; return true;
+    case RecType::TIPD:
+      // What the text format's ТИПД line says: the kind, the announced
+      // count and the information type.
+      if (!havePachk_) return false;
+      record = TRecord(RecType::TIPD);
+      record.SetInt(Tipd::DocType, kind_);
+      record.SetInt(Tipd::DocCount, announced_);
+      record.SetStr(Tipd::InfoType, pachk_.Str(Pachk::InfoType));
+      return true;
     default: break;
   }
   if (!hasDoc_ || type <= 0 || type >= RecType::Count) return false;

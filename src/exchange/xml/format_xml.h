@@ -57,6 +57,9 @@ public:
   // root "ФайлПФР" in any case. A file that cannot be opened sets `error`.
   static bool IsXmlPack(const QString& path, QString* error = nullptr);
   bool OpenFile(const QString& path);
+  // The same from bytes already read (a stored pack); `name` stands in the
+  // messages.
+  bool OpenBytes(const QByteArray& bytes, const QString& name);
   bool NextDocument();
   // A header record or the current document record; for the nested types
   // the next one of the type (a ЛГОТ: of the СТАЖ last handed out). False
@@ -116,6 +119,8 @@ private:
   void Employer(int level, const QString& prefix);
   void NoteError(const QString& text);
   void ClearDocument();
+  void ResetReading();
+  bool ReadOpened();
 
   TXMLDataFromSPU xml_;
   std::function<QString(const QString&)> categoryName_;

@@ -158,7 +158,10 @@ void TFormatXML::ReadPackElements() {
   rbtd_.SetStr(Rbtd::OrgForm, Text(1, S("СоставительПачки/Форма")));
 
   pachk_.SetDate(Pachk::Date, Date(1, S("ДатаСоставления"), true));
-  pachk_.SetInt(Pachk::Number, Number(1, S("НомерПачки"), true));
+  // The number's whole text, whatever parts it is written in.
+  bool found = false;
+  pachk_.SetInt(Pachk::Number, xml_.GetWholeText(1, S("НомерПачки"), &found).trimmed().toLongLong());
+  if (!found) NoteError(S("Ошибка чтения данных ") + S("НомерПачки") + S(" в XML документе"));
   pachk_.SetStr(Pachk::DocKindText, Text(1, S("ТипДокумента")));
   // The pack record stands for the inventory, whose form and mark are fixed.
   pachk_.SetStr(Pachk::FormCode, S("ОП61"));
@@ -174,9 +177,12 @@ void TFormatXML::ReadPackElements() {
     case RecType::IN41:
     case RecType::IN42:
       pachk_.SetInt(Pachk::CalcYear, Number(1, S("ПачкаСЗВ4/РасчетныйПериод")));
+      // The pack's year is its reporting year, as forming sets both.
+      pachk_.SetInt(Pachk::Year, pachk_.Int(Pachk::CalcYear));
       pachk_.SetStr(Pachk::Category, Text(1, S("ТарифСтраховыхВзносов/КодКатегории")));
       pachk_.SetStr(Pachk::AddTariff, Text(1, S("ТарифСтраховыхВзносов/КодДополнительногоТарифа")));
-      pachk_.SetStr(Pachk::TerrCond, Text(1, S("ТерриториальныеУсловия/ОснованиеТУ")));
+      // Under the pack's own element: the documents' periods have the same path.
+      pachk_.SetStr(Pachk::TerrCond, Text(1, S("ПачкаСЗВ4/ТерриториальныеУсловия/ОснованиеТУ")));
       pachk_.SetStr(Pachk::InfoType, Short(Text(1, S("ПачкаСЗВ4/ТипСведений"))));
       pachk_.SetStr(Pachk::CorrType, Short(Text(1, S("ПачкаСЗВ4/ВидКорректировки"))));
       pachk_.SetReal(Pachk::SumInsurance, Money(1, S("ИтогоСуммаВзносов/Страховые")));

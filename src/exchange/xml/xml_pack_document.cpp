@@ -377,6 +377,15 @@ bool TXMLDataFromSPU::SaveFile(const QString& path) {
 // --- Reading -----------------------------------------------------------------
 
 bool TXMLDataFromSPU::OpenFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    Fail(QStringLiteral("Ошибка чтения XML файла ") + path + QStringLiteral("\n") + f.errorString());
+    return false;
+  }
+  return OpenBytes(f.readAll(), path);
+}
+
+bool TXMLDataFromSPU::OpenBytes(QByteArray bytes, const QString& path) {
   dom_.reset();
   patterns_.reset();
   node_ = {};
@@ -384,7 +393,8 @@ bool TXMLDataFromSPU::OpenFile(const QString& path) {
   pack_ = {};
   escaped_ = true;
   QString reason;
-  if (!XmlSafeLoad::Load(path, buffer_, dom_, kMaxDepth, reason)) {
+  buffer_ = std::move(bytes);
+  if (!XmlSafeLoad::LoadBuffer(buffer_, dom_, kMaxDepth, reason)) {
     dom_.reset();
     buffer_.clear();
     Fail(QStringLiteral("Ошибка чтения XML файла ") + path + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason));
@@ -417,6 +427,20 @@ QString TXMLDataFromSPU::GetText(int level, const QString& path, bool* found) {
   const pugi::xml_node n = Find(level, path);
   if (found) *found = bool(n);
   return n ? TextOf(n) : QString();
+}
+
+QString TXMLDataFromSPU::GetWholeText(int level, const QString& path, bool* found) {
+  const pugi::xml_node n = Find(level, path);
+  if (found) *found = bool(n);
+  return n ? WholeTextOf(n) : QString();
+}
+
+// The depth is bounded by the loading limit.
+QString TXMLDataFromSPU::WholeTextOf(pugi::xml_node element) const {
+  QString out = TextOf(element);
+  for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element) out += WholeTextOf(c);
+  return out;
 }
 
 QString TXMLDataFromSPU::TextOf(pugi::xml_node element) const {

@@ -65,6 +65,8 @@ public:
   // Loads an outside file: no DTD, no entities beyond the predefined five
   // and character references, at most kMaxDepth levels.
   bool OpenFile(const QString& path);
+  // The same from bytes already read; `name` stands in the messages.
+  bool OpenBytes(QByteArray bytes, const QString& name);
   // Every element of that name, in document order.
   std::vector<pugi::xml_node> ElementsNamed(const QString& name) const;
   // Makes `node` the node of a level (the document read, a block read).
@@ -75,6 +77,8 @@ public:
   bool Exists(int level, const QString& path);
   // The element's text; `found` tells whether the element exists.
   QString GetText(int level, const QString& path, bool* found = nullptr);
+  // The texts of the element and of everything inside it, in order.
+  QString GetWholeText(int level, const QString& path, bool* found = nullptr);
 
   // The DOM itself, for tests that look at what was built.
   const pugi::xml_document& Dom() const { return dom_; }
@@ -91,6 +95,7 @@ private:
   void MakeDocument();
   static void Prune(pugi::xml_node node);
   QString TextOf(pugi::xml_node element) const;
+  QString WholeTextOf(pugi::xml_node element) const;
 
   TUserIo* io_ = nullptr;
   bool quiet_ = false;

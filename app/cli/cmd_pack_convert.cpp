@@ -1,0 +1,36 @@
+// kvaris-cli pack convert IN OUT: a text pack rewritten as XML 7.00, or an
+// XML pack as text 4.00, through the records.
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cli.h"
+#include "exchange/xml/pack_convert.h"
+
+KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
+               "Перевод файла пачки из текстового формата в XML и обратно",
+               "Текстовая пачка (версии 2.00-4.00) записывается в формате XML 7.00, пачка XML - в текстовом\n"
+               "формате 4.00. OUT - файл или папка (тогда имя файла дается по правилам формата).\n"
+               "--templates DIR - папка шаблонов XML (иначе папка программы); --force - заменить OUT.",
+               [](TCliContext& ctx) {
+                 PackConvert::TOptions o;
+                 o.templateFolder = ctx.TakeOption(QStringLiteral("--templates"));
+                 o.overwrite = ctx.TakeFlag(QStringLiteral("--force"));
+                 const QStringList args = ctx.Positionals(2, 2);
+                 const PackConvert::TResult r = PackConvert::Convert(args[0], args[1], o);
+                 if (ctx.json) {
+                   QJsonObject j{{"ok", r.ok},
+                                 {"format", r.toXml ? QStringLiteral("xml") : QStringLiteral("text")},
+                                 {"documents", r.documents}};
+                   if (!r.output.isEmpty()) j.insert("output", r.output);
+                   if (!r.error.isEmpty()) j.insert("error", r.error);
+                   ctx.out() << QJsonDocument(j).toJson(QJsonDocument::Indented);
+                 }
+                 if (!r.ok) {
+                   ctx.io.Error(r.error);
+                   return 1;
+                 }
+                 // The input's own complaints (a count that disagrees …): written, but said.
+                 if (!r.error.isEmpty()) ctx.io.Warning(r.error);
+                 if (!ctx.json) ctx.out() << r.output << '\n';
+                 return 0;
+               });

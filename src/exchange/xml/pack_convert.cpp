@@ -1,0 +1,167 @@
+#include "exchange/xml/pack_convert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "exchange/text/pack_file.h"
+#include "exchange/xml/format_xml.h"
+
+namespace {
+
+bool PutNode(TRecordWriter& w, const TRecordNode& n) {
+  bool ok = w.PutRecord(n.record.Type(), n.record);
+  for (const auto& c : n.children) ok = PutNode(w, c) && ok;
+  return ok;
+}
+
+QString TextError(const TTextRecordFile& f) {
+  const int line = f.ErrorLine();
+  const QString text = QStringLiteral("ошибка %1: %2").arg(f.ErrorCode()).arg(TTextRecordFile::ErrorText(f.ErrorCode()));
+  return line > 0 ? QStringLiteral("строка %1: ").arg(line) + text : text;
+}
+
+// The written file moved to where the caller asked.
+bool Place(const QString& written, const QString& output, bool overwrite, PackConvert::TResult& r) {
+  QString target = output;
+  if (QFileInfo(output).isDir()) target = QDir(output).filePath(QFileInfo(written).fileName());
+  if (QFileInfo(target).absoluteFilePath() == QFileInfo(written).absoluteFilePath()) {
+    r.output = target;
+    return true;
+  }
+  if (QFileInfo::exists(target)) {
+    if (!overwrite) {
+      QFile::remove(written);
+      r.error = QStringLiteral("Файл уже существует: ") + target;
+      return false;
+    }
+    QFile::remove(target);
+  }
+  if (!QFile::rename(written, target)) {
+    QFile::remove(written);
+    r.error = QStringLiteral("Ошибка записи файла ") + target;
+    return false;
+  }
+  r.output = target;
+  return true;
+}
+
+// A folder to write into first: the output's own, so that the final move
+// stays on one disk.
+QString WorkFolder(const QString& output) {
+  return QFileInfo(output).isDir() ? output : QFileInfo(output).absolutePath();
+}
+
+PackConvert::TResult XmlToText(const QString& input, const QString& output, const PackConvert::TOptions& o) {
+  PackConvert::TResult r;
+  TFormatXML in;
+  in.SetQuiet(true);
+  if (!in.OpenFile(input)) {
+    r.error = in.LastError();
+    return r;
+  }
+  if (in.KindCode() == 0 || !RecordCatalogue::HasLayout(in.KindCode())) {
+    r.error = in.KindCode() == RecType::DSV3
+                  ? QStringLiteral("Пачка ДСВ-3 существует только в формате XML")
+                  : QStringLiteral("Неизвестный тип документов пачки");
+    return r;
+  }
+  TPackFile out;
+  out.SetOemConversion(true);
+  out.SetTrimOnWrite(true);
+  if (!out.OpenWrite(QDir(WorkFolder(output)).filePath(QStringLiteral("pack")))) {
+    r.error = TextError(out);
+    return r;
+  }
+  TRecord rec;
+  for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
+    in.GetRecord(t, rec);
+    if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("04.00"));
+    out.PutRecord(t, rec);
+  }
+  while (in.NextDocument()) {
+    if (!PutNode(out, in.Document()) || !out.WriteDocument()) {
+      r.error = TextError(out);
+      out.Close();
+      QFile::remove(out.WorkFileName());
+      return r;
+    }
+    ++r.documents;
+  }
+  if (!out.CloseWrite()) {
+    r.error = TextError(out);
+    return r;
+  }
+  const QString readError = in.LastError();
+  if (!Place(out.FinalFileName(), output, o.overwrite, r)) return r;
+  r.ok = true;
+  r.error = readError;
+  return r;
+}
+
+PackConvert::TResult TextToXml(const QString& input, const QString& output, const PackConvert::TOptions& o) {
+  PackConvert::TResult r;
+  r.toXml = true;
+  TPackFile in;
+  in.SetOemConversion(true);
+  in.SetAcceptUnterminatedLastLine(true);
+  if (!in.OpenRead(input)) {
+    r.error = TextError(in);
+    return r;
+  }
+  // Older individual information is read as SZV-4-2.
+  const int kind = in.DocumentType() == RecType::INDS ? RecType::IN42 : in.DocumentType();
+  TFormatXML out;
+  out.SetQuiet(true);
+  out.SetCategoryNames(o.categoryName);
+  out.SetCountryNames(o.countryName);
+  out.SetOutputFolder(WorkFolder(output));
+  if (!out.BeginFile(kind, o.templateFolder)) {
+    r.error = out.Xml().LastError();
+    return r;
+  }
+  TRecord rec;
+  for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
+    if (!in.GetRecord(t, rec)) continue;
+    if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("07.00"));
+    out.PutRecord(t, rec);
+  }
+  while (in.ReadDocument()) {
+    PutNode(out, in.Document());
+    if (!out.EmitDocument()) {
+      r.error = QStringLiteral("Документ %1 (строка %2) не записан в XML: %3")
+                    .arg(r.documents + 1)
+                    .arg(in.DocumentLine())
+                    .arg(out.Xml().LastError());
+      return r;
+    }
+    ++r.documents;
+  }
+  if (in.Error()) {
+    r.error = TextError(in);
+    return r;
+  }
+  in.Close();
+  if (!out.FinishFile()) {
+    r.error = out.Xml().LastError();
+    return r;
+  }
+  if (!Place(out.FileName(), output, o.overwrite, r)) return r;
+  r.ok = true;
+  return r;
+}
+
+}  // namespace
+
+namespace PackConvert {
+
+TResult Convert(const QString& input, const QString& output, const TOptions& options) {
+  if (!QFileInfo(input).isFile()) {
+    TResult r;
+    r.error = QStringLiteral("Файл не найден: ") + input;
+    return r;
+  }
+  return TFormatXML::IsXmlPack(input) ? XmlToText(input, output, options) : TextToXml(input, output, options);
+}
+
+}  // namespace PackConvert
