@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "exchange/text/pack_file.h"
 #include "exchange/xml/format_xml.h"
@@ -46,9 +47,10 @@ bool Place(const QString& written, const QString& output, bool overwrite, PackCo
   return true;
 }
 
-// A folder to write into first: the output's own, so that the final move
-// stays on one disk.
-QString WorkFolder(const QString& output) {
+// A folder of its own to write into first, inside the output's folder so
+// that the final move stays on one disk: the writers name their files
+// themselves, and such a name may be taken beside the output (the input).
+QString OutputFolder(const QString& output) {
   return QFileInfo(output).isDir() ? output : QFileInfo(output).absolutePath();
 }
 
@@ -66,10 +68,11 @@ PackConvert::TResult XmlToText(const QString& input, const QString& output, cons
                   : QStringLiteral("Неизвестный тип документов пачки");
     return r;
   }
+  QTemporaryDir work(QDir(OutputFolder(output)).filePath(QStringLiteral("kvaris-convert-XXXXXX")));
   TPackFile out;
   out.SetOemConversion(true);
   out.SetTrimOnWrite(true);
-  if (!out.OpenWrite(QDir(WorkFolder(output)).filePath(QStringLiteral("pack")))) {
+  if (!work.isValid() || !out.OpenWrite(QDir(work.path()).filePath(QStringLiteral("pack")))) {
     r.error = TextError(out);
     return r;
   }
@@ -111,11 +114,16 @@ PackConvert::TResult TextToXml(const QString& input, const QString& output, cons
   }
   // Older individual information is read as SZV-4-2.
   const int kind = in.DocumentType() == RecType::INDS ? RecType::IN42 : in.DocumentType();
+  QTemporaryDir work(QDir(OutputFolder(output)).filePath(QStringLiteral("kvaris-convert-XXXXXX")));
+  if (!work.isValid()) {
+    r.error = QStringLiteral("Ошибка записи файла в папку ") + OutputFolder(output);
+    return r;
+  }
   TFormatXML out;
   out.SetQuiet(true);
   out.SetCategoryNames(o.categoryName);
   out.SetCountryNames(o.countryName);
-  out.SetOutputFolder(WorkFolder(output));
+  out.SetOutputFolder(work.path());
   if (!out.BeginFile(kind, o.templateFolder)) {
     r.error = out.Xml().LastError();
     return r;

@@ -77,6 +77,7 @@ inline TRecord MakePachk(int kind) {
   r.SetInt(Pachk::One, 1);
   if (kind == RecType::IN41 || kind == RecType::IN42) {
     r.SetInt(Pachk::CalcYear, 2004);
+    r.SetInt(Pachk::Year, 2004);
     r.SetStr(Pachk::Category, U("НР"));
     r.SetStr(Pachk::AddTariff, U("АВИА"));
     r.SetStr(Pachk::TerrCond, U("РКС"));
