@@ -9,6 +9,9 @@
 #include <functional>
 
 #include "address/kladr_reader.h"
+#include "address/kladr_readers.h"
+#include "storage/cfg_rec.h"
+#include "support/scripted_user_io.h"
 #include "support/kladr_fixture.h"
 #include "support/qt_printers.h"
 
@@ -341,4 +344,28 @@ TEST_F(KladrReader, PostalIndexList) {
   const QStringList once = entries(r.IndexList(Parts({"69", "000", "001"}), false));
   EXPECT_EQ(once.filter(QRegularExpression("^170001")).size(), 1);
   EXPECT_TRUE(r.IndexList(Parts({"69"}), true).empty());
+}
+
+TEST(KladrReaders, AFailureAsksToSwitchTheClassifierOff) {
+  QTemporaryDir tmp;
+  WriteKladrFixture(tmp.path());
+  TCfgRec cfg;
+  cfg.ToUseKladr = true;
+  cfg.KladrPath = tmp.path() + "/";
+  TScriptedUserIo io;
+  TKladrReaders readers;
+  EXPECT_TRUE(readers.Open(cfg, io));
+  EXPECT_TRUE(readers.First().IsOpen());
+  EXPECT_TRUE(readers.Second().IsOpen());
+  EXPECT_TRUE(io.messages.empty());
+
+  QFile::remove(tmp.path() + "/street.dbf");
+  for (const bool answer : {false, true}) {
+    io.answers = {answer};
+    EXPECT_FALSE(readers.Open(cfg, io));
+    EXPECT_EQ(io.Texts("ask").last(), "Не удалось открыть КЛАДР.\r\nОтключить КЛАДР?");
+    EXPECT_EQ(cfg.ToUseKladr, !answer);
+  }
+  EXPECT_FALSE(readers.Open(cfg, io)) << "switched off: nothing is opened, nothing asked";
+  EXPECT_EQ(io.Texts("ask").size(), 2);
 }
