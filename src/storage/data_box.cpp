@@ -767,6 +767,11 @@ QString TDataBox::RegionName(int region) {
   return t && region > 0 && t->Seek(region) ? t->GetString("NAIM_REG").trimmed() : QString();
 }
 
+QString TDataBox::DocumentCode(int number) {
+  TDbfTable* t = Lookup("Dbf_CLDocum", "Num");
+  return t && t->Seek(number) ? t->GetString("ST_CODE").trimmed() : QString();
+}
+
 std::pair<QString, QString> TDataBox::SplitAddressPart(const QString& text) {
   const QString s = text.trimmed();
   const int blank = s.lastIndexOf(' ');

@@ -168,6 +168,8 @@ public:
   int DocumentNumber(const QString& stCode);  // -1 when not found
   // NAIM_REG of a region number in CLReg.dbf; empty when not found.
   QString RegionName(int region);
+  // ST_CODE of an identity-document kind by its number; empty when unknown.
+  QString DocumentCode(int number);
   // "Ленина ул" -> ("Ленина", "ул") when "ул" is a known abbreviation.
   std::pair<QString, QString> SplitAddressPart(const QString& text);
 

@@ -1,0 +1,260 @@
+#pragma once
+// TPFDoc: the base of every exchange document kind. One object serves one
+// forming run: it holds the run's parameters and counters, owns the writer
+// the records go to (text pack file or XML), builds the export order of the
+// persons, and answers the forming loop through the operations below.
+//
+// How a forming loop drives a kind, per pack:
+//   ResetTypes; open the writer; BeginPackRecords;
+// per person of the export order (GoToCurrent positions the data module):
+//   BeforeForm; prepare the printed form -> SetSheetsOfDocument; AfterForm;
+//   PackFull? (end the pack, begin the next one, RememberGroupKey);
+//   CountDocument; PutDocument; the writer writes the document;
+//   AddListEntry; RecordDocument;
+// at the end of a pack:
+//   EndPackRecords; close the writer; AfterPack; NextPack.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "exchange/text/pack_file.h"
+#include "exchange/text/record_writer.h"
+#include "documents/export_order.h"
+#include "exchange/text/record.h"
+
+class TDataBox;
+class TDbTable;
+class TFormatXML;
+
+// One line of the list of insured persons of a pack.
+struct TListEntry {
+  QString fam, name1, name2;  // 40 characters at most
+  QString pfNum;              // "123-456-789 01"
+  int packNum = 0;
+  int numInPack = 0;
+  int firstSheet = 0;
+  int sheetCount = 0;
+};
+
+class TPFDoc {
+public:
+  static constexpr int kDefaultLimit = 200;
+  static constexpr int kListNameWidth = 40;
+
+  enum TSortOrder { kSortNone = 0, kSortByName = 1, kSortByInsNum = 2, kSortByClockNum = 3 };
+  enum TListPos { kListNone = 0, kListAfterInventory = 1, kListAtEnd = 2 };
+
+  // Create (owner): xml chooses the writer for the whole run.
+  TPFDoc(TDataBox& box, bool xml);
+  virtual ~TPFDoc();
+  TPFDoc(const TPFDoc&) = delete;
+  TPFDoc& operator=(const TPFDoc&) = delete;
+
+  TDataBox& Box() { return box_; }
+  bool IsXml() const { return xml_; }
+  // The writer the records go to: the text pack file or the XML writer.
+  TRecordWriter& Writer();
+  // The text pack file; null for XML output.
+  TPackFile* PackFile() { return pack_.get(); }
+  // The XML writer; null for text output.
+  TFormatXML* FormatXML() { return xmlWriter_.get(); }
+
+  // ------------------------------------------------------------ run parameters
+  // A template that cannot be read: "Не найден шаблон формы:\n" + file, and
+  // the template stays unset (false).
+  bool SetFormTemplate(int index, const QString& file);
+  bool SetInventoryTemplate(const QString& file);
+  bool SetListTemplate(const QString& file);
+  QString FormTemplate(int index) const;
+  QString InventoryTemplate() const { return inventoryTemplate_; }
+  QString ListTemplate() const { return listTemplate_; }
+  int FormIndex() const { return formIndex_; }
+
+  void SetSourceTable(TDbTable* table);
+  TDbTable& SourceTable();
+  void SetDateMade(const QDateTime& when) { dateMade_ = when; }
+  QDateTime DateMade() const { return dateMade_; }
+  void SetCalcYear(int year) { calcYear_ = year; }
+  int CalcYear() const { return calcYear_; }
+  void SetInfoYear(int year) { infoYear_ = year; }
+  int InfoYear() const { return infoYear_; }
+  void SetQuarter(int q) { quarter_ = q; }
+  int Quarter() const { return quarter_; }
+  void SetStartNumber(int n) { startNumber_ = n; }
+  int StartNumber() const { return startNumber_; }
+  void SetSheetLimit(int n) { sheetLimit_ = n <= 0 ? kDefaultLimit : n; }
+  int SheetLimit() const { return sheetLimit_; }
+  void SetDocLimit(int n) { docLimit_ = n <= 0 ? kDefaultLimit : n; }
+  int DocLimit() const { return docLimit_; }
+  // Kind code, the writer's document type and the document type text.
+  void SetKind(int code);
+  int Kind() const { return kind_; }
+  QString DocTypeText() const { return docTypeText_; }
+  // Values above 3 are ignored; recomputes the sort key width.
+  void SetSortOrder(int n);
+  int SortOrder() const { return sortOrder_; }
+  int SortKeyWidth() const { return sortKeyWidth_; }
+  // Values above 2 are ignored.
+  void SetListPosition(int n);
+  int ListPosition() const { return listPos_; }
+  // Re-forming: the persons (UNIQNUM) in the order of the pack being
+  // re-formed, walked instead of the person list.
+  void SetReformOrder(std::vector<qint64> persons);
+  bool Reforming() const { return reform_; }
+
+  void SetPreview(bool on) { preview_ = on; }
+  bool Preview() const { return preview_; }
+  void SetTestMode(bool on) { testMode_ = on; }
+  bool TestMode() const { return testMode_; }
+  void SetPrintForms(bool on) { printForms_ = on; }
+  bool PrintForms() const { return printForms_; }
+  void SetRoundSums(bool on) { roundSums_ = on; }  // RoundADV61Sums
+  bool RoundSums() const { return roundSums_; }
+
+  // ------------------------------------------------------------ counters
+  int PacksDone() const { return packsDone_; }
+  int CurrentPackNumber() const { return startNumber_ + packsDone_; }
+  int DocsInPack() const { return docsInPack_; }
+  int SheetsInPack() const { return sheetsInPack_; }
+  int SheetsOfDocument() const { return sheetsOfDoc_; }
+  void SetSheetsOfDocument(int n) { sheetsOfDoc_ = n; }
+  int PersonPosition() const { return personPos_; }
+  void SetPersonPosition(int n) { personPos_ = n; }
+  int SheetShift() const { return sheetShift_; }
+  void SetSheetShift(int n) { sheetShift_ = n; }
+  // A document is written: documents + 1, sheets + sheets of the document.
+  void CountDocument();
+  // A pack was completed: packs done + 1; the pack's counters start over.
+  void NextPack();
+  // Counters of the current pack back to 0 (a new pack begins).
+  void ResetPackCounters();
+  QString PackGroupKey() const { return packGroupKey_; }
+
+  // Group codes of the current pack.
+  QString Category() const { return category_; }
+  QString AddTariff() const { return addTariff_; }
+  QString InfoType() const { return infoType_; }
+  QString CorrType() const { return corrType_; }
+  QString TerrCond() const { return terrCond_; }
+
+  // ------------------------------------------------------------ export order
+  // The export order of all persons of the source table (in its current
+  // order), leaving out those the loop rejects (`leaveOut`, may be empty:
+  // already unloaded, incomplete) and those `Include` rejects.
+  virtual void BuildExportOrder(const std::function<bool()>& leaveOut = {});
+  // An order holding only the current person (same key layout).
+  virtual void BuildSingleOrder();
+  TExportOrder& Order() { return order_; }
+  // Puts the source table (and the data module's child tables) on the
+  // person at the order's position; false at the end.
+  bool GoToCurrent();
+
+  // ------------------------------------------------------------ operations
+  virtual void AddProtocolLines(QStringList& lines);
+  virtual void RememberGroupKey();
+  virtual QString NextGroupKey();
+  virtual bool PackFull();
+  virtual int GroupKeyWidth();
+  virtual QString GroupKey();
+  // The current key of the export order without its sort key.
+  QString IndexGroupKey() const;
+  virtual bool Include();
+  // Values of the printed form, of the inventory, of the list; names are
+  // compared without regard to case. False for an unknown name.
+  virtual bool FormValue(const QString& name, QVariant& value);
+  virtual bool InventoryValue(const QString& name, QVariant& value);
+  bool ListValue(const QString& name, QVariant& value) const;
+  virtual void BeginPackRecords();
+  virtual void PutDocument();
+  // The pack registry's row for the document just written (ExpPack.dbf).
+  virtual void RecordDocument();
+  virtual void ResetTypes();
+  virtual void EndPackRecords();
+  virtual void BeforeForm();
+  virtual void AfterForm();
+  virtual void AfterPack();
+  // Whether the printed form prepared for an earlier person also covers
+  // the current one (its sheets are then 0 and no form is prepared).
+  virtual bool FormContinues() const { return false; }
+
+  // ------------------------------------------------------------ list of insured persons
+  void AddListEntry();
+  void ClearListEntries();
+  const std::vector<TListEntry>& ListEntries() const { return list_; }
+  // The list data set: first -> entry 0; next/prior while one follows/precedes.
+  void ListFirst() { listIndex_ = 0; }
+  bool ListNext();
+  bool ListPrior();
+  int ListIndex() const { return listIndex_; }
+
+  // ------------------------------------------------------------ header records
+  const TRecord& Zglv() const { return zglv_; }
+  const TRecord& Rbtd() const { return rbtd_; }
+  const TRecord& Pachk() const { return pachk_; }
+  TRecord& PachkBuffer() { return pachk_; }
+
+  QStringList& Protocol() { return protocol_; }
+  QStringList& WrittenFiles() { return writtenFiles_; }
+  // Whether a record could not be put (the writer tells why).
+  bool WriteFailed() const { return writeFailed_; }
+
+protected:
+  // Hands a record to the writer and notes a failure.
+  bool Put(int type, const TRecord& record);
+  // Sets the group codes of the pack.
+  void SetGroupCodes(const QString& category, const QString& addTariff, const QString& infoType,
+                     const QString& corrType, const QString& terrCond);
+  // The date of forming packed (YYYYMMDD).
+  qint32 DateMadePacked() const;
+  // The sort key of the current person of the source table.
+  QByteArray SortKey();
+
+private:
+  void FillHeader();
+
+  TDataBox& box_;
+  bool xml_ = false;
+  std::unique_ptr<TPackFile> pack_;
+  std::unique_ptr<TFormatXML> xmlWriter_;
+  TDbTable* source_ = nullptr;
+
+  int kind_ = 0;
+  QString docTypeText_;
+  QDateTime dateMade_;
+  int calcYear_ = 0, infoYear_ = 0, quarter_ = 0;
+  QString category_, addTariff_, infoType_, corrType_, terrCond_;
+
+  int startNumber_ = 1;
+  int packsDone_ = 0;
+  int docsInPack_ = 0;
+  int docLimit_ = kDefaultLimit, sheetLimit_ = kDefaultLimit;
+  int sheetsInPack_ = 0, sheetsOfDoc_ = 0;
+  int personPos_ = 0, sheetShift_ = 0;
+
+  int sortOrder_ = kSortByName;
+  int sortKeyWidth_ = 0;
+  QString packGroupKey_;
+  TExportOrder order_;
+  bool reform_ = false;
+  std::vector<qint64> reformPersons_;
+
+  bool preview_ = true, testMode_ = false, printForms_ = true, roundSums_ = true;
+  int listPos_ = kListAfterInventory;
+
+  TRecord zglv_, rbtd_, pachk_;
+  QString formTemplates_[2];
+  QString inventoryTemplate_, listTemplate_;
+  int formIndex_ = 1;
+
+  std::vector<TListEntry> list_;
+  int listIndex_ = 0;
+  QStringList protocol_, writtenFiles_;
+  bool writeFailed_ = false;
+
+protected:
+  void SetFormIndex(int i) { formIndex_ = i; }
+};
