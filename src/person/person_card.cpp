@@ -410,7 +410,6 @@ bool TPersonCard::Save() {
   TUserIo& io = box_.Io();
   if (state_ == TRecordState::View) return true;
   io.Status(QStringLiteral("Сохранение записи"));
-  box_.SetBusy(false);
   TDbTable& pers = box_.Get(kPersInfo);
   // An empty list has no current row (counting the rows would walk them all).
   if (!HasRow(pers) && state_ == TRecordState::Edit) state_ = TRecordState::Insert;
