@@ -102,7 +102,8 @@ public:
     bool open = false;
     for (order.First(); !order.Eof(); order.Next()) {
       EXPECT_TRUE(doc.GoToCurrent());
-      doc.SetSheetsOfDocument(doc.FormContinues() ? 0 : 1);
+      const bool continues = doc.FormContinues();
+      doc.SetSheetsOfDocument(continues ? 0 : 1);
       if (!open) {
         begin();
         open = true;
@@ -111,8 +112,10 @@ public:
         begin();
       }
       doc.SetPersonPosition(doc.DocsInPack());
-      doc.BeforeForm();
-      doc.AfterForm();
+      if (!continues) {
+        doc.BeforeForm();
+        doc.AfterForm();
+      }
       doc.CountDocument();
       doc.PutDocument();
       EXPECT_FALSE(doc.WriteFailed());

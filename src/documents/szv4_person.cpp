@@ -1,0 +1,153 @@
+#include "documents/szv4_person.h"
+
+#include "documents/doc_values.h"
+#include "storage/data_box.h"
+
+using DocValues::Trimmed;
+
+bool TSzv4Conditions::Special() const {
+  return !specCond.isEmpty() || !wrkRsn.isEmpty() || !stgRsn.isEmpty() || !posCode.isEmpty() ||
+         !stgInfo3.isEmpty();
+}
+
+bool TSzv4Conditions::DaysOnly() const {
+  return !stgInfo3.isEmpty() && specCond.isEmpty() && wrkRsn.isEmpty() && stgRsn.isEmpty() && posCode.isEmpty();
+}
+
+int TSzv4Person::RowCount() const {
+  int n = 0;
+  for (const auto& p : periods) n += 1 + int(p.privileged.size());
+  return n;
+}
+
+QChar TSzv4Person::Class(bool daysApart) const {
+  if (!HasEarlierAccruals()) {
+    if (periods.empty()) return QLatin1Char('3');
+    if (RowCount() == 1 && !periods.front().cond.Special()) return QLatin1Char('3');
+  }
+  // Each period, then its privileged lines; the first special row decides.
+  auto special = [daysApart](const TSzv4Conditions& c) {
+    return daysApart && c.DaysOnly() ? QLatin1Char('4') : QLatin1Char('2');
+  };
+  for (const auto& p : periods) {
+    if (p.cond.Special()) return special(p.cond);
+    for (const auto& c : p.privileged)
+      if (c.Special()) return special(c);
+  }
+  return QLatin1Char('1');
+}
+
+int TSzv4Person::GroupKeyWidth() const { return catWidth <= 0 || terWidth <= 0 ? 0 : catWidth + terWidth + 7; }
+
+QString TSzv4Person::GroupKey(bool daysApart) const {
+  QString key = (catCode.isEmpty() ? QStringLiteral("0") : catCode).leftJustified(catWidth, QLatin1Char(' '));
+  key += (dopEmpty ? QStringLiteral("0") : QString::number(dopCode)).leftJustified(2, QLatin1Char(' '));
+  key += Class(daysApart);
+  key += (infoEmpty ? QStringLiteral("1") : QString::number(infoType)).leftJustified(2, QLatin1Char(' '));
+  key += QString::number(corrEmpty ? 0 : corrType).leftJustified(2, QLatin1Char(' '));
+  QString ter;
+  for (const auto& p : periods)
+    if (!p.cond.terCond.isEmpty()) {
+      ter = p.cond.terCond;
+      break;
+    }
+  if (ter.isEmpty())
+    for (const auto& p : periods) {
+      for (const auto& c : p.privileged)
+        if (!c.terCond.isEmpty()) {
+          ter = c.terCond;
+          break;
+        }
+      if (!ter.isEmpty()) break;
+    }
+  if (!ter.isEmpty()) key += ter.leftJustified(terWidth, QLatin1Char(' '));
+  return key.leftJustified(GroupKeyWidth(), QLatin1Char(' '));
+}
+
+namespace {
+
+int WidthOf(const TDbTable* t, const char* field) {
+  if (!t || !t->IsOpen()) return 0;
+  const int i = t->FieldIndex(QString::fromLatin1(field));
+  return i < 0 ? 0 : t->Field(i).width;
+}
+
+TSzv4Conditions ReadConditions(const Dbf::TDbfTable& t) {
+  TSzv4Conditions c;
+  c.specCond = Trimmed(t, "SPEC_COND");
+  c.posCode = Trimmed(t, "POSCODE");
+  c.stgRsn = Trimmed(t, "STG_RSN");
+  c.stgInfo1 = t.GetInt("STG_INFO1");
+  c.stgInfo2 = t.GetInt("STG_INFO2");
+  c.stgInfo3 = Trimmed(t, "STG_INFO3");
+  c.wrkRsn = Trimmed(t, "WRK_RSN");
+  c.wrkInfo1 = t.GetInt("WRK_INFO1");
+  c.wrkInfo2 = t.GetInt("WRK_INFO2");
+  c.wrkInfo3 = t.GetNumber("WRK_INFO3");
+  c.terCond = Trimmed(t, "TER_COND");
+  c.regKoef = t.GetNumber("REGKOEF");
+  return c;
+}
+
+}  // namespace
+
+namespace Szv4 {
+
+TSzv4Person Read(TDataBox& box) {
+  TSzv4Person p;
+  TDbTable& due = box.Get(QStringLiteral("Dbf_PersDue"));
+  TDbTable& stage = box.Get(QStringLiteral("Dbf_Stage"));
+  TDbTable& priv = box.Get(QStringLiteral("Dbf_PrivStg"));
+  p.catWidth = WidthOf(&due, "CATCODE");
+  p.terWidth = WidthOf(&stage, "TER_COND");
+
+  due.First();
+  if (!due.Eof() && due.RecNo() != 0) {
+    p.hasDue = true;
+    p.catCode = Trimmed(due, "CATCODE");
+    p.dopEmpty = due.IsEmpty("DOPCODE");
+    p.dopCode = due.GetInt("DOPCODE");
+    p.infoEmpty = due.IsEmpty("INFOTYPE");
+    p.infoType = due.GetInt("INFOTYPE");
+    p.corrEmpty = due.IsEmpty("CORRTYPE");
+    p.corrType = due.GetInt("CORRTYPE");
+    p.insurPart = DocValues::Kopecks(due, "INSURPART");
+    p.accumPart = DocValues::Kopecks(due, "ACCUMPART");
+    p.addTarif = DocValues::Kopecks(due, "ADDTARIF");
+    p.prevIns = DocValues::Kopecks(due, "PrevIns");
+    p.prevAcc = DocValues::Kopecks(due, "PrevAcc");
+    p.mWorkDis = due.GetInt("M_WORKDIS");
+    p.dWorkDis = due.GetInt("D_WORKDIS");
+    p.mSalLes = due.GetInt("M_SAL_LES");
+    p.dSalLes = due.GetInt("D_SAL_LES");
+  }
+
+  // The privileged lines are put on each period here, whatever the data
+  // module's automatic following is doing (it rests during bulk work).
+  const Dbf::TPosition stagePos = stage.SavePosition();
+  for (stage.First(); !stage.Eof() && stage.RecNo() != 0; stage.Next()) {
+    TSzv4Period period;
+    period.begin = DocValues::PackedDate(stage, "PER_BEGIN");
+    period.end = DocValues::PackedDate(stage, "PER_END");
+    period.cond = ReadConditions(stage);
+    const qint64 key = stage.GetInt("UNIQNUM");
+    if (priv.Tag().compare(QLatin1String("UniqLev1"), Qt::CaseInsensitive) != 0)
+      priv.SetTag(QStringLiteral("UniqLev1"));
+    priv.SetScope(QVariant(key));
+    for (priv.First(); !priv.Eof() && priv.RecNo() != 0; priv.Next()) period.privileged.push_back(ReadConditions(priv));
+    p.periods.push_back(std::move(period));
+  }
+  stage.RestorePosition(stagePos);
+  if (stage.RecNo() != 0 && !stage.Eof()) {
+    priv.SetScope(QVariant(stage.GetInt("UNIQNUM")));
+    priv.First();
+  }
+  return p;
+}
+
+QChar ClassOfKey(const QString& key, int catWidth) {
+  const int at = catWidth + 2;
+  return at < key.size() ? key.at(at) : QChar();
+}
+
+}  // namespace Szv4
