@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 #include "platform/error.h"
 #include "storage/data_box.h"
@@ -58,10 +59,9 @@ int Hundredths(const TDbTable& t, const char* name) {
   return whole.toInt() * 100 + (whole.startsWith('-') ? -frac.toInt() : frac.toInt());
 }
 
-void SetHundredths(TDbTable& t, const char* name, int v) {
-  if (!t.HasField(name)) return;
-  if (v == 0) return t.SetEmpty(name);
-  t.SetString(name, QStringLiteral("%1.%2").arg(v / 100).arg(qAbs(v % 100), 2, 10, QLatin1Char('0')));
+QVariant HundredthsValue(int v) {
+  if (v == 0) return QVariant();
+  return QStringLiteral("%1%2.%3").arg(v < 0 ? "-" : "").arg(qAbs(v) / 100).arg(qAbs(v) % 100, 2, 10, QLatin1Char('0'));
 }
 
 int Int(const TDbTable& t, const char* name) { return t.HasField(name) ? int(t.GetInt(name)) : 0; }
@@ -69,13 +69,9 @@ QString Text(const TDbTable& t, const char* name) { return t.HasField(name) ? t.
 
 // A zero figure is kept empty, as the database correction leaves it; the
 // days stay 0 beside a filled count of months.
-void SetInt(TDbTable& t, const char* name, int v, bool keepZero = false) {
-  if (!t.HasField(name)) return;
-  if (v == 0 && !keepZero) return t.SetEmpty(name);
-  t.SetString(name, QString::number(v));
-}
-void SetText(TDbTable& t, const char* name, const QString& v) {
-  if (t.HasField(name)) t.SetString(name, v.trimmed());
+QVariant IntValue(int v, bool keepZero = false) {
+  if (v == 0 && !keepZero) return QVariant();
+  return QString::number(v);
 }
 
 void ReadConditions(const TDbTable& t, TStageRow& r) {
@@ -97,24 +93,55 @@ void ReadConditions(const TDbTable& t, TStageRow& r) {
   r.craft = Text(t, "CRAFT");
 }
 
-void WriteConditions(const TStageRow& r, TDbTable& t) {
-  SetText(t, "SPEC_COND", r.specCond);
-  SetText(t, "POSCODE", r.posCode);
-  SetText(t, "STG_RSN", r.stgRsn);
-  SetInt(t, "STG_INFO0", r.stgInfo0);
-  SetInt(t, "STG_INFO1", r.stgInfo1);
-  SetInt(t, "STG_INFO2", r.stgInfo2, r.stgInfo1 != 0 || r.stgInfo0 != 0);
-  SetText(t, "STG_INFO3", r.stgInfo3);
-  SetText(t, "WRK_RSN", r.wrkRsn);
-  SetInt(t, "WRK_INFO0", r.wrkInfo0);
-  SetInt(t, "WRK_INFO1", r.wrkInfo1);
-  SetInt(t, "WRK_INFO2", r.wrkInfo2, r.wrkInfo1 != 0);
-  SetHundredths(t, "WRK_INFO3", r.wrkInfo3);
-  SetText(t, "WRK_CALC", r.wrkCalc);
-  SetText(t, "TER_COND", r.terCond);
-  SetHundredths(t, "REGKOEF", r.regKoef);
-  SetText(t, "CRAFT", r.craft);
+void AddConditions(const TStageRow& r, const TDbTable& t, TRowValues& v) {
+  auto add = [&](const char* name, const QVariant& value) {
+    if (t.HasField(name)) v.push_back({QString::fromLatin1(name), value});
+  };
+  add("SPEC_COND", r.specCond.trimmed());
+  add("POSCODE", r.posCode.trimmed());
+  add("STG_RSN", r.stgRsn.trimmed());
+  add("STG_INFO0", IntValue(r.stgInfo0));
+  add("STG_INFO1", IntValue(r.stgInfo1));
+  add("STG_INFO2", IntValue(r.stgInfo2, r.stgInfo1 != 0 || r.stgInfo0 != 0));
+  add("STG_INFO3", r.stgInfo3.trimmed());
+  add("WRK_RSN", r.wrkRsn.trimmed());
+  add("WRK_INFO0", IntValue(r.wrkInfo0));
+  add("WRK_INFO1", IntValue(r.wrkInfo1));
+  add("WRK_INFO2", IntValue(r.wrkInfo2, r.wrkInfo1 != 0));
+  add("WRK_INFO3", HundredthsValue(r.wrkInfo3));
+  add("WRK_CALC", r.wrkCalc.trimmed());
+  add("TER_COND", r.terCond.trimmed());
+  add("REGKOEF", HundredthsValue(r.regKoef));
+  add("CRAFT", r.craft.trimmed());
 }
+
+// Writes straight into the tables.
+class TDirectWrites : public TRowWrites {
+public:
+  void EditAndPost(TDbTable& t, const TRowValues& v) override {
+    t.Edit();
+    Set(t, v);
+  }
+  void AppendAndPost(TDbTable& t, const TRowValues& v) override {
+    t.Append();
+    Set(t, v);
+  }
+  void Delete(TDbTable& t) override { t.Dbf::TDbfTable::Delete(); }
+
+private:
+  static void Set(TDbTable& t, const TRowValues& values) {
+    try {
+      for (const auto& [field, value] : values) {
+        if (value.isNull()) t.SetEmpty(field);
+        else t.SetFieldValue(field, value);
+      }
+      t.Post();
+    } catch (...) {
+      if (t.State() != Dbf::TEditState::Browse) t.Cancel();
+      throw;
+    }
+  }
+};
 
 bool OldMode(int mode) { return mode == 6; }
 
@@ -126,17 +153,16 @@ QHash<qint64, std::vector<const TStageRow*>> LinesByMain(const TMemStage& mem) {
   return lines;
 }
 
-void RewriteLines(TDbTable& lines, qint64 mainKey, const std::vector<const TStageRow*>& rows) {
+void RewriteLines(TRowWrites& w, TDbTable& lines, qint64 mainKey, const std::vector<const TStageRow*>& rows) {
   Scope(lines, QStringLiteral("UniqLev1"), mainKey);
   while (AtRow(lines)) {
-    lines.Delete();
+    w.Delete(lines);
     lines.First();
   }
   for (const TStageRow* a : rows) {
-    lines.Append();
-    lines.SetString("UNIQLEV1", QString::number(mainKey));
-    WriteConditions(*a, lines);
-    lines.Post();
+    TRowValues v{{QStringLiteral("UNIQLEV1"), QString::number(mainKey)}};
+    AddConditions(*a, lines, v);
+    w.AppendAndPost(lines, v);
   }
 }
 
@@ -153,16 +179,18 @@ TStageRow ReadRow(const TDbTable& t) {
   return r;
 }
 
-void WriteRow(const TStageRow& r, TDbTable& t) {
-  if (t.HasField("UNIQNUM")) t.SetString("UNIQNUM", QString::number(r.uniqNum));
-  if (t.HasField("InfoYear")) t.SetString("InfoYear", QString::number(r.infoYear));
-  auto date = [](DateStr::TPackedDate v) {
-    const auto d = DateStr::PackedToDate(v);
-    return d ? *d : QDate();
+TRowValues RowValues(const TStageRow& r, const TDbTable& t) {
+  TRowValues v;
+  auto date = [](DateStr::TPackedDate p) -> QVariant {
+    const auto d = DateStr::PackedToDate(p);
+    return d && !d->isNull() ? QVariant(*d) : QVariant();
   };
-  if (t.HasField("PER_BEGIN")) t.SetDate("PER_BEGIN", date(r.perBegin));
-  if (t.HasField("PER_END")) t.SetDate("PER_END", date(r.perEnd));
-  WriteConditions(r, t);
+  if (t.HasField("UNIQNUM")) v.push_back({QStringLiteral("UNIQNUM"), QString::number(r.uniqNum)});
+  if (t.HasField("InfoYear")) v.push_back({QStringLiteral("InfoYear"), QString::number(r.infoYear)});
+  if (t.HasField("PER_BEGIN")) v.push_back({QStringLiteral("PER_BEGIN"), date(r.perBegin)});
+  if (t.HasField("PER_END")) v.push_back({QStringLiteral("PER_END"), date(r.perEnd)});
+  AddConditions(r, t, v);
+  return v;
 }
 
 std::vector<TStageRow> Load(TDataBox& box, qint64 person, int year, int mode) {
@@ -242,94 +270,74 @@ qint64 NewKey(TDataBox& box, int mode) {
   return key;
 }
 
-void Save(TDataBox& box, const TMemStage& mem, qint64 person, int year, int mode) {
+void Save(TDataBox& box, const TMemStage& mem, qint64 person, int year, int mode, TRowWrites* writes) {
+  TDirectWrites direct;
+  TRowWrites& w = writes ? *writes : direct;
   const auto lines = LinesByMain(mem);
-  if (!OldMode(mode)) {
-    TDbTable& stage = box.Get("Dbf_Stage");
-    TDbTable& priv = box.Get("Dbf_PrivStg");
-    TViewGuard g1(stage), g2(priv);
-    Scope(stage, QStringLiteral("UniqLev1"), TSchema::PersonYearKey(person, year));
-    QHash<qint64, quint32> stored;
-    Each(stage, [&] { stored.insert(stage.GetInt("UNIQNUM"), stage.RecNo()); });
-    for (const TStageRow& r : mem.Rows()) {
-      if (!r.IsMain()) continue;
-      const auto it = stored.constFind(r.uniqNum);
-      if (r.deleted) {
-        if (it == stored.constEnd()) continue;
-        RewriteLines(priv, r.uniqNum, {});
-        stage.GoTo(*it);
-        stage.Delete();
-        continue;
-      }
-      if (it != stored.constEnd()) {
-        stage.GoTo(*it);
-        stage.Edit();
-      } else {
-        stage.Append();
-      }
-      TStageRow w = r;
-      w.uniqLev1 = person;
-      w.infoYear = year;
-      WriteRow(w, stage);
-      stage.SetString("UNIQLEV1", QString::number(person));
-      stage.Post();
-      RewriteLines(priv, r.uniqNum, lines.value(r.uniqNum));
-    }
-    return;
-  }
-  TDbTable& org = box.Get("Dbf_ConvOrg");
-  TDbTable& stage = box.Get("Dbf_ConvStage");
-  TDbTable& priv = box.Get("Dbf_ConvPrivStg");
-  TViewGuard g1(org), g2(stage), g3(priv);
-  // Employers of the person by organisation and activity.
-  Scope(org, QStringLiteral("UniqLev1"), person);
+  const bool old = OldMode(mode);
+  TDbTable& stage = box.Get(old ? "Dbf_ConvStage" : "Dbf_Stage");
+  TDbTable& priv = box.Get(old ? "Dbf_ConvPrivStg" : "Dbf_PrivStg");
+  TDbTable* org = old ? &box.Get("Dbf_ConvOrg") : nullptr;
+  TViewGuard g1(stage), g2(priv);
+  std::optional<TViewGuard> g3;
+  if (org) g3.emplace(*org);
+
+  // Where each stored period is, and (before 2002) the employers by
+  // organisation and activity.
+  QHash<qint64, quint32> stored;
   QHash<QString, qint64> orgKeys;
-  std::vector<qint64> allOrgs;
-  Each(org, [&] {
-    orgKeys.insert(org.GetString("ORGAN").trimmed() + '\x1f' + org.GetString("ACTCODE").trimmed(), org.GetInt("UNIQNUM"));
-    allOrgs.push_back(org.GetInt("UNIQNUM"));
-  });
-  QHash<qint64, std::pair<qint64, quint32>> stored;  // period key -> (employer, record)
-  for (qint64 o : allOrgs) {
-    Scope(stage, QStringLiteral("UniqLev1"), o);
-    Each(stage, [&] { stored.insert(stage.GetInt("UNIQNUM"), {o, stage.RecNo()}); });
+  auto orgId = [](const QString& organ, const QString& act) { return organ.trimmed() + '\x1f' + act.trimmed(); };
+  if (!old) {
+    Scope(stage, QStringLiteral("UniqLev1"), TSchema::PersonYearKey(person, year));
+    Each(stage, [&] { stored.insert(stage.GetInt("UNIQNUM"), stage.RecNo()); });
+  } else {
+    Scope(*org, QStringLiteral("UniqLev1"), person);
+    std::vector<qint64> orgs;
+    Each(*org, [&] {
+      orgKeys.insert(orgId(org->GetString("ORGAN"), org->GetString("ACTCODE")), org->GetInt("UNIQNUM"));
+      orgs.push_back(org->GetInt("UNIQNUM"));
+    });
+    for (qint64 o : orgs) {
+      Scope(stage, QStringLiteral("UniqLev1"), o);
+      Each(stage, [&] { stored.insert(stage.GetInt("UNIQNUM"), stage.RecNo()); });
+    }
   }
+
   for (const TStageRow& r : mem.Rows()) {
     if (!r.IsMain()) continue;
     const auto it = stored.constFind(r.uniqNum);
     if (r.deleted) {
       if (it == stored.constEnd()) continue;
-      RewriteLines(priv, r.uniqNum, {});
-      stage.SetTag(QString());
-      stage.GoTo(it->second);
-      stage.Delete();
+      RewriteLines(w, priv, r.uniqNum, {});
+      stage.GoTo(*it);
+      w.Delete(stage);
       continue;
     }
-    const QString orgId = r.organ.trimmed() + '\x1f' + r.actCode.trimmed();
-    qint64 orgKey = orgKeys.value(orgId);
-    if (orgKey == 0) {
-      org.ClearScope();
-      org.Append();
-      if (!box.DBSet().GenerateKey(TDBSet::kConvOrg, orgKey) || orgKey <= 0)
-        throw TKvError(QStringLiteral("Ошибка генерации уникального ключа"));
-      org.SetString("UNIQNUM", QString::number(orgKey));
-      org.SetString("UNIQLEV1", QString::number(person));
-      org.SetString("ORGAN", r.organ.trimmed());
-      org.SetString("ACTCODE", r.actCode.trimmed());
-      org.Post();
-      orgKeys.insert(orgId, orgKey);
+    qint64 parent = person;
+    if (old) {
+      parent = orgKeys.value(orgId(r.organ, r.actCode));
+      if (parent == 0) {
+        if (!box.DBSet().GenerateKey(TDBSet::kConvOrg, parent) || parent <= 0)
+          throw TKvError(QStringLiteral("Ошибка генерации уникального ключа"));
+        w.AppendAndPost(*org, {{QStringLiteral("UNIQNUM"), QString::number(parent)},
+                               {QStringLiteral("UNIQLEV1"), QString::number(person)},
+                               {QStringLiteral("ORGAN"), r.organ.trimmed()},
+                               {QStringLiteral("ACTCODE"), r.actCode.trimmed()}});
+        orgKeys.insert(orgId(r.organ, r.actCode), parent);
+      }
     }
-    stage.SetTag(QString());
+    TStageRow row = r;
+    row.uniqLev1 = person;
+    row.infoYear = year;
+    TRowValues v = RowValues(row, stage);
+    v.push_back({QStringLiteral("UNIQLEV1"), QString::number(parent)});
     if (it != stored.constEnd()) {
-      stage.GoTo(it->second);
-      stage.Edit();
+      stage.GoTo(*it);
+      w.EditAndPost(stage, v);
     } else {
-      stage.Append();
+      w.AppendAndPost(stage, v);
     }
-    WriteRow(r, stage);
-    stage.SetString("UNIQLEV1", QString::number(orgKey));
-    stage.Post();
-    RewriteLines(priv, r.uniqNum, lines.value(r.uniqNum));
+    RewriteLines(w, priv, r.uniqNum, lines.value(r.uniqNum));
   }
 }
 
