@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -341,11 +342,38 @@ private:
 
 }  // namespace
 
+namespace {
+// Templates are UTF-8; one saved by a Windows editor in cp1251 says so in
+// its declaration and is read as such.
+QByteArray AsUtf8(const QByteArray& bytes) {
+  if (!bytes.startsWith("<?xml")) return bytes;
+  const qsizetype end = bytes.indexOf("?>");
+  if (end < 0) return bytes;
+  const QByteArray decl = bytes.left(end).toLower();
+  const qsizetype at = decl.indexOf("encoding");
+  if (at < 0) return bytes;
+  const QByteArray rest = decl.mid(at + 8);
+  QByteArray name;
+  for (char c : rest) {
+    if (c == '=' || c == ' ' || c == '"' || c == '\'') {
+      if (!name.isEmpty()) break;
+      continue;
+    }
+    name += c;
+  }
+  if (name == "utf-8" || name == "utf8") return bytes;
+  if (name == "windows-1251" || name == "cp1251")
+    return Text::FromAnsi(bytes).toUtf8();
+  throw TTemplateFault{1, QStringLiteral("кодировка %1 не поддерживается, нужна UTF-8 или windows-1251")
+                              .arg(QString::fromLatin1(name))};
+}
+}  // namespace
+
 std::shared_ptr<const TReportTemplate> TReportTemplate::Parse(const QByteArray& bytes, const QString& file) {
   auto t = std::make_shared<TReportTemplate>();
   t->file = file;
   try {
-    TLoader(bytes, *t).Run();
+    TLoader(AsUtf8(bytes), *t).Run();
   } catch (const TTemplateFault& f) {
     throw TKvError(QStringLiteral("Ошибка в шаблоне формы %1, строка %2: %3").arg(file).arg(f.line).arg(f.what));
   }

@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/report/report_locator.h"
+#include "platform/text.h"
 #include "report_fixture.h"
 #include "support/qt_printers.h"
 
@@ -97,4 +98,19 @@ TEST(ReportTemplate, SettingsFolderFirstThenProgramFolderAnyCase) {
   EXPECT_EQ(ReportLocator::Find("../program/List.frf", {settings}), QString());
   EXPECT_EQ(ReportLocator::Find(program + "/List.frf", {settings}), QString());
   EXPECT_EQ(ReportLocator::Load("List.frf", {settings, program})->name, "X");
+}
+
+TEST(ReportTemplate, Cp1251TemplateSavedByAWindowsEditorReadsItsCyrillic) {
+  const QString body = QStringLiteral(
+      "<report name=\"Опись\">\n<band type=\"title\" height=\"5\">"
+      "<text x=\"0\" y=\"0\" w=\"9\" h=\"5\">ОПИСЬ [Ном]</text></band></report>");
+  auto t = TReportTemplate::Parse("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n" + Text::ToAnsi(body), "W.frf");
+  EXPECT_EQ(t->name, "Опись");
+  ASSERT_EQ(t->bands.at(0).items.at(0).segments.size(), 2u);
+  EXPECT_EQ(t->bands[0].items[0].segments[0].text, "ОПИСЬ ");
+  EXPECT_EQ(t->bands[0].items[0].segments[1].text, "Ном");
+  EXPECT_EQ(ErrorOf("<?xml version=\"1.0\" encoding=\"koi8-r\"?>\n<report/>"),
+            "Ошибка в шаблоне формы Bad.frf, строка 1: кодировка koi8-r не поддерживается, нужна UTF-8 или windows-1251");
+  // UTF-8 with a byte order mark, as some editors save it.
+  EXPECT_EQ(TReportTemplate::Parse("\xEF\xBB\xBF" + body.toUtf8(), "B.frf")->name, "Опись");
 }
