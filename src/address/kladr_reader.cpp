@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "codes/code_page.h"
@@ -91,7 +92,64 @@ struct TKLADR::TImpl {
   std::vector<TKladrObject> Collect(TDbfTable& c, TKladrLevel level, int limit) const;
   void SetPartsFilter(TDbfTable& c, const TKladrParts& within, TKladrLevel level) const;
   QString NameKey(TKladrLevel level, const QString& name, bool pad) const;
+  // The code prefixes (PartStart(level) characters) of every parent that
+  // the known parts leave possible, when the region is known and they are
+  // few: a seek per parent on the level's name tag beats walking the
+  // whole country's names with a filter.
+  std::optional<std::vector<QString>> ParentPrefixes(const TKladrParts& within, TKladrLevel level) const;
+  // Seeks key under each prefix on the level's name tag; merged in name order.
+  std::vector<TKladrObject> SeekUnder(const std::vector<QString>& prefixes, TKladrLevel level, const QString& key,
+                                      int limit) const;
 };
+
+std::optional<std::vector<QString>> TKLADR::TImpl::ParentPrefixes(const TKladrParts& within, TKladrLevel level) const {
+  constexpr size_t kMaxParents = 64;
+  if (within.part[0].isEmpty()) return std::nullopt;
+  std::vector<QString> prefixes{QString()};
+  TDbfTable& k = *t[kKladr];
+  for (int j = 0; j < int(level); ++j) {
+    const TKladrLevel lj = TKladrLevel(j);
+    if (!within.part[j].isEmpty()) {
+      for (QString& p : prefixes) p += within.part[j];
+      continue;
+    }
+    std::vector<QString> next;
+    k.ClearFilter();
+    k.SetTag(L(kCodeTag[j]));
+    for (const QString& p : prefixes) {
+      next.push_back(p + QString(TKladrLayout::PartWidth(lj), '0'));
+      k.SetScope(p);
+      for (k.First(); !k.Eof(); k.Next()) {
+        next.push_back(p + k.GetString("CODE").mid(TKladrLayout::PartStart(lj), TKladrLayout::PartWidth(lj)));
+        if (next.size() > kMaxParents) return std::nullopt;
+      }
+    }
+    prefixes = std::move(next);
+  }
+  return prefixes;
+}
+
+std::vector<TKladrObject> TKLADR::TImpl::SeekUnder(const std::vector<QString>& prefixes, TKladrLevel level,
+                                                   const QString& key, int limit) const {
+  TDbfTable& c = Table(level);
+  c.ClearFilter();
+  c.SetTag(L(kNameTag[int(level)]));
+  std::vector<std::pair<QString, TKladrObject>> all;
+  for (const QString& p : prefixes) {
+    c.SetScope(p + key);
+    for (auto& o : Collect(c, level, limit)) {
+      const QString sortKey = Text::Lower(o.name);
+      all.emplace_back(sortKey, std::move(o));
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<TKladrObject> r;
+  for (auto& [k, o] : all) {
+    if (limit >= 0 && int(r.size()) >= limit) break;
+    r.push_back(std::move(o));
+  }
+  return r;
+}
 
 TKLADR::TKLADR() : d_(std::make_unique<TImpl>()) {}
 TKLADR::~TKLADR() { Close(); }
@@ -286,6 +344,8 @@ std::vector<TKladrObject> TKLADR::Find(TKladrLevel level, const QString& prefix,
   } else if (AllParentsKnown(within, level)) {
     c.SetTag(L(kNameTag[int(level)]));
     c.SetScope(KnownPrefix(within, level) + key);
+  } else if (auto parents = key.isEmpty() ? std::nullopt : d_->ParentPrefixes(within, level)) {
+    return d_->SeekUnder(*parents, level, key, limit);
   } else if (key.isEmpty() && !within.part[0].isEmpty()) {
     // A long list without a name: the code tag narrows it to the region.
     QString known;
@@ -316,6 +376,8 @@ std::vector<TKladrObject> TKLADR::FindExact(TKladrLevel level, const QString& na
   } else if (AllParentsKnown(within, level)) {
     c.SetTag(L(kNameTag[int(level)]));
     c.SetScope(KnownPrefix(within, level) + key);
+  } else if (auto parents = d_->ParentPrefixes(within, level)) {
+    return d_->SeekUnder(*parents, level, key, -1);
   } else {
     c.SetTag(L(kNameTag2[int(level)]));
     c.SetScope(key);
