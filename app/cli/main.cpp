@@ -90,12 +90,16 @@ namespace {
 // offscreen platform serves a console without a display. The other
 // commands keep the plain core application.
 bool NeedsGui(int argc, char** argv) {
+  QByteArray command;
+  bool pdf = false;
   for (int i = 1; i < argc; ++i) {
     const QByteArray a(argv[i]);
     if (a == "--ini" || a == "--base") ++i;
-    else if (!a.startsWith("-")) return a == "report";
+    else if (command.isEmpty() && !a.startsWith("-")) command = a;
+    else if (a == "--pdf" || a.startsWith("--pdf=")) pdf = true;
   }
-  return false;
+  // A document's printed form is painted too.
+  return command == "report" || (command == "doc" && pdf);
 }
 }  // namespace
 

@@ -46,6 +46,41 @@ bool TAdvDoc::InventoryValue(const QString& name, QVariant& value) {
   return known;
 }
 
+bool TAdvDoc::RowValue(const Dbf::TDbfTable& row, const QString& field, QVariant& value) {
+  const QString f = field.toUpper();
+  if (f == QLatin1String("DOCNAME")) {
+    value = Box().DocumentCode(int(row.GetInt("TDOC")));
+    return true;
+  }
+  if (row.FieldIndex(f) < 0) return false;
+  if (f == QLatin1String("BCOUNTRY") || f == QLatin1String("COUNTRY") || f == QLatin1String("F_COUNTRY")) {
+    const int code = int(row.GetInt(f));
+    value = code > 0 ? Box().CountryName(code).trimmed() : QString();
+  } else if (f == QLatin1String("CANCNAME") || f == QLatin1String("CANCSETL")) {
+    value = CancelMark(row, f == QLatin1String("CANCNAME") ? "CANCNAME" : "CANCSETL");
+  } else if (f == QLatin1String("DATAMARK")) {
+    value = EarlierMark(row.GetInt("DATAMARK"));
+  } else if ((f == QLatin1String("INDEX") || f == QLatin1String("F_INDEX")) && row.GetInt(f) == 0) {
+    value = QString();
+  } else {
+    value = DocValues::FormText(row, f);
+  }
+  return true;
+}
+
+bool TAdvDoc::FormValue(const QString& name, QVariant& value) {
+  if (TPFDoc::FormValue(name, value)) return true;
+  const QString newTable = NewDataTable();
+  if (!newTable.isEmpty()) {
+    const TDbTable& row = YearRow(Box(), newTable.toLatin1().constData());
+    if (name.startsWith(QLatin1String("N_"), Qt::CaseInsensitive)) return RowValue(row, name.mid(2), value);
+    // The marks belong to the new data only.
+    for (const char* mark : {"CANCNAME", "CANCSETL", "DATAMARK"})
+      if (name.compare(QLatin1String(mark), Qt::CaseInsensitive) == 0) return RowValue(row, name, value);
+  }
+  return RowValue(SourceTable(), name, value);
+}
+
 void TAdvDoc::BeginPackRecords() {
   TPFDoc::BeginPackRecords();
   if (IsXml()) return;

@@ -4,12 +4,17 @@
 // for a duplicate ADV-3 (ДУБЛ). Each fills one record from the current
 // person (and its change or duplicate row of the year).
 #include "documents/pf_doc.h"
+#include "platform/dbf/dbf_table.h"
 
 class TAdvDoc : public TPFDoc {
 public:
   TAdvDoc(TDataBox& box, bool xml, int kind);
 
   bool InventoryValue(const QString& name, QVariant& value) override;
+  // The form asks for the person row's fields by name, and for the new
+  // data of a change or duplicate row with the prefix "N_".
+  bool FormValue(const QString& name, QVariant& value) override;
+  QString FormFileName(int index) const override { return index == 1 ? FormFileName() : QString(); }
   // The header as the base puts it; text packs carry no years and no
   // category in ПАЧК.
   void BeginPackRecords() override;
@@ -22,6 +27,11 @@ public:
 
 protected:
   int OtherDocKind() const { return otherDocKind_; }
+  // Change.DBF or Dupl.DBF for the "N_" values; empty for ADV-1.
+  virtual QString NewDataTable() const { return {}; }
+  // A value of a row for the form: the country's name, the document
+  // kind's code, the cancel and earlier-information marks as words.
+  bool RowValue(const Dbf::TDbfTable& row, const QString& field, QVariant& value);
   const char* AmountName() const;
 
 private:
@@ -47,6 +57,9 @@ public:
   TADV2(TDataBox& box, bool xml);
   TRecord MakeRecord() override;
   QString FormFileName() const override { return QStringLiteral("ADV2.frf"); }
+
+protected:
+  QString NewDataTable() const override { return QStringLiteral("Dbf_Change"); }
 };
 
 class TADV3 : public TAdvDoc {
@@ -54,4 +67,7 @@ public:
   TADV3(TDataBox& box, bool xml);
   TRecord MakeRecord() override;
   QString FormFileName() const override { return QStringLiteral("ADV3.frf"); }
+
+protected:
+  QString NewDataTable() const override { return QStringLiteral("Dbf_Dubl"); }
 };

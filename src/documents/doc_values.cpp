@@ -40,6 +40,21 @@ void PutNumber(TRecord& r, int field, qint64 value) {
   r.SetInt(field, qBound(lo, value, hi));
 }
 
+QString MoneyText(qint64 kopecks) {
+  const qint64 a = kopecks < 0 ? -kopecks : kopecks;
+  return QStringLiteral("%1%2.%3").arg(kopecks < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString FormText(const Dbf::TDbfTable& t, const QString& field) {
+  const int i = t.FieldIndex(field);
+  if (i < 0) return {};
+  if (t.Field(i).type == Dbf::TFieldType::Date) {
+    const QDate d = t.GetDate(i);
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+  }
+  return t.GetString(i).trimmed();
+}
+
 qint32 PackedDate(const QDate& d) { return d.isValid() ? DateStr::DateToPacked(d) : 0; }
 
 qint32 PackedDate(const Dbf::TDbfTable& t, const QString& field) { return PackedDate(t.GetDate(field)); }

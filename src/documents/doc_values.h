@@ -22,6 +22,12 @@ double SumValue(qint64 kopecks, bool roubles);
 // nearest value the field can carry instead of wrapping around.
 void PutNumber(TRecord& r, int field, qint64 value);
 
+// Kopecks as the forms print money: "1234.56", "-0.50".
+QString MoneyText(qint64 kopecks);
+// A value of the current row for a printed form: text trimmed, numbers as
+// stored, dates as YYYY-MM-DD. Null when the row has no such field.
+QString FormText(const Dbf::TDbfTable& t, const QString& field);
+
 // Date field of the current row packed (YYYYMMDD); 0 when empty.
 qint32 PackedDate(const Dbf::TDbfTable& t, const QString& field);
 qint32 PackedDate(const QDate& d);

@@ -256,8 +256,44 @@ QString TPFDoc::GroupKey() { return QStringLiteral(" "); }
 
 bool TPFDoc::Include() { return true; }
 
+bool TPFDoc::OrganisationValue(const QString& name, QVariant& value) {
+  static const char* const kNames[] = {"REGNUM", "INN", "KPP", "SHORTNAME", "POSTHEAD", "NAMEHEAD"};
+  for (const char* n : kNames) {
+    if (!Is(name, n)) continue;
+    TDbTable* org = OrganisationRow();
+    QString v = org ? DocValues::Trimmed(*org, QString::fromLatin1(n)) : QString();
+    if (Is(name, "REGNUM") && !v.contains(QLatin1Char('-'))) v = Codes::RegNumFromDigits(v);
+    value = v;
+    return true;
+  }
+  return false;
+}
+
+std::vector<TFormRow> TPFDoc::FormRows(const QString& dataSet) {
+  if (Is(dataSet, "List")) return ListRows();
+  return {};
+}
+
+std::vector<TFormRow> TPFDoc::ListRows() const {
+  std::vector<TFormRow> rows;
+  for (const TListEntry& e : list_)
+    rows.push_back({{"fam", e.fam},
+                    {"name1", e.name1},
+                    {"name2", e.name2},
+                    {"pfnum", e.pfNum},
+                    {"packnum", QString::number(e.packNum)},
+                    {"numinpack", QString::number(e.numInPack)},
+                    {"firstlist", QString::number(e.firstSheet)},
+                    {"listcount", QString::number(e.sheetCount)}});
+  return rows;
+}
+
+QString TPFDoc::FormFileName(int) const { return {}; }
+
 bool TPFDoc::FormValue(const QString& name, QVariant& value) {
-  if (Is(name, "DateMade")) value = Codes::DateInWords(dateMade_.date());
+  if (OrganisationValue(name, value)) return true;
+  if (Is(name, "DateMadeShort")) value = dateMade_.date().toString(Qt::ISODate);
+  else if (Is(name, "DateMade")) value = Codes::DateInWords(dateMade_.date());
   else if (Is(name, "CalcYear")) value = calcYear_;
   else if (Is(name, "F_MANNO")) value = personPos_ + 1;
   else if (Is(name, "RShiftPage")) value = sheetShift_;
@@ -275,6 +311,7 @@ bool TPFDoc::InventoryValue(const QString& name, QVariant& value) {
                                       "SZV4_DocAmount", "SZV4_PeopleAmount", "SZV3_DocAmount",
                                       "Other_DocAmount", "InsurePartSum", "AccumPartSum", "AddTarifSum",
                                       "CalcYear", "OldCalcYear", "TotalSal", "TotalIncap"};
+  if (OrganisationValue(name, value)) return true;
   for (const char* n : kEmpty)
     if (Is(name, n)) {
       value = QString();
@@ -328,6 +365,14 @@ bool TPFDoc::Put(int type, const TRecord& record) {
   return true;
 }
 
+TDbTable* TPFDoc::OrganisationRow() {
+  TDbTable* org = box_.Table(QStringLiteral("Dbf_Organiz"));
+  if (!org || !org->IsOpen()) return nullptr;
+  if (org->RecNo() == 0 || org->GetString("VIEWNAME").trimmed() != box_.OrgName())
+    org->Locate(QStringLiteral("VIEWNAME"), box_.OrgName());
+  return org->RecNo() != 0 && !org->Eof() ? org : nullptr;
+}
+
 void TPFDoc::FillHeader() {
   zglv_ = TRecord(RecType::ZGLV);
   zglv_.SetStr(Zglv::Version, xml_ ? QStringLiteral("07.00") : QStringLiteral("04.00"));
@@ -336,7 +381,7 @@ void TPFDoc::FillHeader() {
 
   rbtd_ = TRecord(RecType::RBTD);
   rbtd_.SetStr(Rbtd::Sender, QStringLiteral("РБТД"));
-  if (TDbTable* org = box_.Table(QStringLiteral("Dbf_Organiz")); org && org->RecNo() != 0) {
+  if (TDbTable* org = OrganisationRow()) {
     // Stored without separators; older rows may still carry them.
     const QString reg = DocValues::Trimmed(*org, "REGNUM");
     rbtd_.SetStr(Rbtd::RegNum,

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@
 class TDataBox;
 class TDbTable;
 class TFormatXML;
+
+// One row of a data set of a printed form, names in lower case.
+using TFormRow = QHash<QString, QString>;
 
 // One line of the list of insured persons of a pack.
 struct TListEntry {
@@ -168,6 +172,12 @@ public:
   virtual bool FormValue(const QString& name, QVariant& value);
   virtual bool InventoryValue(const QString& name, QVariant& value);
   bool ListValue(const QString& name, QVariant& value) const;
+  // The rows of a data set of the printed form ("Stage", "Persons"), of
+  // the list ("List"); empty for an unknown name.
+  virtual std::vector<TFormRow> FormRows(const QString& dataSet);
+  std::vector<TFormRow> ListRows() const;
+  // The template file of printed form 1 or 2 ("ADV1.frf" ...).
+  virtual QString FormFileName(int index) const;
   virtual void BeginPackRecords();
   virtual void PutDocument();
   // The pack registry's row for the document just written (ExpPack.dbf).
@@ -208,6 +218,11 @@ protected:
   // Sets the group codes of the pack.
   void SetGroupCodes(const QString& category, const QString& addTariff, const QString& infoType,
                      const QString& corrType, const QString& terrCond);
+  // The row of the current organisation in Organiz.dbf; null when none.
+  TDbTable* OrganisationRow();
+  // The organisation's values of the forms (REGNUM, INN, KPP, SHORTNAME,
+  // POSTHEAD, NAMEHEAD).
+  bool OrganisationValue(const QString& name, QVariant& value);
   // The date of forming packed (YYYYMMDD).
   qint32 DateMadePacked() const;
   // The sort key of the current person of the source table.

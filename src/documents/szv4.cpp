@@ -4,6 +4,7 @@
 #include "documents/doc_values.h"
 #include "documents/person_blocks.h"
 #include "platform/text.h"
+#include "stage/date_str.h"
 #include "storage/data_box.h"
 
 using DocValues::Trimmed;
@@ -164,6 +165,51 @@ void TSZV4::EndPackRecords() {
   Put(RecType::PACHK, pachk);
 }
 
+namespace {
+
+// The actual address in one line, for reading on paper.
+QString AddressLine(const TAddressBlock& a) {
+  QStringList parts;
+  if (a.index > 0) parts << QString::number(a.index);
+  auto named = [&parts](const QString& name, const QString& type) {
+    if (!name.isEmpty()) parts << (type.isEmpty() ? name : name + QLatin1Char(' ') + type);
+  };
+  named(a.region, a.regionType);
+  named(a.district, a.districtType);
+  named(a.city, a.cityType);
+  named(a.settlement, a.settlementType);
+  named(a.street, a.streetType);
+  if (!a.house.isEmpty()) parts << QStringLiteral("д. ") + a.house;
+  if (!a.building.isEmpty() && a.building != QLatin1String("0")) parts << QStringLiteral("корп. ") + a.building;
+  if (!a.flat.isEmpty()) parts << QStringLiteral("кв. ") + a.flat;
+  return parts.join(QStringLiteral(", "));
+}
+
+QString DateText(qint32 packed) {
+  const QDate d = DateStr::PackedToDate(packed).value_or(QDate());
+  return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+QString NumberText(qint64 v) { return v == 0 ? QString() : QString::number(v); }
+QString RealText(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
+
+TFormRow ConditionRow(const TSzv4Conditions& c) {
+  return {{"ter_cond", c.terCond},
+          {"regkoef", RealText(c.regKoef)},
+          {"spec_cond", c.specCond},
+          {"poscode", Text::Upper(c.posCode)},
+          {"stg_rsn", c.stgRsn},
+          {"stg_info1", NumberText(c.stgInfo1)},
+          {"stg_info2", NumberText(c.stgInfo2)},
+          {"stg_info3", c.stgInfo3},
+          {"wrk_rsn", c.wrkRsn},
+          {"wrk_info1", NumberText(c.wrkInfo1)},
+          {"wrk_info2", NumberText(c.wrkInfo2)},
+          {"wrk_info3", RealText(c.wrkInfo3)}};
+}
+
+}  // namespace
+
 bool TSZV4::FormValue(const QString& name, QVariant& value) {
   // A short form numbers its sheets, not its persons, however often the
   // template asks.
@@ -171,7 +217,51 @@ bool TSZV4::FormValue(const QString& name, QVariant& value) {
     value = shortForms_;
     return true;
   }
-  return TPFDoc::FormValue(name, value);
+  if (TPFDoc::FormValue(name, value)) return true;
+  const TSzv4Person& p = Person();
+  const QString corr = CorrType();
+  const QString mark = QStringLiteral("X");
+  if (Is(name, "ISXD")) value = corr.isEmpty() ? mark : QString();
+  else if (Is(name, "KORR")) value = corr == QLatin1String("КОРР") ? mark : QString();
+  else if (Is(name, "OTMN")) value = corr == QLatin1String("ОТМН") ? mark : QString();
+  else if (Is(name, "CATCODE")) value = Category();
+  else if (Is(name, "DOPCODE")) value = AddTariff();
+  else if (Is(name, "TERRCOND")) value = TerrCond();
+  else if (Is(name, "PFNUM") || Is(name, "FAM") || Is(name, "NAME1") || Is(name, "NAME2"))
+    value = Trimmed(SourceTable(), name.toUpper());
+  else if (Is(name, "ADDRESS")) value = AddressLine(PersonBlocks::Address(SourceTable(), QStringLiteral("F_")));
+  else if (Is(name, "INSURPART")) value = DocValues::MoneyText(p.insurPart);
+  else if (Is(name, "ACCUMPART")) value = DocValues::MoneyText(p.accumPart);
+  else if (Is(name, "ADDTARIF")) value = DocValues::MoneyText(p.addTarif);
+  else if (Is(name, "PREVINS")) value = DocValues::MoneyText(p.prevIns);
+  else if (Is(name, "PREVACC")) value = DocValues::MoneyText(p.prevAcc);
+  else if (Is(name, "M_WORKDIS")) value = NumberText(p.mWorkDis);
+  else if (Is(name, "D_WORKDIS")) value = NumberText(p.dWorkDis);
+  else if (Is(name, "M_SAL_LES")) value = NumberText(p.mSalLes);
+  else if (Is(name, "D_SAL_LES")) value = NumberText(p.dSalLes);
+  else return false;
+  return true;
+}
+
+std::vector<TFormRow> TSZV4::FormRows(const QString& dataSet) {
+  if (Is(dataSet, "Persons")) return formRows_;
+  if (!Is(dataSet, "Stage")) return TPFDoc::FormRows(dataSet);
+  // Each period, then its privileged lines as rows of their own.
+  std::vector<TFormRow> rows;
+  for (const TSzv4Period& period : Person().periods) {
+    TFormRow r = ConditionRow(period.cond);
+    r.insert("per_begin", DateText(period.begin));
+    r.insert("per_end", DateText(period.end));
+    rows.push_back(std::move(r));
+    for (const TSzv4Conditions& c : period.privileged) rows.push_back(ConditionRow(c));
+  }
+  return rows;
+}
+
+QString TSZV4::FormFileName(int index) const {
+  if (index == 1) return QStringLiteral("SZV41.frf");
+  if (index == 2) return QStringLiteral("SZV42.frf");
+  return {};
 }
 
 bool TSZV4::InventoryValue(const QString& name, QVariant& value) {
@@ -199,6 +289,7 @@ void TSZV4::BeforeForm() {
   formPersons_.clear();
   TExportOrder& order = Order();
   const int pos = order.Position();
+  formRows_.clear();
   if (!Szv4::IsShortForm(CurrentClass())) {
     SetFormIndex(1);
     formFirst_ = formLast_ = -1;
@@ -222,6 +313,29 @@ void TSZV4::BeforeForm() {
   formLast_ = last;
   ++shortForms_;
   printPos_ = SourceTable().SavePosition();
+  // The sheet's rows, read person by person; the current person is put back.
+  formRows_.clear();
+  int number = DocsInPack() + 1;
+  for (quint32 recNo : formPersons_) {
+    if (!SourceTable().GoTo(recNo)) continue;
+    Box().ScopeChildren();
+    const TSzv4Person& p = Person();
+    TFormRow r{{"pfnum", Trimmed(SourceTable(), "PFNUM")},
+               {"fam", Trimmed(SourceTable(), "FAM")},
+               {"name1", Trimmed(SourceTable(), "NAME1")},
+               {"name2", Trimmed(SourceTable(), "NAME2")},
+               {"insurpart", DocValues::MoneyText(p.insurPart)},
+               {"accumpart", DocValues::MoneyText(p.accumPart)},
+               {"addtarif", DocValues::MoneyText(p.addTarif)},
+               {"f_docno", QString::number(number++)}};
+    if (!p.periods.empty()) {
+      r.insert("per_begin", DateText(p.periods.front().begin));
+      r.insert("per_end", DateText(p.periods.front().end));
+    }
+    formRows_.push_back(std::move(r));
+  }
+  SourceTable().RestorePosition(printPos_);
+  Box().ScopeChildren();
 }
 
 void TSZV4::AfterForm() {

@@ -36,6 +36,8 @@ public:
   void BeforeForm() override;
   void AfterForm() override;
   bool FormContinues() const override;
+  std::vector<TFormRow> FormRows(const QString& dataSet) override;
+  QString FormFileName(int index) const override;
 
   // The pack being formed holds the short form.
   bool ShortFormPack() const { return Kind() == RecType::IN42; }
@@ -67,6 +69,7 @@ private:
   int shortForms_ = 0;
   int formFirst_ = -1, formLast_ = -1;  // export order positions of the current form
   std::vector<quint32> formPersons_;
+  std::vector<TFormRow> formRows_;  // the persons of a short-form sheet
   Dbf::TPosition printPos_;
   quint32 cachedRow_ = 0;
   qint64 cachedFor_ = -1;

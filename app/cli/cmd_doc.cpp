@@ -1,0 +1,118 @@
+// kvaris-cli doc show: the current document of a person in a work mode and
+// year, as the exchange records the text format writes, or as its printed
+// form in PDF.
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "cli/cmd_db_box.h"
+#include "codes/work_modes.h"
+#include "documents/doc_factory.h"
+#include "documents/doc_forms.h"
+#include "documents/pf_doc.h"
+#include "documents/single_document.h"
+#include "platform/report/report_painter.h"
+
+namespace {
+
+int Number(const QString& text, const QString& option) {
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
+  return n;
+}
+
+void GoToPerson(TDataBox& box, const QString& id) {
+  TDbTable& p = box.Get(QStringLiteral("Dbf_PersInfo"));
+  QString digits = id.trimmed();
+  const bool separated = digits.contains('-') || digits.contains(' ');
+  digits.remove(' ').remove('-');
+  bool ok = false;
+  const qint64 key = digits.toLongLong(&ok);
+  if (!ok) throw TUsageError(QStringLiteral("Лицо задается ключом UNIQNUM или страховым номером: ") + id);
+  const bool found = separated || digits.size() == 11 ? p.Locate("PFNUM", digits) : p.Locate("UNIQNUM", QVariant(key));
+  if (!found) throw TKvError(QStringLiteral("Лицо не найдено: ") + id);
+  box.ScopeChildren();
+}
+
+int Show(TCliContext& ctx) {
+  const QString person = ctx.TakeOption("--person");
+  const QString org = ctx.TakeOption("--org");
+  const QString modeText = ctx.TakeOption("--mode");
+  const QString yearText = ctx.TakeOption("--year");
+  const QString pdf = ctx.TakeOption("--pdf");
+  const bool records = ctx.TakeFlag("--records");
+  ctx.Positionals(0, 0);
+  if (person.isEmpty()) throw TUsageError(QStringLiteral("Не задано лицо (--person)"));
+  if (modeText.isEmpty() || yearText.isEmpty()) throw TUsageError(QStringLiteral("Не заданы режим и год (--mode, --year)"));
+  if (records && !pdf.isEmpty()) throw TUsageError(QStringLiteral("Задайте --records или --pdf, не оба"));
+  const int mode = Number(modeText, "--mode");
+  const int year = Number(yearText, "--year");
+  if (!DocFactory::HasMode(mode))
+    throw TUsageError(QStringLiteral("Документ режима %1 здесь не показывается (режимы 1, 2, 3, 5)").arg(mode));
+  if (year < Codes::FirstYear(mode) || year > Codes::LastYear(mode))
+    throw TUsageError(QStringLiteral("Год %1 вне лет режима %2").arg(year).arg(mode));
+
+  TDataBox box(ctx.io);
+  try {
+    box.Create(CliDataBoxOptions(ctx));
+  } catch (const TDataBoxCancelled& e) {
+    throw TKvError(e.Text());
+  }
+  if (!org.isEmpty()) ChooseOrganisation(box, org);
+  const int savedMode = box.WorkMode(), savedYear = box.ReportYear();
+  struct TRestore {
+    TDataBox& box;
+    int mode, year;
+    ~TRestore() {
+      try {
+        box.SetWorkMode(mode);
+        box.SetReportYear(year);
+        box.Finish();
+      } catch (...) {
+      }
+    }
+  } restore{box, savedMode, savedYear};
+  box.SetWorkMode(mode);
+  box.SetReportYear(year);
+  GoToPerson(box, person);
+
+  std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box, mode, false);
+  doc->SetCalcYear(year);
+  doc->SetInfoYear(year);
+  doc->SetDateMade(QDateTime::currentDateTime());
+
+  if (!pdf.isEmpty()) {
+    const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));
+    ReportPainter::WritePdf(form, pdf);
+    if (ctx.json)
+      ctx.out() << QJsonDocument(QJsonObject{{"pdf", pdf}, {"sheets", form.PageCount()}}).toJson(QJsonDocument::Compact)
+                << '\n';
+    else
+      ctx.out() << QStringLiteral("Листов: %1\n").arg(form.PageCount());
+    return 0;
+  }
+
+  QTemporaryDir tmp;
+  if (!tmp.isValid()) throw TKvError(QStringLiteral("Не возможно создать путь: ") + tmp.path());
+  const TDocumentLines lines = SingleDocument::Lines(*doc, tmp.path());
+  if (ctx.json) {
+    QJsonObject o{{"header", QJsonArray::fromStringList(lines.header)},
+                  {"document", QJsonArray::fromStringList(lines.document)}};
+    ctx.out() << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
+  } else {
+    for (const QString& l : lines.header + lines.document) ctx.out() << l << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+KV_CLI_COMMAND("doc show", "--person ID --mode M --year Y [--org ID] [--records|--pdf OUT] [--json]",
+               "Текущий документ лица: записи обменного файла или печатная форма",
+               "ID: ключ UNIQNUM или страховой номер; M: режим 1, 2, 3 или 5 (АДВ-1, АДВ-2, АДВ-3, СЗВ-4);\n"
+               "--records (по умолчанию): записи текстового формата 4.00 в том виде, как их пишет пачка;\n"
+               "--pdf OUT: печатная форма документа в файл PDF.",
+               Show);

@@ -1,0 +1,112 @@
+#include "documents/doc_forms.h"
+
+#include "documents/pf_doc.h"
+#include "platform/error.h"
+#include "platform/report/report_locator.h"
+#include "platform/report/report_preparer.h"
+#include "storage/data_box.h"
+
+class TDocReportSource::TRows : public TReportDataSet {
+public:
+  explicit TRows(std::vector<TFormRow> rows) : rows_(std::move(rows)) {}
+  int Count() override { return int(rows_.size()); }
+  bool First() override { return Move(0); }
+  bool Next() override { return Move(current_ + 1); }
+  const TFormRow* Current() const { return current_ >= 0 ? &rows_[size_t(current_)] : nullptr; }
+
+private:
+  bool Move(int i) {
+    current_ = i < int(rows_.size()) ? i : -1;
+    return current_ >= 0;
+  }
+  std::vector<TFormRow> rows_;
+  int current_ = -1;
+};
+
+namespace {
+
+QString Text(const QVariant& v) {
+  if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 2);
+  return v.toString();
+}
+
+}  // namespace
+
+TDocReportSource::TDocReportSource(TPFDoc& doc, TWhich which) : doc_(doc), which_(which) {}
+TDocReportSource::~TDocReportSource() = default;
+
+QString TDocReportSource::Value(const QString& name) {
+  // Inside a data band the row's own values win.
+  if (active_)
+    if (const TFormRow* row = active_->Current()) {
+      const auto it = row->find(name.toLower());
+      if (it != row->end()) return it.value();
+    }
+  QVariant v;
+  bool known = false;
+  switch (which_) {
+    case kForm: known = doc_.FormValue(name, v); break;
+    case kInventory: known = doc_.InventoryValue(name, v); break;
+    case kList: known = doc_.ListValue(name, v); break;
+  }
+  return known ? Text(v) : QString();
+}
+
+TReportDataSet* TDocReportSource::DataSet(const QString& name) {
+  std::vector<TFormRow> rows = which_ == kList ? doc_.ListRows() : doc_.FormRows(name);
+  sets_.push_back(std::make_unique<TRows>(std::move(rows)));
+  active_ = sets_.back().get();
+  return active_;
+}
+
+namespace DocForms {
+
+QStringList TemplateFolders(TDataBox& box) { return {box.Cfg().TemplatePath, box.Cfg().ProgramFolder}; }
+
+namespace {
+
+TReportTemplatePtr Template(const QString& chosen, const QString& kindFile, const QStringList& folders) {
+  if (!chosen.isEmpty()) return TReportTemplate::Load(chosen);
+  if (kindFile.isEmpty()) throw TKvError(QStringLiteral("Не задан шаблон формы"));
+  return ReportLocator::Load(kindFile, folders);
+}
+
+}  // namespace
+
+TPreparedReport PrepareForm(TPFDoc& doc, const QStringList& folders) {
+  const int index = doc.FormIndex();
+  TDocReportSource source(doc, TDocReportSource::kForm);
+  return ReportPreparer::Prepare(Template(doc.FormTemplate(index), doc.FormFileName(index), folders), source);
+}
+
+TPreparedReport PrepareCurrent(TPFDoc& doc, const QStringList& folders) {
+  doc.BuildSingleOrder();
+  doc.Order().First();
+  if (!doc.GoToCurrent()) throw TKvError(QStringLiteral("Не выбрано застрахованное лицо"));
+  doc.RememberGroupKey();
+  doc.ResetTypes();
+  doc.ResetPackCounters();
+  doc.BeforeForm();
+  TPreparedReport form;
+  try {
+    form = PrepareForm(doc, folders);
+  } catch (...) {
+    doc.AfterForm();
+    throw;
+  }
+  doc.AfterForm();
+  doc.SetSheetsOfDocument(form.PageCount());
+  return form;
+}
+
+TPreparedReport PrepareInventory(TPFDoc& doc, const QStringList& folders) {
+  TDocReportSource source(doc, TDocReportSource::kInventory);
+  return ReportPreparer::Prepare(Template(doc.InventoryTemplate(), QStringLiteral("ADV61.frf"), folders), source);
+}
+
+TPreparedReport PrepareList(TPFDoc& doc, const QStringList& folders) {
+  TDocReportSource source(doc, TDocReportSource::kList);
+  return ReportPreparer::Prepare(Template(doc.ListTemplate(), QStringLiteral("List.frf"), folders), source);
+}
+
+}  // namespace DocForms

@@ -1,0 +1,44 @@
+#pragma once
+// The printed forms of a document kind through the report engine: the
+// document's form, the pack's inventory ADV-6-1 and the list of insured
+// persons, each prepared from its template with the document answering the
+// named values. Preparing tells the number of sheets.
+#include <QStringList>
+
+#include "platform/report/prepared_report.h"
+#include "platform/report/report_source.h"
+
+class TDataBox;
+class TPFDoc;
+
+// Answers a template's values and data sets from a document.
+class TDocReportSource : public TReportSource {
+public:
+  enum TWhich { kForm, kInventory, kList };
+  TDocReportSource(TPFDoc& doc, TWhich which);
+  ~TDocReportSource() override;
+  QString Value(const QString& name) override;
+  TReportDataSet* DataSet(const QString& name) override;
+
+private:
+  class TRows;
+  TPFDoc& doc_;
+  TWhich which_;
+  std::vector<std::unique_ptr<TRows>> sets_;
+  TRows* active_ = nullptr;
+};
+
+namespace DocForms {
+// The settings' templates folder, then the program's folder.
+QStringList TemplateFolders(TDataBox& box);
+// The current printed form (form index of the document) of the current
+// person; called between BeforeForm and AfterForm. A template set on the
+// document wins over the kind's file in the folders. Throws TKvError
+// ("Не найден шаблон формы:\n" …) when there is none.
+TPreparedReport PrepareForm(TPFDoc& doc, const QStringList& folders);
+// The whole step for the current person of the source table alone:
+// the document's group codes, BeforeForm, the form, AfterForm.
+TPreparedReport PrepareCurrent(TPFDoc& doc, const QStringList& folders);
+TPreparedReport PrepareInventory(TPFDoc& doc, const QStringList& folders);
+TPreparedReport PrepareList(TPFDoc& doc, const QStringList& folders);
+}  // namespace DocForms

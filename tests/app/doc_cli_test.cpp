@@ -1,0 +1,89 @@
+// kvaris-cli doc show over a database made by kvaris-cli itself: the
+// records of the current document as the text format writes them, and its
+// printed form as PDF.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "support/cli_runner.h"
+
+namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class DocCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    base = dir.filePath("Base");
+    const TCliResult r = Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const TCliResult add = Run({"--json", "person", "add", "--mode", "5", "--year", "2010", "--set", U("FAM=иванов"),
+                                "--set", U("NAME1=иван"), "--set", "PFNUM=11223344595", "--set", "F_INDEX=170000",
+                                "--set", U("F_CITY=тверь"), "--set", "INSURPART=1000.50"});
+    ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
+  }
+
+  TCliResult Run(QStringList args) {
+    args.prepend(base);
+    args.prepend("--base");
+    return RunCli(args);
+  }
+
+  QTemporaryDir dir;
+  QString base;
+};
+
+TEST_F(DocCli, RecordsOfTheCurrentDocument) {
+  const TCliResult r = Run({"doc", "show", "--person", "112-233-445 95", "--mode", "5", "--year", "2010", "--records"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 5) << r.out.toStdString();
+  EXPECT_TRUE(lines[2].startsWith(U("\"ПАЧК\",1,\"ОПИСЬ\",\"ОП61\","))) << lines[2].toStdString();
+  EXPECT_TRUE(lines[2].endsWith(U(",2010,\"НР\",\"\",\"\",\"ИСХД\",\"\",0,0,0.00,0.00,1000.00,0.00,0.00,0,0")))
+      << lines[2].toStdString();
+  EXPECT_EQ(lines[3], U("\"ТИПД\",\"ИН42\",1"));
+  // No period and nothing earlier: the short form.
+  EXPECT_TRUE(lines[4].startsWith(U("\"ИН42\",1,\"112-233-445 95\",\"ИВАНОВ\",\"ИВАН\",\"\",2010,"
+                                    "\",170000,,,ТВЕРЬ,,,,,\",1000.50,0.00,0.00,\"\",\"\",0,0,0,0,")))
+      << lines[4].toStdString();
+}
+
+TEST_F(DocCli, RefusesWhatItCannotShow) {
+  struct {
+    QStringList args;
+    int code;
+  } cases[] = {
+      {{"doc", "show", "--mode", "5", "--year", "2010"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "4", "--year", "2000"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "5", "--year", "1990"}, 2},
+      {{"doc", "show", "--person", "999", "--mode", "5", "--year", "2010"}, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Run(c.args).exitCode, c.code) << c.args.join(' ').toStdString();
+}
+
+TEST_F(DocCli, PrintedFormShowsThePersonsValues) {
+  const QString pdf = dir.filePath("szv42.pdf");
+  const TCliResult r =
+      Run({"--json", "doc", "show", "--person", "11223344595", "--mode", "5", "--year", "2010", "--pdf", pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["sheets"].toInt(), 1);
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  QProcess p;
+  p.start(pdftotext, {"-layout", pdf, "-"});
+  ASSERT_TRUE(p.waitForFinished());
+  const QString text = QString::fromUtf8(p.readAllStandardOutput());
+  for (const char* expected : {"ИВАНОВ", "ИВАН", "1 000,50", "СЗВ-4-2", "2 0 1 0", "087-000-000001"})
+    EXPECT_TRUE(text.contains(U(expected))) << expected << "\n" << text.toStdString();
+}
+
+}  // namespace
