@@ -2,7 +2,9 @@
 
 #include "doc_fixture.h"
 #include "documents/adv_docs.h"
+#include "documents/doc_values.h"
 #include "documents/single_document.h"
+#include "documents/szv4.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -317,6 +319,56 @@ TEST(AdvDoc, InventoryCountsTheDocumentsOfItsKind) {
       ASSERT_TRUE(doc->InventoryValue(name, v));
       EXPECT_EQ(v.toInt(), QString::fromLatin1(name) == QLatin1String(c.own) ? 2 : 0) << name;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PFDoc, RecordDocumentRegistersTheWrittenDocument) {
+  TDocFixture f;
+  const qint64 key = f.AddPerson({{"FAM", U("ИВАНОВ")}});
+  f.AddYearRow("Dbf_PersDue", key, {{"CATCODE", U("НР")}, {"CORRTYPE", 1}, {"INFOTYPE", 1}});
+  f.GoTo(key);
+  TSZV4 doc(f.Box(), false);
+  doc.SetStartNumber(17);
+  doc.SetInfoYear(TDocFixture::kYear);
+  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
+  doc.BuildSingleOrder();
+  doc.Order().First();
+  ASSERT_TRUE(doc.GoToCurrent());
+  doc.ResetTypes();
+  doc.CountDocument();
+  doc.RecordDocument();
+  // Read the file through a cursor of its own, free of the data module's view.
+  Dbf::TDbfTable exp;
+  exp.Open(f.db.T("Dbf_ExpPack").FilePath(), Dbf::TOpenMode::Shared, true);
+  exp.First();
+  ASSERT_FALSE(exp.Eof());
+  EXPECT_EQ(exp.GetInt("UNIQLEV1"), key);
+  EXPECT_EQ(exp.GetInt("InfoYear"), TDocFixture::kYear);
+  EXPECT_EQ(exp.GetInt("PACKNUM"), 17);
+  EXPECT_EQ(exp.GetDate("DATE"), QDate(2005, 1, 15));
+  EXPECT_EQ(exp.GetString("DOCTYPE"), U("ИН42"));  // no periods: the short form
+  EXPECT_EQ(exp.GetInt("INFOTYPE"), 1);
+  EXPECT_EQ(exp.GetInt("CORRTYPE"), 1);
+  EXPECT_EQ(exp.GetInt("NUMINPACK"), 1);
+}
+
+// A stored number wider than its record field: the field holds its
+// largest value rather than the number cut to its low bits (300 years
+// would otherwise be written as 44).
+TEST(PFDoc, NumbersTheRecordCannotCarryStayAtTheFieldsLimit) {
+  struct {
+    int field;
+    qint64 value, written;
+  } cases[] = {{Stazh::StgYears, 300, 255},   {Stazh::StgYears, 12, 12},     {Stazh::StgYears, -1, 0},
+               {Stazh::WrkMonths, 70000, 65535}, {Stazh::WrkMonths, 9999, 9999}, {Stazh::Number, 256, 255}};
+  for (const auto& c : cases) {
+    TRecord r(RecType::STAZH);
+    DocValues::PutNumber(r, c.field, c.value);
+    EXPECT_EQ(r.Int(c.field), c.written) << c.field << " " << c.value;
   }
 }
 
