@@ -1,6 +1,7 @@
 #include "platform/report/report_template.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <cstring>
 #include <pugixml.hpp>
@@ -381,8 +382,14 @@ std::shared_ptr<const TReportTemplate> TReportTemplate::Parse(const QByteArray& 
 }
 
 std::shared_ptr<const TReportTemplate> TReportTemplate::Load(const QString& file) {
+  // Only a regular file is read, and only so much of it as a form can need:
+  // a device or a pipe given as a template would never end.
+  constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
   QFile f(file);
-  if (file.isEmpty() || !f.open(QIODevice::ReadOnly))
+  if (file.isEmpty() || !QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
     throw TKvError(QStringLiteral("Не найден шаблон формы:\n") + file);
-  return Parse(f.readAll(), file);
+  const QByteArray bytes = f.read(kMaxBytes + 1);
+  if (bytes.size() > kMaxBytes)
+    throw TKvError(QStringLiteral("Ошибка в шаблоне формы %1, строка 1: файл больше 16 МБ").arg(file));
+  return Parse(bytes, file);
 }

@@ -75,6 +75,16 @@ TEST(ReportTemplate, MissingTemplateMessage) {
   } catch (const TKvError& e) {
     EXPECT_EQ(e.Text(), "Не найден шаблон формы:\n" + path);
   }
+  // Something that is not a regular file is no template, and reading it
+  // must not hang: a folder, an endless device.
+  for (const QString& odd : {dir.path(), QStringLiteral("/dev/zero")}) {
+    try {
+      TReportTemplate::Load(odd);
+      ADD_FAILURE() << "loaded " << odd.toStdString();
+    } catch (const TKvError& e) {
+      EXPECT_EQ(e.Text(), "Не найден шаблон формы:\n" + odd);
+    }
+  }
   try {
     ReportLocator::Load("ADV61.frf", {dir.path() + "/Template", dir.path()});
     FAIL() << "loaded a missing file";
