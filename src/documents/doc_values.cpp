@@ -6,11 +6,6 @@
 
 namespace DocValues {
 
-qint64 Kopecks(const Dbf::TDbfTable& t, const QString& field) {
-  // The stored text is exact to the kopeck; the double only carries it here.
-  return qRound64(t.GetNumber(field) * 100.0);
-}
-
 qint64 RoundToRoubles(qint64 kopecks) {
   const bool negative = kopecks < 0;
   const qint64 a = negative ? -kopecks : kopecks;

@@ -10,8 +10,6 @@
 
 namespace DocValues {
 
-// A money field (two decimals) of the current row in kopecks.
-qint64 Kopecks(const Dbf::TDbfTable& t, const QString& field);
 // Kopecks to whole roubles, halves to even (10.50 -> 10, 11.50 -> 12).
 qint64 RoundToRoubles(qint64 kopecks);
 // The pack sum as the record carries it: whole roubles when asked, else kopecks.

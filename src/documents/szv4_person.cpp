@@ -1,6 +1,7 @@
 #include "documents/szv4_person.h"
 
 #include "documents/doc_values.h"
+#include "dues/pers_due.h"
 #include "storage/data_box.h"
 
 using DocValues::Trimmed;
@@ -103,23 +104,25 @@ TSzv4Person Read(TDataBox& box) {
 
   due.First();
   if (!due.Eof() && due.RecNo() != 0) {
+    // The contribution row as the person card reads it: sums exact from their text.
+    const TPersDue d = PersDueRules::Read(due);
     p.hasDue = true;
-    p.catCode = Trimmed(due, "CATCODE");
+    p.catCode = d.catCode.trimmed();
     p.dopEmpty = due.IsEmpty("DOPCODE");
-    p.dopCode = due.GetInt("DOPCODE");
+    p.dopCode = d.dopCode;
     p.infoEmpty = due.IsEmpty("INFOTYPE");
-    p.infoType = due.GetInt("INFOTYPE");
+    p.infoType = d.infoType;
     p.corrEmpty = due.IsEmpty("CORRTYPE");
-    p.corrType = due.GetInt("CORRTYPE");
-    p.insurPart = DocValues::Kopecks(due, "INSURPART");
-    p.accumPart = DocValues::Kopecks(due, "ACCUMPART");
-    p.addTarif = DocValues::Kopecks(due, "ADDTARIF");
-    p.prevIns = DocValues::Kopecks(due, "PrevIns");
-    p.prevAcc = DocValues::Kopecks(due, "PrevAcc");
-    p.mWorkDis = due.GetInt("M_WORKDIS");
-    p.dWorkDis = due.GetInt("D_WORKDIS");
-    p.mSalLes = due.GetInt("M_SAL_LES");
-    p.dSalLes = due.GetInt("D_SAL_LES");
+    p.corrType = d.corrType;
+    p.insurPart = d.insurPart;
+    p.accumPart = d.accumPart;
+    p.addTarif = d.addTarif;
+    p.prevIns = d.prevIns;
+    p.prevAcc = d.prevAcc;
+    p.mWorkDis = d.mWorkDis;
+    p.dWorkDis = d.dWorkDis;
+    p.mSalLes = d.mSalLes;
+    p.dSalLes = d.dSalLes;
   }
 
   // The privileged lines are put on each period here, whatever the data
