@@ -64,6 +64,30 @@ TEST(ShippedTemplates, ItemsStayOnTheSheet) {
   }
 }
 
+TEST(ShippedTemplates, TextsOfABandNeverOverlap) {
+  QStringList files = kForms;
+  for (const QString& name : kEmptyForms) files << name + "EMP.frf";
+  for (const QString& file : files) {
+    const TReportTemplatePtr t = Shipped(file);
+    for (const TReportBand& b : t->bands) {
+      std::vector<const TReportItem*> texts;
+      for (const TReportItem& it : b.items)
+        if (it.kind == TReportItem::Text || it.kind == TReportItem::Cells) texts.push_back(&it);
+      auto right = [](const TReportItem* it) {
+        return it->x + it->w * (it->kind == TReportItem::Cells ? double(it->mask.isEmpty() ? it->count : it->mask.size()) : 1.0);
+      };
+      for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+          const TReportItem* a = texts[i];
+          const TReportItem* c = texts[j];
+          const double w = std::min(right(a), right(c)) - std::max(a->x, c->x);
+          const double h = std::min(a->y + a->h, c->y + c->h) - std::max(a->y, c->y);
+          EXPECT_FALSE(w > 0.05 && h > 0.05) << file.toStdString() << " lines " << a->line << " and " << c->line;
+        }
+    }
+  }
+}
+
 TEST(ShippedTemplates, InventoryAndListShowTheirValues) {
   TMapReportSource s;
   s.Set("BoundleNo", "17");
