@@ -126,8 +126,8 @@ TEST(Szv4, ClassRules) {
   };
   TSzv4Conditions days;
   days.stgInfo3 = U("ДЕТИ");
-  TSzv4Conditions spec;
-  spec.specCond = "27-1";
+  TSzv4Conditions special;
+  special.specCond = "27-1";
   TSzv4Conditions daysAndBasis = days;
   daysAndBasis.wrkRsn = U("ВЫСЛ");
   struct {
@@ -143,11 +143,11 @@ TEST(Szv4, ClassRules) {
       {"one ordinary period, earlier accruals", {period()}, {}, 100, '1', '1'},
       {"two ordinary periods", {period(), period()}, {}, 0, '1', '1'},
       {"an ordinary period with an ordinary privileged line", {period()}, {TSzv4Conditions{}}, 0, '1', '1'},
-      {"a special period", {period(spec)}, {}, 0, '2', '2'},
+      {"a special period", {period(special)}, {}, 0, '2', '2'},
       {"days value only", {period(days)}, {}, 0, '2', '4'},
       {"days value and a basis", {period(daysAndBasis)}, {}, 0, '2', '2'},
-      {"special by its privileged line only", {period()}, {spec}, 0, '2', '2'},
-      {"the first special row decides", {period(days), period(spec)}, {}, 0, '2', '4'},
+      {"special by its privileged line only", {period()}, {special}, 0, '2', '2'},
+      {"the first special row decides", {period(days), period(special)}, {}, 0, '2', '4'},
   };
   for (auto& c : cases) {
     TSzv4Person p;
@@ -277,6 +277,29 @@ TEST(Szv4, InventoryValuesOfAShortFormPack) {
   QVariant v;
   ASSERT_TRUE(doc.InventoryValue("InsurePartSum", v));
   EXPECT_DOUBLE_EQ(v.toDouble(), 13.5);
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet never reaches into the next pack: with three documents a pack,
+// five short-form persons give a sheet of three and, in the next pack, a
+// sheet of two.
+TEST(Szv4, ShortFormSheetEndsWithThePack) {
+  TDocFixture f;
+  for (int i = 0; i < 5; ++i) {
+    const qint64 p = f.AddPerson({{"FAM", QStringLiteral("Ф%1").arg(i)}, {"PFNUM", "12345678901"}});
+    f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}});
+  }
+  TSZV4 doc(f.Box(), false);
+  doc.SetDocLimit(3);
+  const QList<QStringList> packs = f.Form(doc);
+  ASSERT_EQ(packs.size(), 2);
+  EXPECT_EQ(packs[0].size(), 4 + 3);
+  EXPECT_EQ(packs[1].size(), 4 + 2);
+  EXPECT_EQ(doc.ShortForms(), 1);  // of the last pack
+  EXPECT_EQ(doc.FormPersons().size(), 2u);
 }
 
 }  // namespace
