@@ -22,7 +22,8 @@ QJsonObject LogJson(const TOpenLog& log) {
                      {"tablesConverted", ToJson(log.tablesConverted)},
                      {"indexesBuilt", ToJson(log.indexesBuilt)},
                      {"indexFilesDropped", log.indexFilesDropped},
-                     {"countersRefreshed", log.countersRefreshed}};
+                     {"countersRefreshed", log.countersRefreshed},
+                     {"otherCopyRunning", log.otherCopyRunning}};
 }
 
 void PrintLog(QTextStream& out, const TOpenLog& log) {
@@ -31,6 +32,7 @@ void PrintLog(QTextStream& out, const TOpenLog& log) {
   PrintList(out, "Сконвертировано таблиц", log.tablesConverted);
   PrintList(out, "Построено индексов", log.indexesBuilt);
   out << "Удалено индексных файлов: " << log.indexFilesDropped << '\n';
+  if (log.otherCopyRunning) out << "База данных открыта другой копией программы: индексные файлы оставлены\n";
 }
 
 int DbInit(TCliContext& ctx) {

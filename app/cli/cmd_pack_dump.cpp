@@ -173,7 +173,7 @@ public:
     }
     QJsonArray docs;
     int n = 0;
-    while (pack_.ReadDocument()) {
+    auto show = [&] {
       ++n;
       const int type = pack_.CurrentDocumentType();
       const TRecordNode& d = pack_.Document();
@@ -189,9 +189,15 @@ public:
         Record(d.record, type, 0);
         Nested(d, 1, nullptr);
       }
+    };
+    while (pack_.ReadDocument()) {
+      show();
       // A field that failed to convert: the document is shown, the file is bad.
       if (pack_.Error()) Fail(errors);
     }
+    // A line error ends the reading inside a document: what was read of it
+    // is shown before the error.
+    if (pack_.Error() && pack_.HasDocument() && pack_.CurrentDocumentType() != 0) show();
     if (pack_.Error()) Fail(errors);
     pack_.Close();
     if (json) {

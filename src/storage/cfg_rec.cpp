@@ -160,7 +160,9 @@ void TCfgRec::SetDefaults(const TCfgLocation& location, const QString& programVe
   for (int kind = 0; kind < kKindFolders; ++kind) KindFolders[kind] = DefaultKindFolder(kind);
 }
 
-void TCfgRec::Read(const TCfgLocation& location, const QString& programVersion) {
+void TCfgRec::Read(const TCfgLocation& givenLocation, const QString& givenVersion) {
+  const TCfgLocation location = givenLocation;
+  const QString programVersion = givenVersion;
   TIniFile ini;
   ini.Load(location.iniPath);
   ReadFrom(ini, location, programVersion);
@@ -171,7 +173,11 @@ void TCfgRec::Read(const TCfgLocation& location, const QString& programVersion) 
   }
 }
 
-void TCfgRec::ReadFrom(TIniFile& ini, const TCfgLocation& location, const QString& programVersion) {
+void TCfgRec::ReadFrom(TIniFile& ini, const TCfgLocation& givenLocation, const QString& givenVersion) {
+  // The caller may pass this record's own members (a reopening does):
+  // take copies before the defaults clear them.
+  const TCfgLocation location = givenLocation;
+  const QString programVersion = givenVersion;
   // What the program learnt while running survives a new reading.
   const QString keptOrgFolder = OrgFolder, keptOrgName = OrgName, keptDBVersion = DBVersion;
   const bool keptKladrUsable = KladrUsable;

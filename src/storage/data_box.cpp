@@ -1,5 +1,6 @@
 #include "storage/data_box.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,6 +130,7 @@ void TDataBox::LoadSettings(const TDataBoxOptions& options) {
 
 void TDataBox::InitDatabase(const TDataBoxOptions& options) {
   LoadSettings(options);
+  StartOrgFolder();
   for (const QString& f : {cfg_.BasePath, cfg_.OrgFolder, cfg_.CodesPath}) {
     if (QDir(f).exists()) continue;
     if (!QDir().mkpath(f)) Abort(QStringLiteral("Путь '") + Stored(f) + QStringLiteral("' создать невозможно "));
@@ -149,13 +151,22 @@ void TDataBox::InitDatabase(const TDataBoxOptions& options) {
 
 void TDataBox::Create(const TDataBoxOptions& options) {
   LoadSettings(options);
+  StartOrgFolder();
 
+  // Index files that another running copy has open are never pulled away
+  // from under it; that copy keeps them in step.
+  const bool fresh = !QDir(cfg_.BasePath).exists();
+  if (!fresh) presence_.Join(cfg_.BasePath);
+  auto drop = [this, fresh] {
+    if (fresh || presence_.Alone()) DropIndexFiles();
+    else log_.otherCopyRunning = true;
+  };
   if (cfg_.ProgramChanged) {
-    DropIndexFiles();
+    drop();
   } else if (!cfg_.TerminatedOk) {
     io_.Warning(QStringLiteral("Предыдущий сеанс работы с программой завершен некорректно.\r\n"
                                "Рекомендуется выполнить пунк меню БАЗА ДАННЫХ - АВТОКОРРЕКТИРОВКА"));
-    DropIndexFiles();
+    drop();
   }
 
   const QString failure = QStringLiteral("Ошибка открытия файлов базы данных. Путь ") + Stored(cfg_.BasePath);
@@ -192,8 +203,26 @@ void TDataBox::Finish() {
   CloseDatabase(true);
 }
 
+namespace {
+// Whatever way the opening ends, this copy goes back to sharing the
+// database with the others.
+struct TSettleOnExit {
+  TDbPresence& presence;
+  ~TSettleOnExit() { presence.Settle(); }
+};
+}  // namespace
+
 void TDataBox::OpenDatabase(bool all) {
   const QString orgFolder = cfg_.OrgFolder;
+  if (QDir(cfg_.BasePath).exists()) presence_.Join(cfg_.BasePath);
+  TSettleOnExit settle{presence_};
+  // Converting moves table files aside: never while another copy has them.
+  auto requireAlone = [this] {
+    if (!presence_.Joined() || presence_.Alone()) return;
+    log_.otherCopyRunning = true;
+    Abort(QStringLiteral("Структура таблиц базы данных требует обновления, но база данных открыта другой "
+                         "копией программы. Закройте другие копии программы и повторите попытку."));
+  };
   // 1. Marks and the key counter follow the organisation folder.
   marks_.Load(TFolderRules::FilePath(orgFolder, "Items.sel"));
   dbSet_.SetFolder(orgFolder);
@@ -202,7 +231,8 @@ void TDataBox::OpenDatabase(bool all) {
   if (all && QDir(cfg_.BasePath).exists()) {
     const TTableDef& def = Get(kOrganiz).Def();
     const QString path = TFolderRules::FindFile(cfg_.BasePath, def.fileName);
-    if (!path.isEmpty() && !TTableConvert::SameStructure(path, def)) {
+    if (!path.isEmpty() && TTableConvert::NeedsConversion(path, def)) {
+      requireAlone();
       DropIndexFiles();
       if (!TTableConvert::ConvertTable(cfg_.BasePath, def, &io_))
         Abort(QStringLiteral("Невозможно сконвертировать ") + Stored(cfg_.BasePath) + def.fileName);
@@ -216,6 +246,7 @@ void TDataBox::OpenDatabase(bool all) {
     log_.versionBefore = stored;
     const int cmp = CompareVersions(stored, cfg_.ProgramVersion);
     if (cmp < 0) {
+      requireAlone();
       DropIndexFiles();
       if (!TTableConvert::ConvertFolder(orgFolder, &io_)) Abort(QString());
       if (!dbSet_.StampVersion(cfg_.ProgramVersion)) Abort(dbSet_.LastError());
@@ -238,6 +269,7 @@ void TDataBox::OpenDatabase(bool all) {
     if (!QDir().mkpath(f)) Abort(QStringLiteral("Путь '") + Stored(f) + QStringLiteral("' создать невозможно "));
     log_.folderCreated << f;
   }
+  presence_.Join(cfg_.BasePath);
   if (!cfg_.TempPath.isEmpty() && !QDir(cfg_.TempPath).exists() && !QDir().mkpath(cfg_.TempPath)) {
     if (!io_.Ask(QStringLiteral("Путь к временным файлам '") + Stored(cfg_.TempPath) +
                  QStringLiteral("' создать невозможно \r\nПродолжить ?")))
@@ -286,9 +318,14 @@ void TDataBox::OpenTable(TDbTable& t, const QString& folder) {
       Abort(e.Text());
     }
     log_.tablesCreated << path;
-  } else if (!TTableConvert::SameStructure(path, def)) {
-    // A table of another structure is brought to ours; its rows are copied
-    // and the old file stays beside it under "$".
+  } else if (TTableConvert::NeedsConversion(path, def)) {
+    // A table that lacks a field the program needs (or has it too narrow)
+    // is brought to ours; its rows are copied, nothing is narrowed or
+    // dropped, and the old file stays beside it under "$". Wider fields and
+    // the fields of a newer program are left as they are.
+    if (presence_.Joined() && !presence_.Alone())
+      Abort(QStringLiteral("Невозможно сконвертировать ") + Stored(folder) + name +
+            QStringLiteral(": база данных открыта другой копией программы"));
     if (!TTableConvert::ConvertTable(folder, def, &io_))
       Abort(QStringLiteral("Невозможно сконвертировать ") + Stored(folder) + name);
     log_.tablesConverted << path;
@@ -375,6 +412,7 @@ void TDataBox::CloseDatabase(bool all) {
     }
   }
   CloseLookups();
+  if (all) presence_.Leave();
   if (!cfg_.OrgFolder.isEmpty() && QDir(cfg_.OrgFolder).exists()) {
     try {
       marks_.Save(TFolderRules::FilePath(cfg_.OrgFolder, "Items.sel"));
@@ -392,8 +430,13 @@ void TDataBox::ReopenDatabase() {
     io_.Error(e.Text());
   }
   const TCfgLocation location{cfg_.ProgramFolder, cfg_.DataFolder, cfg_.IniPath};
+  // The folder chosen by the caller stays, whatever the settings file says
+  // (it may not have been writable).
+  const QString folder = cfg_.OrgFolder;
   cfg_.Read(location, cfg_.ProgramVersion);
   ApplyBaseOverride(cfg_, options_.baseFolder, cfg_.IniPath);
+  cfg_.OrgFolder = folder;
+  if (!OrgFolderInsideBase(cfg_.OrgFolder)) StartOrgFolder();
   busy_ = true;
   CloseDatabase(false);
   log_.Clear();
@@ -432,14 +475,59 @@ void TDataBox::ChooseOrganisation() {
   TDbTable& org = Get(kOrganiz);
   org.SetTag(QStringLiteral("ViewName"));
   for (org.First(); !org.Eof(); org.Next()) {
-    const auto folder = TFolderRules::ResolveWDir(cfg_.BasePath, org.GetString("WDIR"));
-    if (folder && TFolderRules::SameFolder(*folder, cfg_.OrgFolder)) {
-      cfg_.OrgName = org.GetString("VIEWNAME").trimmed();
-      return;
+    const QString wdir = org.GetString("WDIR");
+    if (TFolderRules::WDirEndsFolder(cfg_.OrgFolder, wdir) && TFolderRules::ResolveWDir(cfg_.BasePath, wdir)) {
+      if (SelectOrganisation()) return;
+      break;
     }
   }
   org.First();
   if (!SelectOrganisation()) cfg_.OrgName.clear();
+}
+
+bool TDataBox::OrgFolderInsideBase(const QString& folder) const {
+  return TFolderRules::Inside(cfg_.BasePath, folder) &&
+         TFolderRules::ResolveWDir(cfg_.BasePath, QDir(cfg_.BasePath).relativeFilePath(folder)).has_value();
+}
+
+// The organisation folder is always the base folder + the WDIR of an
+// organisation. The remembered folder only says which one, by the rule of
+// the start-up (WDIR matching the end of its path), so a moved database
+// finds its organisation and a settings path leading elsewhere is never
+// opened.
+void TDataBox::StartOrgFolder() {
+  const QString remembered = cfg_.OrgFolder;
+  struct TRow {
+    QByteArray key;
+    QString wdir;
+  };
+  std::vector<TRow> rows;
+  const QString organiz = TFolderRules::FindFile(cfg_.BasePath, "Organiz.dbf");
+  if (!organiz.isEmpty()) {
+    try {
+      TDbfTable t;
+      t.Open(organiz, TOpenMode::Shared, true);
+      if (t.HasField("WDIR") && t.HasField("VIEWNAME"))
+        for (t.First(); !t.Eof(); t.Next()) rows.push_back({t.GetRaw("VIEWNAME"), t.GetString("WDIR")});
+    } catch (const TKvError&) {
+    }
+  }
+  // The order of the "ViewName" tag: the stored bytes.
+  std::stable_sort(rows.begin(), rows.end(), [](const TRow& a, const TRow& b) { return a.key < b.key; });
+  for (const TRow& r : rows) {
+    if (!TFolderRules::WDirEndsFolder(remembered, r.wdir)) continue;
+    if (const auto f = TFolderRules::ResolveWDir(cfg_.BasePath, r.wdir)) {
+      cfg_.OrgFolder = *f;
+      return;
+    }
+  }
+  for (const TRow& r : rows) {
+    if (const auto f = TFolderRules::ResolveWDir(cfg_.BasePath, r.wdir)) {
+      cfg_.OrgFolder = *f;
+      return;
+    }
+  }
+  if (!OrgFolderInsideBase(remembered)) cfg_.OrgFolder = cfg_.BasePath + "Org1/";
 }
 
 void TDataBox::FirstOrganisation() {
@@ -651,6 +739,9 @@ void TDataBox::DropIndexFiles() {
   QStringList done;
   for (const QString& f : folders) {
     if (f.isEmpty()) continue;
+    // Never outside the base folder: a settings value or WDIR may point
+    // anywhere, and other programs keep index files of these names too.
+    if (!TFolderRules::SameFolder(f, cfg_.BasePath) && !TFolderRules::Inside(cfg_.BasePath, f)) continue;
     const QString dir = TFolderRules::WithSlash(QDir(f).absolutePath());
     if (done.contains(dir, Qt::CaseInsensitive)) continue;
     done << dir;

@@ -14,6 +14,7 @@
 
 #include "platform/error.h"
 #include "storage/cfg_rec.h"
+#include "storage/db_presence.h"
 #include "storage/db_set.h"
 #include "storage/db_table.h"
 #include "storage/sel_rec.h"
@@ -49,6 +50,9 @@ struct TOpenLog {
   QStringList tablesConverted;  // full paths
   QStringList folderCreated;
   int indexFilesDropped = 0;
+  // Index files were due to be dropped (or tables converted) but another
+  // copy of the program has the database open: they were left alone.
+  bool otherCopyRunning = false;
   bool countersRefreshed = false;
   QString versionBefore;        // of DBSet.dbf before the opening
   void Clear() { *this = TOpenLog(); }
@@ -154,9 +158,14 @@ public:
   void ScopeChildren();
   // Deletes the current person with the rows shown for that person.
   void DeletePersonCascade();
-  // Deletes the index files of the base folder, the codes folder and the
-  // organisation folders; they are rebuilt at the next opening.
+  // Deletes the index files of the base folder, of the codes folder and of
+  // every organisation folder that lies inside the base folder; they are
+  // rebuilt at the next opening. Nothing outside the base folder is
+  // touched.
   void DropIndexFiles();
+  // No other copy of the program has this database open. While true this
+  // copy holds the base folder's lock alone, until the opening ends.
+  bool AloneOnDatabase() { return presence_.Alone(); }
   QString NewOrgFolderName();
   bool FindOrAddOrganisation(const TEmployerRec& employer);
 
@@ -202,6 +211,8 @@ private:
   void OrderPersons();
   void ReplaceQuotes();
   void ChooseOrganisation();
+  void StartOrgFolder();
+  bool OrgFolderInsideBase(const QString& folder) const;
   void FirstOrganisation();
   static TCfgLocation LocationFor(const TDataBoxOptions& options);
   static void ApplyBaseOverride(TCfgRec& cfg, const QString& base, const QString& iniPath);
@@ -217,6 +228,7 @@ private:
   TDBSet dbSet_;
   TSelRec marks_;
   TMemStage memStage_;
+  TDbPresence presence_;
   TOpenLog log_;
   TDataBoxOptions options_;
   std::vector<std::unique_ptr<TDbTable>> tables_;

@@ -52,6 +52,36 @@ std::optional<QString> TFolderRules::ResolveWDir(const QString& baseFolder, cons
   return full + '/';
 }
 
+bool TFolderRules::WDirEndsFolder(const QString& folder, const QString& wdir) {
+  const QString w = Text::Upper(ToStored(WithSlash(wdir)));
+  const QString f = Text::Upper(ToStored(WithSlash(folder)));
+  return !w.isEmpty() && w.size() <= f.size() && f.endsWith(w);
+}
+
+namespace {
+// The path as on disk: links resolved for the part that exists, the rest
+// cleaned and appended.
+QString RealPath(const QString& path) {
+  QString p = QDir::cleanPath(QDir(path).absolutePath());
+  QString rest;
+  while (!p.isEmpty() && !QFileInfo::exists(p)) {
+    const int slash = p.lastIndexOf('/');
+    if (slash < 0) break;
+    rest.prepend(p.mid(slash));
+    p.truncate(slash);
+  }
+  const QString real = p.isEmpty() ? QStringLiteral("/") : QFileInfo(p).canonicalFilePath();
+  return QDir::cleanPath((real.isEmpty() ? p : real) + rest);
+}
+}  // namespace
+
+bool TFolderRules::Inside(const QString& baseFolder, const QString& path) {
+  if (baseFolder.trimmed().isEmpty() || path.trimmed().isEmpty()) return false;
+  const QString base = RealPath(WithSlash(baseFolder));
+  const QString p = RealPath(WithSlash(path));
+  return p.startsWith(base == "/" ? base : base + '/') && p.size() > base.size() + 1;
+}
+
 std::optional<qint64> TFolderRules::WDirNumber(const QString& wdir) {
   QString rest = wdir.mid(3);
   rest.remove('\\');

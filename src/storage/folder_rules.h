@@ -35,6 +35,17 @@ public:
   // refused: the result is empty, and such a value is never used as a path.
   static std::optional<QString> ResolveWDir(const QString& baseFolder, const QString& wdir);
 
+  // The start-up's rule for which organisation a remembered folder names:
+  // WDIR (given a trailing "\") equals, case aside, as many characters at
+  // the end of the folder path (written with "\" and a trailing "\"). So
+  // a database moved to another base folder still finds its organisation.
+  static bool WDirEndsFolder(const QString& folder, const QString& wdir);
+
+  // Does path lie strictly below baseFolder? Both are taken as they are on
+  // disk (symbolic links followed) where they exist, so a link out of the
+  // base folder is outside it.
+  static bool Inside(const QString& baseFolder, const QString& path);
+
   // The number of a WDIR value: what follows its first three characters,
   // backslashes removed and blanks trimmed; nullopt when that is not a
   // whole number.

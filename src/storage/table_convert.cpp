@@ -40,6 +40,95 @@ bool TTableConvert::SameStructure(const QString& path, const TTableDef& def) {
   }
 }
 
+namespace {
+
+bool IsNumeric(Dbf::TFieldType t) {
+  using Dbf::TFieldType;
+  return t == TFieldType::Num || t == TFieldType::Float || t == TFieldType::Integer || t == TFieldType::Double ||
+         t == TFieldType::Currency;
+}
+
+bool HasWidth(Dbf::TFieldType t) {
+  return t == Dbf::TFieldType::Char || t == Dbf::TFieldType::Num || t == Dbf::TFieldType::Float;
+}
+
+// Is the file's field f at least as roomy as the definition's d?
+bool Holds(const Dbf::TFieldDef& f, const Dbf::TFieldDef& d) {
+  if (f.type != d.type) return false;
+  if (!HasWidth(d.type)) return true;
+  if (f.width < d.width) return false;
+  return d.type == Dbf::TFieldType::Char ||
+         (f.decimals >= d.decimals && f.width - f.decimals >= d.width - d.decimals);
+}
+
+// Did the value arrive as it was?
+bool SameValue(const TDbfTable& from, int src, const TDbfTable& to, int dst) {
+  const Dbf::TFieldType ts = from.Field(src).type, td = to.Field(dst).type;
+  if (IsNumeric(ts) && IsNumeric(td)) return from.GetNumber(src) == to.GetNumber(dst);
+  const QString a = from.GetString(src).trimmed(), b = to.GetString(dst).trimmed();
+  if (a == b) return true;
+  if (td == Dbf::TFieldType::Date) return to.GetDate(dst).isValid();
+  if (IsNumeric(td)) {
+    bool ok = false;
+    const double v = QString(a).replace(',', '.').toDouble(&ok);
+    return ok && v == to.GetNumber(dst);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TTableConvert::NeedsConversion(const QString& path, const TTableDef& def) {
+  try {
+    TDbfTable t;
+    t.Open(path, TOpenMode::Shared, true);
+    for (const Dbf::TFieldDef& d : def.fields) {
+      const int i = t.FieldIndex(d.name);
+      if (i < 0 || !Holds(t.Field(i), d)) return true;
+    }
+    return false;
+  } catch (const TKvError&) {
+    return false;
+  }
+}
+
+Dbf::TFieldList TTableConvert::TargetFields(const QString& path, const TTableDef& def) {
+  Dbf::TFieldList out;
+  TDbfTable t;
+  t.Open(path, TOpenMode::Shared, true);
+  for (Dbf::TFieldDef d : def.fields) {
+    const int i = t.FieldIndex(d.name);
+    if (i >= 0 && t.Field(i).type == d.type && HasWidth(d.type)) {
+      const Dbf::TFieldDef& f = t.Field(i);
+      if (d.type == Dbf::TFieldType::Char) {
+        d.width = qMax(d.width, f.width);
+      } else {
+        const int decimals = qMax(d.decimals, f.decimals);
+        const int whole = qMax(d.width - (d.decimals ? d.decimals + 1 : 0), f.width - (f.decimals ? f.decimals + 1 : 0));
+        d.decimals = decimals;
+        d.width = qMin(20, whole + (decimals ? decimals + 1 : 0));
+      }
+    }
+    out << d;
+  }
+  // The file's own fields, kept while any row (deleted ones aside, as they
+  // are not copied) holds a value in them.
+  QList<int> extra;
+  for (int i = 0; i < t.FieldCount(); ++i) {
+    bool known = false;
+    for (const Dbf::TFieldDef& d : def.fields) known = known || d.name.compare(t.Field(i).name, Qt::CaseInsensitive) == 0;
+    if (!known) extra << i;
+  }
+  QList<int> used;
+  t.SetShowDeleted(false);
+  for (t.First(); !t.Eof() && used.size() < extra.size(); t.Next())
+    for (int i : extra)
+      if (!used.contains(i) && !t.IsEmpty(i)) used << i;
+  for (int i : extra)
+    if (used.contains(i)) out << t.Field(i);
+  return out;
+}
+
 bool TTableConvert::CopyRows(const QString& source, const QString& target, int year, qint64 levShift,
                              qint64 numShift) {
   TDbfTable from, to;
@@ -67,8 +156,12 @@ bool TTableConvert::CopyRows(const QString& source, const QString& target, int y
           if (from.IsEmpty(src)) continue;
           if (from.Field(src).type == Dbf::TFieldType::Memo || to.Field(dst).type == Dbf::TFieldType::Memo)
             to.SetMemo(dst, from.GetMemo(src));
+          else if (IsNumeric(from.Field(src).type) && IsNumeric(to.Field(dst).type))
+            to.SetNumber(dst, from.GetNumber(src));
           else
             to.SetString(dst, from.GetString(src));
+          const bool shifted = (dst == num && numShift != -1) || (dst == lev && levShift != -1);
+          if (!shifted && !SameValue(from, src, to, dst)) throw TKvError(QStringLiteral("Значение не сохранилось"));
         }
         if (numShift != -1 && num >= 0) to.SetNumber(num, double(to.GetInt(num) + numShift));
         if (levShift != -1 && lev >= 0) to.SetNumber(lev, double(to.GetInt(lev) + levShift));
@@ -85,32 +178,49 @@ bool TTableConvert::CopyRows(const QString& source, const QString& target, int y
   return true;
 }
 
+QString TTableConvert::BackupName(const QString& folder, const QString& fileName) {
+  const QString dir = TFolderRules::WithSlash(folder);
+  const QString base = QFileInfo(fileName).completeBaseName();
+  for (int n = 1;; ++n) {
+    const QString prefix = n == 1 ? QStringLiteral("$") : QStringLiteral("$%1_").arg(n);
+    if (!TFolderRules::FileExists(dir, prefix + fileName) && !TFolderRules::FileExists(dir, prefix + base + ".dbt") &&
+        !TFolderRules::FileExists(dir, prefix + base + ".fpt"))
+      return prefix + fileName;
+  }
+}
+
 bool TTableConvert::ConvertTable(const QString& folder, const TTableDef& def, TUserIo* io) {
   const QString dir = TFolderRules::WithSlash(folder);
   const QString path = TFolderRules::FilePath(dir, def.fileName);
   const QString name = QFileInfo(path).fileName();
-  const QString moved = dir + '$' + name;
-  const QString memo = TFolderRules::FindFile(dir, def.BaseName() + ".dbt");
-  const QString movedMemo = memo.isEmpty() ? QString() : dir + '$' + QFileInfo(memo).fileName();
-  QFile::remove(moved);
+  Dbf::TFieldList fields;
+  try {
+    fields = TargetFields(path, def);
+  } catch (const TKvError&) {
+    Say(io, QStringLiteral("Ошибка открытия таблицы:") + Where(name, dir));
+    return false;
+  }
+  const QString movedName = BackupName(dir, name);
+  const QString moved = dir + movedName;
+  const QString prefix = movedName.left(movedName.size() - name.size());
+  const QString memo = TFolderRules::FindFile(dir, QFileInfo(name).completeBaseName() + ".dbt");
+  const QString movedMemo = memo.isEmpty() ? QString() : dir + prefix + QFileInfo(memo).fileName();
   if (!QFile::rename(path, moved)) return false;
-  if (!memo.isEmpty()) {
-    QFile::remove(movedMemo);
-    QFile::rename(memo, movedMemo);
+  if (!memo.isEmpty() && !QFile::rename(memo, movedMemo)) {
+    QFile::rename(moved, path);
+    return false;
   }
   auto undo = [&] {
     QFile::remove(path);
-    if (!memo.isEmpty()) {
-      QFile::remove(dir + def.BaseName() + ".dbt");
-      QFile::rename(movedMemo, memo);
-    }
+    QFile::remove(dir + QFileInfo(name).completeBaseName() + ".dbt");
+    if (!memo.isEmpty()) QFile::rename(movedMemo, memo);
     QFile::rename(moved, path);
   };
   // The index of the old file no longer fits; it is rebuilt at opening.
   const QString nsx = TFolderRules::FindFile(dir, def.BaseName() + ".nsx");
   if (!nsx.isEmpty()) QFile::remove(nsx);
   try {
-    TDbfTable::Create(path, def.fields);
+    TDbfTable::Create(path, fields);
   } catch (const TKvError&) {
     Say(io, QStringLiteral("Ошибка создания таблицы:") + Where(name, dir));
     undo();
@@ -139,7 +249,7 @@ bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io) {
       }
       continue;
     }
-    if (SameStructure(path, *def)) continue;
+    if (!NeedsConversion(path, *def)) continue;
     if (!ConvertTable(dir, *def, io))
       Say(io, QStringLiteral("Ошибка конвертирования таблицы:") + Where(def->fileName, dir));
   }

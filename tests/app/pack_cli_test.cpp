@@ -141,6 +141,23 @@ TEST(PackDumpCli, ReportsBadFiles) {
     EXPECT_TRUE(U(c.err).contains(errors[0].toObject().value("text").toString())) << c.what;
   }
 
+  // A good document followed by a line too long to read: the document is
+  // shown, then the error.
+  {
+    const QString file = WriteLines(dir.filePath("long"), Header() + QStringList{in41, QString(70000, QLatin1Char('9'))});
+    const TCliResult r = RunCli({"pack", "dump", file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(U("строка 6: ошибка 13: Слишком длинная строка"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(U("Документ 1 (строка 5)\nИН41\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  InsNum = 12345678901"))) << r.out.toStdString();
+    const TCliResult js = RunCli({"--json", "pack", "dump", file});
+    EXPECT_EQ(js.exitCode, 1);
+    const QJsonObject root = QJsonDocument::fromJson(js.out.toUtf8()).object();
+    ASSERT_EQ(root.value("documents").toArray().size(), 1) << js.out.toStdString();
+    EXPECT_EQ(root.value("documents").toArray()[0].toObject().value("line").toInt(), 5);
+    EXPECT_EQ(root.value("errors").toArray().size(), 1);
+  }
+
   const TCliResult missing = RunCli({"pack", "dump", dir.filePath("none")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.err.contains(U("ошибка 15: Ошибка открытия файла для чтения"))) << missing.err.toStdString();

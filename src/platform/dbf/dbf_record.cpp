@@ -1,6 +1,7 @@
 #include "platform/dbf/dbf_record.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 
@@ -203,8 +204,10 @@ QByteArray NumberText(double v, int width, int decimals) {
   const double p = std::pow(10.0, decimals);
   double scaled = v * p;
   if (std::fabs(scaled) < 1e17) {
-    // Round half away from zero as the decimal text says (2.675 -> 2.68).
-    scaled += std::copysign(std::fabs(scaled) * 1e-13, scaled);
+    // Round half away from zero as the decimal text says (2.675 -> 2.68):
+    // lift the product over the error of its last bits, and no further
+    // (123456789012.25 stays .25).
+    scaled += std::copysign(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), scaled);
     scaled = std::round(scaled);
     if (scaled == 0) scaled = 0;
     std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / p);

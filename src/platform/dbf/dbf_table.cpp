@@ -768,6 +768,15 @@ public:
     quint32 rec = recNo_;
     quint32 newCount = hdrCount_;
     if (state_ == TEditState::Insert) {
+      // The file holds fewer records than its header counts (it was cut):
+      // a record written after the gap would leave junk between. Only an
+      // exclusive open repairs the header.
+      if (count_ < hdrCount_)
+        throw TKvError(QStringLiteral("Таблица %1 повреждена: в файле %2 записей из %3 указанных в заголовке. "
+                                      "Запись не добавлена. Выполните переиндексацию для исправления таблицы.")
+                           .arg(Name())
+                           .arg(count_)
+                           .arg(hdrCount_));
       rec = hdrCount_ + 1;
       newCount = rec;
       QByteArray out = buf_;
