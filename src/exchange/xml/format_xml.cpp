@@ -159,6 +159,7 @@ void TFormatXML::NoteError(const QString& text) {
 }
 
 void TFormatXML::ResetReading() {
+  xml_.SetDocumentElement(QString());
   error_.clear();
   documents_.clear();
   next_ = 0;
@@ -195,6 +196,7 @@ bool TFormatXML::ReadOpened() {
   const QString docElement =
       xml_.GetText(1, QStringLiteral("СоставДокументов/НаличиеДокументов/ТипДокумента")).trimmed();
   if (!docElement.isEmpty()) documents_ = xml_.ElementsNamed(docElement);
+  xml_.SetDocumentElement(docElement);
   kind_ = XmlKinds::KindOfElement(docElement);
   announced_ = int(Number(1, QStringLiteral("СоставДокументов/НаличиеДокументов/Количество")));
   if (announced_ != int(documents_.size()))

@@ -46,88 +46,88 @@ void TFormatXML::PutOrRemove(int level, const QString& path, const QString& text
 
 void TFormatXML::WriteEmployer(int level, const QString& prefix) {
   const QString p = prefix + QLatin1Char('/');
-  Put(level, p + S("НалоговыйНомер/ИНН"), rbtd_.Str(Rbtd::Inn).trimmed());
-  Put(level, p + S("НалоговыйНомер/КПП"), rbtd_.Str(Rbtd::Kpp).trimmed());
+  Put(level, p + QStringLiteral("НалоговыйНомер/ИНН"), rbtd_.Str(Rbtd::Inn).trimmed());
+  Put(level, p + QStringLiteral("НалоговыйНомер/КПП"), rbtd_.Str(Rbtd::Kpp).trimmed());
   if (!rbtd_.Str(Rbtd::CodeIP).trimmed().isEmpty()) {
-    Put(level, p + S("КодЕГРИП"), rbtd_.Str(Rbtd::CodeIP).trimmed());
-    xml_.RemoveElement(level, p + S("КодЕГРЮЛ"));
+    Put(level, p + QStringLiteral("КодЕГРИП"), rbtd_.Str(Rbtd::CodeIP).trimmed());
+    xml_.RemoveElement(level, p + QStringLiteral("КодЕГРЮЛ"));
   } else {
-    Put(level, p + S("КодЕГРЮЛ"), rbtd_.Str(Rbtd::CodeJP).trimmed());
-    xml_.RemoveElement(level, p + S("КодЕГРИП"));
+    Put(level, p + QStringLiteral("КодЕГРЮЛ"), rbtd_.Str(Rbtd::CodeJP).trimmed());
+    xml_.RemoveElement(level, p + QStringLiteral("КодЕГРИП"));
   }
-  Put(level, p + S("Форма"), rbtd_.Str(Rbtd::OrgForm).trimmed());
-  Put(level, p + S("НаименованиеОрганизации"), rbtd_.Str(Rbtd::FullName).trimmed());
-  Put(level, p + S("НаименованиеКраткое"), rbtd_.Str(Rbtd::ShortName).trimmed());
-  Put(level, p + S("РегистрационныйНомер"), rbtd_.Str(Rbtd::RegNum).trimmed());
+  Put(level, p + QStringLiteral("Форма"), rbtd_.Str(Rbtd::OrgForm).trimmed());
+  Put(level, p + QStringLiteral("НаименованиеОрганизации"), rbtd_.Str(Rbtd::FullName).trimmed());
+  Put(level, p + QStringLiteral("НаименованиеКраткое"), rbtd_.Str(Rbtd::ShortName).trimmed());
+  Put(level, p + QStringLiteral("РегистрационныйНомер"), rbtd_.Str(Rbtd::RegNum).trimmed());
 }
 
 void TFormatXML::WriteTariff(int level, const QString& code, const QString& removePrefix) {
-  if (code.trimmed() == S("АВИА")) {
-    Put(level, S("КодДополнительногоТарифа"), code.trimmed());
-    Put(level, S("НазваниеДополнительногоТарифа"), S("ЧЛЕН ЛЭВС"));
+  if (code.trimmed() == QStringLiteral("АВИА")) {
+    Put(level, QStringLiteral("КодДополнительногоТарифа"), code.trimmed());
+    Put(level, QStringLiteral("НазваниеДополнительногоТарифа"), QStringLiteral("ЧЛЕН ЛЭВС"));
   } else {
-    xml_.RemoveElement(level, removePrefix + S("КодДополнительногоТарифа"));
-    xml_.RemoveElement(level, removePrefix + S("НазваниеДополнительногоТарифа"));
+    xml_.RemoveElement(level, removePrefix + QStringLiteral("КодДополнительногоТарифа"));
+    xml_.RemoveElement(level, removePrefix + QStringLiteral("НазваниеДополнительногоТарифа"));
   }
 }
 
 void TFormatXML::WriteCategory(int level, const QString& prefix, const QString& code) {
-  Put(level, prefix + S("КодКатегории"), code.trimmed());
-  Put(level, prefix + S("НазваниеКатегории"), categoryName_ ? categoryName_(code.trimmed()) : QString());
+  Put(level, prefix + QStringLiteral("КодКатегории"), code.trimmed());
+  Put(level, prefix + QStringLiteral("НазваниеКатегории"), categoryName_ ? categoryName_(code.trimmed()) : QString());
 }
 
 bool TFormatXML::WritePackElements() {
-  Put(1, S("ЗаголовокФайла/ПрограммаПодготовкиДанных/НазваниеПрограммы"), zglv_.Str(Zglv::ProgramName).trimmed());
-  Put(1, S("ЗаголовокФайла/ПрограммаПодготовкиДанных/Версия"), zglv_.Str(Zglv::ProgramVersion).trimmed());
-  Put(1, S("ЗаголовокФайла/ИсточникДанных"), S("СТРАХОВАТЕЛЬ"));
-  WriteEmployer(1, S("СоставительПачки"));
-  PutNumber(1, S("НомерПачки/Основной"), pachk_.Int(Pachk::Number));
-  xml_.PutDate(1, S("ДатаСоставления"), pachk_.Date(Pachk::Date));
+  Put(1, QStringLiteral("ЗаголовокФайла/ПрограммаПодготовкиДанных/НазваниеПрограммы"), zglv_.Str(Zglv::ProgramName).trimmed());
+  Put(1, QStringLiteral("ЗаголовокФайла/ПрограммаПодготовкиДанных/Версия"), zglv_.Str(Zglv::ProgramVersion).trimmed());
+  Put(1, QStringLiteral("ЗаголовокФайла/ИсточникДанных"), QStringLiteral("СТРАХОВАТЕЛЬ"));
+  WriteEmployer(1, QStringLiteral("СоставительПачки"));
+  PutNumber(1, QStringLiteral("НомерПачки/Основной"), pachk_.Int(Pachk::Number));
+  xml_.PutDate(1, QStringLiteral("ДатаСоставления"), pachk_.Date(Pachk::Date));
   switch (kind_) {
     case RecType::IN20:
     case RecType::IN30:
-      PutNumber(1, S("Квартал"), pachk_.Int(Pachk::Quarter));
-      PutNumber(1, S("Год"), pachk_.Int(Pachk::Year));
-      PutMoney(1, S("НачисленоВсего"), pachk_.Real(Pachk::SumEarnings));
-      PutMoney(1, S("НачисленоПоБольничным"), pachk_.Real(Pachk::SumDisability));
+      PutNumber(1, QStringLiteral("Квартал"), pachk_.Int(Pachk::Quarter));
+      PutNumber(1, QStringLiteral("Год"), pachk_.Int(Pachk::Year));
+      PutMoney(1, QStringLiteral("НачисленоВсего"), pachk_.Real(Pachk::SumEarnings));
+      PutMoney(1, QStringLiteral("НачисленоПоБольничным"), pachk_.Real(Pachk::SumDisability));
       break;
     case RecType::IN41:
     case RecType::IN42: {
-      PutNumber(1, S("ПачкаСЗВ4/РасчетныйПериод"), pachk_.Int(Pachk::CalcYear));
-      WriteCategory(1, S("ТарифСтраховыхВзносов/"), pachk_.Str(Pachk::Category));
+      PutNumber(1, QStringLiteral("ПачкаСЗВ4/РасчетныйПериод"), pachk_.Int(Pachk::CalcYear));
+      WriteCategory(1, QStringLiteral("ТарифСтраховыхВзносов/"), pachk_.Str(Pachk::Category));
       const QString tariff = pachk_.Str(Pachk::AddTariff).trimmed();
-      if (tariff == S("АВИА")) {
-        Put(1, S("ТарифСтраховыхВзносов/КодДополнительногоТарифа"), tariff);
-        Put(1, S("ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа"), S("ЧЛЕН ЛЭВС"));
+      if (tariff == QStringLiteral("АВИА")) {
+        Put(1, QStringLiteral("ТарифСтраховыхВзносов/КодДополнительногоТарифа"), tariff);
+        Put(1, QStringLiteral("ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа"), QStringLiteral("ЧЛЕН ЛЭВС"));
       } else {
-        xml_.RemoveElement(1, S("ТарифСтраховыхВзносов/КодДополнительногоТарифа"));
-        xml_.RemoveElement(1, S("ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа"));
+        xml_.RemoveElement(1, QStringLiteral("ТарифСтраховыхВзносов/КодДополнительногоТарифа"));
+        xml_.RemoveElement(1, QStringLiteral("ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа"));
       }
-      PutOrRemove(1, S("ПачкаСЗВ4/ТерриториальныеУсловия/ОснованиеТУ"), pachk_.Str(Pachk::TerrCond).trimmed(),
-                  S("ПачкаСЗВ4/ТерриториальныеУсловия"));
-      Put(1, S("ПачкаСЗВ4/ТипСведений"), Long(pachk_.Str(Pachk::InfoType)));
-      PutOrRemove(1, S("ПачкаСЗВ4/ВидКорректировки"), Long(pachk_.Str(Pachk::CorrType)),
-                  S("ПачкаСЗВ4/ВидКорректировки"));
+      PutOrRemove(1, QStringLiteral("ПачкаСЗВ4/ТерриториальныеУсловия/ОснованиеТУ"), pachk_.Str(Pachk::TerrCond).trimmed(),
+                  QStringLiteral("ПачкаСЗВ4/ТерриториальныеУсловия"));
+      Put(1, QStringLiteral("ПачкаСЗВ4/ТипСведений"), Long(pachk_.Str(Pachk::InfoType)));
+      PutOrRemove(1, QStringLiteral("ПачкаСЗВ4/ВидКорректировки"), Long(pachk_.Str(Pachk::CorrType)),
+                  QStringLiteral("ПачкаСЗВ4/ВидКорректировки"));
       const double a = pachk_.Real(Pachk::SumInsurance), b = pachk_.Real(Pachk::SumFunded),
                    c = pachk_.Real(Pachk::SumAddTariff);
       if (a + b + c > 0) {
-        PutMoney(1, S("ИтогоСуммаВзносов/Страховые"), a);
-        PutMoney(1, S("ИтогоСуммаВзносов/Накопительные"), b);
-        PutMoney(1, S("ИтогоСуммаВзносов/Дополнительные"), c);
+        PutMoney(1, QStringLiteral("ИтогоСуммаВзносов/Страховые"), a);
+        PutMoney(1, QStringLiteral("ИтогоСуммаВзносов/Накопительные"), b);
+        PutMoney(1, QStringLiteral("ИтогоСуммаВзносов/Дополнительные"), c);
       } else {
-        xml_.RemoveElement(1, S("ИтогоСуммаВзносов"));
+        xml_.RemoveElement(1, QStringLiteral("ИтогоСуммаВзносов"));
       }
       break;
     }
     case RecType::DSV3:
-      xml_.PutDate(1, S("РеестрДСВ/ПлатежноеПоручение/ДатаПоручения"), pachk_.Date(Pachk::OrderDate));
-      Put(1, S("РеестрДСВ/ПлатежноеПоручение/НомерПоручения"), pachk_.Str(Pachk::OrderNumber).trimmed());
-      xml_.PutDate(1, S("РеестрДСВ/ПлатежноеПоручение/ДатаИсполненияПоручения"), pachk_.Date(Pachk::OrderExecDate));
-      PutNumber(1, S("РеестрДСВ/Год"), pachk_.Int(Pachk::Year));
-      PutNumber(1, S("РеестрДСВ/КоличествоСтрок"), pachk_.Int(Pachk::RegisterLines));
-      PutMoney(1, S("РеестрДСВ/СуммаДСВРаботника"), pachk_.Real(Pachk::RegisterEmployee));
-      PutMoney(1, S("РеестрДСВ/СуммаДСВРаботодателя"), pachk_.Real(Pachk::RegisterEmployer));
-      PutMoney(1, S("РеестрДСВ/СуммаДСВОбщая"), pachk_.Real(Pachk::RegisterTotal));
+      xml_.PutDate(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/ДатаПоручения"), pachk_.Date(Pachk::OrderDate));
+      Put(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/НомерПоручения"), pachk_.Str(Pachk::OrderNumber).trimmed());
+      xml_.PutDate(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/ДатаИсполненияПоручения"), pachk_.Date(Pachk::OrderExecDate));
+      PutNumber(1, QStringLiteral("РеестрДСВ/Год"), pachk_.Int(Pachk::Year));
+      PutNumber(1, QStringLiteral("РеестрДСВ/КоличествоСтрок"), pachk_.Int(Pachk::RegisterLines));
+      PutMoney(1, QStringLiteral("РеестрДСВ/СуммаДСВРаботника"), pachk_.Real(Pachk::RegisterEmployee));
+      PutMoney(1, QStringLiteral("РеестрДСВ/СуммаДСВРаботодателя"), pachk_.Real(Pachk::RegisterEmployer));
+      PutMoney(1, QStringLiteral("РеестрДСВ/СуммаДСВОбщая"), pachk_.Real(Pachk::RegisterTotal));
       break;
     default:
       break;
@@ -179,7 +179,7 @@ void TFormatXML::WritePersonal() {
   const TRecord& r = doc_.record;
   const int t = r.Type();
   auto birth = [&](const QString& path, const TPersonBlock& b, bool dropWhenEmpty) {
-    const bool special = r.Str(b.birthKind).trimmed() == S("ОСОБАЯ");
+    const bool special = r.Str(b.birthKind).trimmed() == QStringLiteral("ОСОБАЯ");
     const qint32 d = r.Date(b.birthDate);
     if (special) {
       xml_.PutBirthDate(0, path, int(r.Int(b.birthDay)), int(r.Int(b.birthDay + 1)), int(r.Int(b.birthDay + 2)));
@@ -188,76 +188,76 @@ void TFormatXML::WritePersonal() {
     } else {
       Q_UNUSED(dropWhenEmpty);
       xml_.RemoveElement(0, path);
-      xml_.RemoveElement(0, path + S("Особая"));
+      xml_.RemoveElement(0, path + QStringLiteral("Особая"));
     }
   };
   auto place = [&](const QString& prefix, const TPersonBlock& b) {
-    Put(0, prefix + S("ТипМестаРождения"), Up(Long(r.Str(b.birthPlaceKind))));
-    Put(0, prefix + S("ГородРождения"), Up(r.Str(b.birthSettle)));
-    Put(0, prefix + S("РайонРождения"), Up(r.Str(b.birthSettle + 1)));
-    Put(0, prefix + S("РегионРождения"), Up(r.Str(b.birthSettle + 2)));
-    Put(0, prefix + S("СтранаРождения"), Up(r.Str(b.birthSettle + 3)));
+    Put(0, prefix + QStringLiteral("ТипМестаРождения"), Up(Long(r.Str(b.birthPlaceKind))));
+    Put(0, prefix + QStringLiteral("ГородРождения"), Up(r.Str(b.birthSettle)));
+    Put(0, prefix + QStringLiteral("РайонРождения"), Up(r.Str(b.birthSettle + 1)));
+    Put(0, prefix + QStringLiteral("РегионРождения"), Up(r.Str(b.birthSettle + 2)));
+    Put(0, prefix + QStringLiteral("СтранаРождения"), Up(r.Str(b.birthSettle + 3)));
   };
   auto names = [&](const QString& path, int surname) {
     xml_.PutName(0, path, Up(r.Str(surname)), Up(r.Str(surname + 1)), Up(r.Str(surname + 2)));
   };
   auto idDoc = [&](int kindField) {
-    Put(0, S("ТипУдостоверяющего"), Up(r.Str(kindField)));
-    Put(0, S("НаименованиеУдостоверяющего"), Up(r.Str(kindField + 1)));
-    Put(0, S("СерияРимскиеЦифры"), Up(r.Str(kindField + 2)));
-    Put(0, S("СерияРусскиеБуквы"), Up(r.Str(kindField + 3)));
-    Put(0, S("НомерУдостоверяющего"), Up(r.Str(kindField + 4)));
-    xml_.PutDate(0, S("ДатаВыдачи"), r.Date(kindField + 5));
-    Put(0, S("КемВыдан"), Up(r.Str(kindField + 6)));
+    Put(0, QStringLiteral("ТипУдостоверяющего"), Up(r.Str(kindField)));
+    Put(0, QStringLiteral("НаименованиеУдостоверяющего"), Up(r.Str(kindField + 1)));
+    Put(0, QStringLiteral("СерияРимскиеЦифры"), Up(r.Str(kindField + 2)));
+    Put(0, QStringLiteral("СерияРусскиеБуквы"), Up(r.Str(kindField + 3)));
+    Put(0, QStringLiteral("НомерУдостоверяющего"), Up(r.Str(kindField + 4)));
+    xml_.PutDate(0, QStringLiteral("ДатаВыдачи"), r.Date(kindField + 5));
+    Put(0, QStringLiteral("КемВыдан"), Up(r.Str(kindField + 6)));
   };
   auto cancelFlags = [&](int patronymicCancel) {
-    const QString flags[2] = {S("ИзменившиесяДанные/ПризнакОтменыОтчества"),
-                              S("ИзменившиесяДанные/ПризнакОтменыМестаРождения")};
+    const QString flags[2] = {QStringLiteral("ИзменившиесяДанные/ПризнакОтменыОтчества"),
+                              QStringLiteral("ИзменившиесяДанные/ПризнакОтменыМестаРождения")};
     for (int i = 0; i < 2; ++i) PutOrRemove(0, flags[i], Up(r.Str(patronymicCancel + i)), flags[i]);
   };
   auto address = [&](const QString& prefix, int reg, int fact) {
-    xml_.PutAddress(0, prefix, S("АдресФактический"), r.Address(fact), CountryName(r.Address(fact).country));
-    xml_.PutAddress(0, prefix, S("АдресРегистрации"), r.Address(reg), CountryName(r.Address(reg).country));
+    xml_.PutAddress(0, prefix, QStringLiteral("АдресФактический"), r.Address(fact), CountryName(r.Address(fact).country));
+    xml_.PutAddress(0, prefix, QStringLiteral("АдресРегистрации"), r.Address(reg), CountryName(r.Address(reg).country));
   };
 
   if (t == RecType::ANKT) {
     const TPersonBlock b{Ankt::Surname, Ankt::Sex, Ankt::BirthKind, Ankt::BirthDate, Ankt::BirthDay,
                          Ankt::BirthPlaceKind, Ankt::BirthSettle};
-    names(S("ФИО"), Ankt::Surname);
-    Put(0, S("Пол"), Up(r.Str(Ankt::Sex)));
-    birth(S("ДатаРождения"), b, false);
-    place(S("МестоРождения/"), b);
-    Put(0, S("Гражданство"), Up(r.Str(Ankt::Citizenship)));
+    names(QStringLiteral("ФИО"), Ankt::Surname);
+    Put(0, QStringLiteral("Пол"), Up(r.Str(Ankt::Sex)));
+    birth(QStringLiteral("ДатаРождения"), b, false);
+    place(QStringLiteral("МестоРождения/"), b);
+    Put(0, QStringLiteral("Гражданство"), Up(r.Str(Ankt::Citizenship)));
     address(QString(), Ankt::RegAddress, Ankt::FactAddress);
-    Put(0, S("Телефон"), Up(r.Str(Ankt::Phone)));
+    Put(0, QStringLiteral("Телефон"), Up(r.Str(Ankt::Phone)));
     idDoc(Ankt::DocKind);
-    xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(Ankt::FillDate));
+    xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Ankt::FillDate));
     return;
   }
-  const QString changed = S("ИзменившиесяДанные/");
+  const QString changed = QStringLiteral("ИзменившиесяДанные/");
   if (t == RecType::OBMN) {
     const TPersonBlock b{Obmn::Surname, Obmn::Sex, Obmn::BirthKind, Obmn::BirthDate, Obmn::BirthDay,
                          Obmn::BirthPlaceKind, Obmn::BirthSettle};
-    Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Obmn::InsNum)));
-    names(S("ФИОизСтрахового"), Obmn::OldSurname);
+    Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Obmn::InsNum)));
+    names(QStringLiteral("ФИОизСтрахового"), Obmn::OldSurname);
     if (r.Str(Obmn::Surname).trimmed().isEmpty() && r.Str(Obmn::FirstName).trimmed().isEmpty() &&
         r.Str(Obmn::Patronymic).trimmed().isEmpty())
-      xml_.RemoveElement(0, changed + S("ФИО"));
+      xml_.RemoveElement(0, changed + QStringLiteral("ФИО"));
     else
-      names(changed + S("ФИО"), Obmn::Surname);
-    PutOrRemove(0, changed + S("Пол"), Up(r.Str(Obmn::Sex)), changed + S("Пол"));
-    birth(changed + S("ДатаРождения"), b, true);
+      names(changed + QStringLiteral("ФИО"), Obmn::Surname);
+    PutOrRemove(0, changed + QStringLiteral("Пол"), Up(r.Str(Obmn::Sex)), changed + QStringLiteral("Пол"));
+    birth(changed + QStringLiteral("ДатаРождения"), b, true);
     if (r.Str(Obmn::BirthCountry).trimmed().isEmpty() && r.Str(Obmn::BirthSettle).trimmed().isEmpty() &&
         r.Str(Obmn::BirthDistrict).trimmed().isEmpty() && r.Str(Obmn::BirthRegion).trimmed().isEmpty())
-      xml_.RemoveElement(0, changed + S("МестоРождения"));
+      xml_.RemoveElement(0, changed + QStringLiteral("МестоРождения"));
     else
-      place(changed + S("МестоРождения/"), b);
-    PutOrRemove(0, changed + S("Гражданство"), Up(r.Str(Obmn::Citizenship)), changed + S("Гражданство"));
+      place(changed + QStringLiteral("МестоРождения/"), b);
+    PutOrRemove(0, changed + QStringLiteral("Гражданство"), Up(r.Str(Obmn::Citizenship)), changed + QStringLiteral("Гражданство"));
     address(changed, Obmn::RegAddress, Obmn::FactAddress);
-    PutOrRemove(0, changed + S("Телефон"), Up(r.Str(Obmn::Phone)), changed + S("Телефон"));
+    PutOrRemove(0, changed + QStringLiteral("Телефон"), Up(r.Str(Obmn::Phone)), changed + QStringLiteral("Телефон"));
     cancelFlags(Obmn::PatronymicCancel);
     idDoc(Obmn::DocKind);
-    xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(Obmn::FillDate));
+    xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Obmn::FillDate));
     return;
   }
   // ADV-3
@@ -265,22 +265,22 @@ void TFormatXML::WritePersonal() {
                          Dubl::OldBirthPlaceKind, Dubl::OldBirthSettle};
   const TPersonBlock cur{Dubl::Surname, Dubl::Sex, Dubl::BirthKind, Dubl::BirthDate, Dubl::BirthDay,
                          Dubl::BirthPlaceKind, Dubl::BirthSettle};
-  Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dubl::InsNum)));
-  Put(0, S("ОтметкаОпредставленииСведений"), Long(r.Str(Dubl::EarlierMark)));
-  names(S("ФИОизСтрахового"), Dubl::OldSurname);
-  Put(0, S("ПолИзСтрахового"), Up(r.Str(Dubl::OldSex)));
-  birth(S("ДатаРожденияИзСтрахового"), old, true);
-  place(S("МестоРожденияИзСтрахового/"), old);
-  names(changed + S("ФИО"), Dubl::Surname);
-  Put(0, changed + S("Пол"), Up(r.Str(Dubl::Sex)));
-  birth(changed + S("ДатаРождения"), cur, true);
-  place(changed + S("МестоРождения/"), cur);
-  Put(0, changed + S("Гражданство"), Up(r.Str(Dubl::Citizenship)));
+  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dubl::InsNum)));
+  Put(0, QStringLiteral("ОтметкаОпредставленииСведений"), Long(r.Str(Dubl::EarlierMark)));
+  names(QStringLiteral("ФИОизСтрахового"), Dubl::OldSurname);
+  Put(0, QStringLiteral("ПолИзСтрахового"), Up(r.Str(Dubl::OldSex)));
+  birth(QStringLiteral("ДатаРожденияИзСтрахового"), old, true);
+  place(QStringLiteral("МестоРожденияИзСтрахового/"), old);
+  names(changed + QStringLiteral("ФИО"), Dubl::Surname);
+  Put(0, changed + QStringLiteral("Пол"), Up(r.Str(Dubl::Sex)));
+  birth(changed + QStringLiteral("ДатаРождения"), cur, true);
+  place(changed + QStringLiteral("МестоРождения/"), cur);
+  Put(0, changed + QStringLiteral("Гражданство"), Up(r.Str(Dubl::Citizenship)));
   address(changed, Dubl::RegAddress, Dubl::FactAddress);
-  Put(0, changed + S("Телефон"), Up(r.Str(Dubl::Phone)));
+  Put(0, changed + QStringLiteral("Телефон"), Up(r.Str(Dubl::Phone)));
   cancelFlags(Dubl::PatronymicCancel);
   idDoc(Dubl::DocKind);
-  xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(Dubl::FillDate));
+  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Dubl::FillDate));
 }
 
 // --- Work periods --------------------------------------------------------------
@@ -294,20 +294,20 @@ void TFormatXML::WriteFeatures(int level, const QString& prefix, const TRecord& 
   // Territorial conditions.
   const QString terr = r.Str(f("TerrCond")).trimmed();
   if (terr.isEmpty()) {
-    xml_.RemoveElement(level, p + S("ТерриториальныеУсловия"));
+    xml_.RemoveElement(level, p + QStringLiteral("ТерриториальныеУсловия"));
   } else {
-    Put(level, p + S("ТерриториальныеУсловия/ОснованиеТУ"), terr);
+    Put(level, p + QStringLiteral("ТерриториальныеУсловия/ОснованиеТУ"), terr);
     if (conversion && r.Real(f("TerrCoef")) != 0)
-      PutMoney(level, p + S("ТерриториальныеУсловия/Коэффициент"), r.Real(f("TerrCoef")));
+      PutMoney(level, p + QStringLiteral("ТерриториальныеУсловия/Коэффициент"), r.Real(f("TerrCoef")));
   }
   // Special conditions.
   const QString spec = r.Str(f("SpecCond")).trimmed();
   if (spec.isEmpty()) {
-    xml_.RemoveElement(level, p + S("ОсобыеУсловияТруда"));
+    xml_.RemoveElement(level, p + QStringLiteral("ОсобыеУсловияТруда"));
   } else {
-    Put(level, p + S("ОсобыеУсловияТруда/ОснованиеОУТ"), spec);
-    PutOrRemove(level, p + S("ОсобыеУсловияТруда/ПозицияСписка"), Up(r.Str(f("PosCode"))),
-                p + S("ОсобыеУсловияТруда/ПозицияСписка"));
+    Put(level, p + QStringLiteral("ОсобыеУсловияТруда/ОснованиеОУТ"), spec);
+    PutOrRemove(level, p + QStringLiteral("ОсобыеУсловияТруда/ПозицияСписка"), Up(r.Str(f("PosCode"))),
+                p + QStringLiteral("ОсобыеУсловияТруда/ПозицияСписка"));
   }
   // Calculated service: three numbers.
   const bool konv = t == RecType::PSTZH || t == RecType::PLGT;
@@ -315,88 +315,88 @@ void TFormatXML::WriteFeatures(int level, const QString& prefix, const TRecord& 
   const qint64 n2 = r.Int(f(konv ? "StgInfo2" : "StgMonths"));
   const qint64 n3 = NumberText(r.Str(f(konv ? "StgInfo3" : "StgDays")));
   const QString stg = r.Str(f("StgReason")).trimmed();
-  const QString is = p + S("ИсчисляемыйСтаж/");
+  const QString is = p + QStringLiteral("ИсчисляемыйСтаж/");
   if (n1 == 0 && n2 == 0 && n3 == 0) {
-    xml_.RemoveElement(level, p + S("ИсчисляемыйСтаж"));
+    xml_.RemoveElement(level, p + QStringLiteral("ИсчисляемыйСтаж"));
   } else {
-    Put(level, is + S("ОснованиеИС"), stg);
-    if (stg == S("ВОДОЛАЗ")) {
+    Put(level, is + QStringLiteral("ОснованиеИС"), stg);
+    if (stg == QStringLiteral("ВОДОЛАЗ")) {
       if (n2 + n3 != 0) {
-        PutNumber(level, is + S("ВыработкаВчасах/Часы"), n2);
-        PutNumber(level, is + S("ВыработкаВчасах/Минуты"), n3);
+        PutNumber(level, is + QStringLiteral("ВыработкаВчасах/Часы"), n2);
+        PutNumber(level, is + QStringLiteral("ВыработкаВчасах/Минуты"), n3);
       }
-      xml_.RemoveElement(level, is + S("ВыработкаКалендарная"));
+      xml_.RemoveElement(level, is + QStringLiteral("ВыработкаКалендарная"));
     } else {
-      xml_.RemoveElement(level, is + S("ВыработкаВчасах"));
+      xml_.RemoveElement(level, is + QStringLiteral("ВыработкаВчасах"));
       const std::pair<qint64, const char*> parts[] = {{n1, "ВсеГоды"}, {n2, "ВсеМесяцы"}, {n3, "ВсеДни"}};
       for (const auto& [v, name] : parts) {
-        if (v) PutNumber(level, is + S("ВыработкаКалендарная/") + S(name), v);
-        else xml_.RemoveElement(level, is + S("ВыработкаКалендарная/") + S(name));
+        if (v) PutNumber(level, is + QStringLiteral("ВыработкаКалендарная/") + S(name), v);
+        else xml_.RemoveElement(level, is + QStringLiteral("ВыработкаКалендарная/") + S(name));
       }
     }
   }
   // Child care, leave and the like share the text of the third number.
   const QString child = r.Str(f(konv ? "StgInfo3" : "StgDays")).trimmed();
-  if (Within(child, kChildCodes)) Put(level, p + S("ДекретДети"), child);
-  else xml_.RemoveElement(level, p + S("ДекретДети"));
+  if (Within(child, kChildCodes)) Put(level, p + QStringLiteral("ДекретДети"), child);
+  else xml_.RemoveElement(level, p + QStringLiteral("ДекретДети"));
   // Long service.
   const QString wrk = r.Str(f("WrkReason")).trimmed();
-  const QString vl = p + S("ВыслугаЛет/");
+  const QString vl = p + QStringLiteral("ВыслугаЛет/");
   if (wrk.isEmpty()) {
-    xml_.RemoveElement(level, p + S("ВыслугаЛет"));
+    xml_.RemoveElement(level, p + QStringLiteral("ВыслугаЛет"));
   } else {
-    Put(level, vl + S("ОснованиеВЛ"), wrk);
+    Put(level, vl + QStringLiteral("ОснованиеВЛ"), wrk);
     const qint64 m = r.Int(f("WrkMonths")), d = r.Int(f("WrkDays"));
     const double share = r.Real(f("WrkShare"));
-    if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, vl + S("КодИсчисления"), m);
-    else xml_.RemoveElement(level, vl + S("КодИсчисления"));
+    if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, vl + QStringLiteral("КодИсчисления"), m);
+    else xml_.RemoveElement(level, vl + QStringLiteral("КодИсчисления"));
     if ((Within(wrk, kWorkHours1) || Within(wrk, kWorkHours2)) && m + d != 0) {
-      PutNumber(level, vl + S("ВыработкаВчасах/Часы"), m);
-      PutNumber(level, vl + S("ВыработкаВчасах/Минуты"), d);
+      PutNumber(level, vl + QStringLiteral("ВыработкаВчасах/Часы"), m);
+      PutNumber(level, vl + QStringLiteral("ВыработкаВчасах/Минуты"), d);
     } else {
-      xml_.RemoveElement(level, vl + S("ВыработкаВчасах"));
+      xml_.RemoveElement(level, vl + QStringLiteral("ВыработкаВчасах"));
     }
     if (Within(wrk, kWorkCalendar) && m + d != 0) {
-      PutNumber(level, vl + S("ВыработкаКалендарная/ВсеМесяцы"), m);
-      PutNumber(level, vl + S("ВыработкаКалендарная/ВсеДни"), d);
+      PutNumber(level, vl + QStringLiteral("ВыработкаКалендарная/ВсеМесяцы"), m);
+      PutNumber(level, vl + QStringLiteral("ВыработкаКалендарная/ВсеДни"), d);
     } else {
-      xml_.RemoveElement(level, vl + S("ВыработкаКалендарная"));
+      xml_.RemoveElement(level, vl + QStringLiteral("ВыработкаКалендарная"));
     }
-    if ((Within(wrk, kWorkShare) || Within(wrk, kWorkHours1)) && share > 0) PutMoney(level, vl + S("ДоляСтавки"), share);
-    else xml_.RemoveElement(level, vl + S("ДоляСтавки"));
+    if ((Within(wrk, kWorkShare) || Within(wrk, kWorkHours1)) && share > 0) PutMoney(level, vl + QStringLiteral("ДоляСтавки"), share);
+    else xml_.RemoveElement(level, vl + QStringLiteral("ДоляСтавки"));
   }
 }
 
 // Work periods at `blockLevel` (2 for SZV-1/3/4-1, 3 for SZV-K) with their
 // additional lines one level deeper.
 void TFormatXML::WritePeriods(int level, const std::vector<const TRecordNode*>& periods, bool conversion) {
-  const QString main = conversion ? S("ОсновнаяСтрока/") : QString();
-  const QString features = S("ОсновнаяСтрока/ОсобенностиУчета/");
+  const QString main = conversion ? QStringLiteral("ОсновнаяСтрока/") : QString();
+  const QString features = QStringLiteral("ОсновнаяСтрока/ОсобенностиУчета/");
   int number = 0;
   for (const TRecordNode* pn : periods) {
     const TRecord& p = pn->record;
     const int t = p.Type();
     ++number;
     const int numberField = RecordCatalogue::FieldIndex(t, "Number");
-    PutNumber(level, S("НомерСтроки"), p.Int(numberField) ? p.Int(numberField) : number);
-    xml_.PutDate(level, main + S("ДатаНачалаПериода"), p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
-    xml_.PutDate(level, main + S("ДатаКонцаПериода"), p.Date(RecordCatalogue::FieldIndex(t, "End")));
+    PutNumber(level, QStringLiteral("НомерСтроки"), p.Int(numberField) ? p.Int(numberField) : number);
+    xml_.PutDate(level, main + QStringLiteral("ДатаНачалаПериода"), p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
+    xml_.PutDate(level, main + QStringLiteral("ДатаКонцаПериода"), p.Date(RecordCatalogue::FieldIndex(t, "End")));
     WriteFeatures(level, features, p, conversion);
     if (conversion)
-      PutOrRemove(level, S("ОсновнаяСтрока/ПрофессияДолжность"), p.Str(Pstzh::Profession).trimmed(),
-                  S("ОсновнаяСтрока/ПрофессияДолжность"));
+      PutOrRemove(level, QStringLiteral("ОсновнаяСтрока/ПрофессияДолжность"), p.Str(Pstzh::Profession).trimmed(),
+                  QStringLiteral("ОсновнаяСтрока/ПрофессияДолжность"));
     const int lineType = conversion ? RecType::PLGT : RecType::LGOT;
     const auto lines = pn->Children(lineType);
     if (lines.empty()) {
-      xml_.RemoveElement(level, S("ДополнительныеСтроки"));
+      xml_.RemoveElement(level, QStringLiteral("ДополнительныеСтроки"));
     } else {
-      PutNumber(level, S("ДополнительныеСтроки/Количество"), qint64(lines.size()));
-      xml_.OpenBlock(level + 1, S("ДополнительныеСтроки"), S("ОсобенностиУчета"));
+      PutNumber(level, QStringLiteral("ДополнительныеСтроки/Количество"), qint64(lines.size()));
+      xml_.OpenBlock(level + 1, QStringLiteral("ДополнительныеСтроки"), QStringLiteral("ОсобенностиУчета"));
       for (const TRecordNode* ln : lines) {
         WriteFeatures(level + 1, QString(), ln->record, conversion);
         if (conversion)
-          PutOrRemove(level + 1, S("ПрофессияДолжность"), ln->record.Str(Plgt::Profession).trimmed(),
-                      S("ПрофессияДолжность"));
+          PutOrRemove(level + 1, QStringLiteral("ПрофессияДолжность"), ln->record.Str(Plgt::Profession).trimmed(),
+                      QStringLiteral("ПрофессияДолжность"));
         xml_.CloseBlock(level + 1);
       }
     }
@@ -411,53 +411,53 @@ void TFormatXML::WriteSzv13() {
   const bool three = r.Type() == RecType::IN30;
   // The two records share their first fields; the rest by name.
   auto f = [&](const char* name) { return RecordCatalogue::FieldIndex(r.Type(), name); };
-  PutOrRemove(0, S("ТипСведений"), Long(r.Str(In20::FormType)), S("ТипСведений"));
-  Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(In20::InsNum)));
-  xml_.PutName(0, S("ФИО"), Up(r.Str(In20::Surname)), Up(r.Str(In20::FirstName)), Up(r.Str(In20::Patronymic)));
-  WriteEmployer(0, S("Работодатель"));
-  xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(f("FillDate")));
+  PutOrRemove(0, QStringLiteral("ТипСведений"), Long(r.Str(In20::FormType)), QStringLiteral("ТипСведений"));
+  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(In20::InsNum)));
+  xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(In20::Surname)), Up(r.Str(In20::FirstName)), Up(r.Str(In20::Patronymic)));
+  WriteEmployer(0, QStringLiteral("Работодатель"));
+  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(f("FillDate")));
   const QString category = r.Str(f("Category")).trimmed();
   WriteCategory(0, QString(), category.isEmpty() ? pachk_.Str(Pachk::Category) : category);
   WriteTariff(0, three ? r.Str(In30::AddTariff) : pachk_.Str(Pachk::AddTariff), QString());
-  PutNumber(0, S("Квартал"), r.Int(In20::Quarter));
-  PutNumber(0, S("Год"), r.Int(In20::Year));
+  PutNumber(0, QStringLiteral("Квартал"), r.Int(In20::Quarter));
+  PutNumber(0, QStringLiteral("Год"), r.Int(In20::Year));
   if (r.Str(f("ContractNum")).trimmed().isEmpty()) {
-    xml_.RemoveElement(0, S("СведенияОдоговоре"));
+    xml_.RemoveElement(0, QStringLiteral("СведенияОдоговоре"));
   } else {
-    Put(0, S("СведенияОдоговоре/Номер"), r.Str(f("ContractNum")).trimmed());
-    xml_.PutDate(0, S("СведенияОдоговоре/ДатаЗаключения"), r.Date(f("ContractDate")));
-    Put(0, S("СведенияОдоговоре/КодВидаВыплаты"), r.Str(f("PayKind")).trimmed());
-    Put(0, S("СведенияОдоговоре/НазваниеВидаВыплаты"), r.Str(f("PayKindName")).trimmed());
+    Put(0, QStringLiteral("СведенияОдоговоре/Номер"), r.Str(f("ContractNum")).trimmed());
+    xml_.PutDate(0, QStringLiteral("СведенияОдоговоре/ДатаЗаключения"), r.Date(f("ContractDate")));
+    Put(0, QStringLiteral("СведенияОдоговоре/КодВидаВыплаты"), r.Str(f("PayKind")).trimmed());
+    Put(0, QStringLiteral("СведенияОдоговоре/НазваниеВидаВыплаты"), r.Str(f("PayKindName")).trimmed());
   }
-  Put(0, S("Валюта"), r.Str(f("Currency")).trimmed());
+  Put(0, QStringLiteral("Валюта"), r.Str(f("Currency")).trimmed());
   if (three) {
-    PutMoney(0, S("СуммаЗаработкаСначалаГода"), r.Real(In30::EarningsYear));
-    PutMoney(0, S("СуммаВзносовСначалаГода"), r.Real(In30::ContribYear));
+    PutMoney(0, QStringLiteral("СуммаЗаработкаСначалаГода"), r.Real(In30::EarningsYear));
+    PutMoney(0, QStringLiteral("СуммаВзносовСначалаГода"), r.Real(In30::ContribYear));
   } else {
-    PutMoney(0, S("ВзносыРаботодателя"), r.Real(In20::SumEmployer));
-    PutMoney(0, S("ВзносыРаботника"), r.Real(In20::SumEmployee));
+    PutMoney(0, QStringLiteral("ВзносыРаботодателя"), r.Real(In20::SumEmployer));
+    PutMoney(0, QStringLiteral("ВзносыРаботника"), r.Real(In20::SumEmployee));
   }
   const auto months = doc_.Children(RecType::NCHSL);
   const auto periods = doc_.Children(RecType::STAZH);
-  PutNumber(0, S("Заработок/Количество"), qint64(months.size()));
-  PutNumber(0, S("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
-  xml_.OpenBlock(2, S("Заработок"), S("СтрокаЗаработка"));
+  PutNumber(0, QStringLiteral("Заработок/Количество"), qint64(months.size()));
+  PutNumber(0, QStringLiteral("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
+  xml_.OpenBlock(2, QStringLiteral("Заработок"), QStringLiteral("СтрокаЗаработка"));
   for (const TRecordNode* m : months) {
-    Put(2, S("ТипСтроки"), S("МЕСЯЦ"));
-    PutNumber(2, S("Месяц"), m->record.Int(Nchsl::Month));
-    PutMoney(2, S("НачисленоВсего"), m->record.Real(Nchsl::Sum));
-    PutMoney(2, S("НачисленоПоБольничным"), m->record.Real(Nchsl::SumDisability));
+    Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("МЕСЯЦ"));
+    PutNumber(2, QStringLiteral("Месяц"), m->record.Int(Nchsl::Month));
+    PutMoney(2, QStringLiteral("НачисленоВсего"), m->record.Real(Nchsl::Sum));
+    PutMoney(2, QStringLiteral("НачисленоПоБольничным"), m->record.Real(Nchsl::SumDisability));
     xml_.CloseBlock(2);
   }
-  Put(2, S("ТипСтроки"), S("ИТОГО"));
-  xml_.RemoveElement(2, S("Месяц"));
-  PutMoney(2, S("НачисленоВсего"), r.Real(f("SumEarnings")));
-  PutMoney(2, S("НачисленоПоБольничным"), r.Real(f("SumDisability")));
+  Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("ИТОГО"));
+  xml_.RemoveElement(2, QStringLiteral("Месяц"));
+  PutMoney(2, QStringLiteral("НачисленоВсего"), r.Real(f("SumEarnings")));
+  PutMoney(2, QStringLiteral("НачисленоПоБольничным"), r.Real(f("SumDisability")));
   xml_.CloseBlock(2);
   if (periods.empty()) {
-    xml_.OpenBlock(2, S("ВсеПериодыРаботы"), S("ПериодРаботы"));
+    xml_.OpenBlock(2, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
   } else {
-    xml_.OpenBlock(2, S("ВсеПериодыРаботы"), S("ПериодРаботы"));
+    xml_.OpenBlock(2, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
     WritePeriods(2, periods, false);
   }
 }
@@ -468,72 +468,72 @@ void TFormatXML::WriteSzv4() {
   const TRecord& r = doc_.record;
   const bool full = r.Type() == RecType::IN41;
   auto f = [&](const char* name) { return RecordCatalogue::FieldIndex(r.Type(), name); };
-  Put(0, S("ТипСведений"), Long(pachk_.Str(Pachk::InfoType)));
-  PutOrRemove(0, S("ВидКорректировки"), Long(pachk_.Str(Pachk::CorrType)), S("ВидКорректировки"));
-  Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(f("InsNum"))));
-  xml_.PutName(0, S("ФИО"), Up(r.Str(f("Surname"))), Up(r.Str(f("FirstName"))), Up(r.Str(f("Patronymic"))));
+  Put(0, QStringLiteral("ТипСведений"), Long(pachk_.Str(Pachk::InfoType)));
+  PutOrRemove(0, QStringLiteral("ВидКорректировки"), Long(pachk_.Str(Pachk::CorrType)), QStringLiteral("ВидКорректировки"));
+  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(f("InsNum"))));
+  xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(f("Surname"))), Up(r.Str(f("FirstName"))), Up(r.Str(f("Patronymic"))));
   const TAddressBlock& a = r.Address(f("Address"));
-  xml_.PutAddress(0, QString(), S("АдресЗЛ"), a, CountryName(a.country));
-  WriteEmployer(0, S("Страхователь"));
-  PutNumber(0, S("РасчетныйПериод"), r.Int(f("Year")));
-  xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(f("FillDate")));
+  xml_.PutAddress(0, QString(), QStringLiteral("АдресЗЛ"), a, CountryName(a.country));
+  WriteEmployer(0, QStringLiteral("Страхователь"));
+  PutNumber(0, QStringLiteral("РасчетныйПериод"), r.Int(f("Year")));
+  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(f("FillDate")));
   WriteCategory(0, QString(), pachk_.Str(Pachk::Category));
   WriteTariff(0, pachk_.Str(Pachk::AddTariff), QString());
-  PutMoney(0, S("НачисленоВзносовОсновных/Страховые"), r.Real(f("SumInsurance")));
-  PutMoney(0, S("НачисленоВзносовОсновных/Накопительные"), r.Real(f("SumFunded")));
-  PutMoney(0, S("НачисленоВзносовОсновных/Дополнительные"), r.Real(f("SumAddTariff")));
+  PutMoney(0, QStringLiteral("НачисленоВзносовОсновных/Страховые"), r.Real(f("SumInsurance")));
+  PutMoney(0, QStringLiteral("НачисленоВзносовОсновных/Накопительные"), r.Real(f("SumFunded")));
+  PutMoney(0, QStringLiteral("НачисленоВзносовОсновных/Дополнительные"), r.Real(f("SumAddTariff")));
   const double prevIns = full ? r.Real(In41::PrevInsurance) : 0, prevFun = full ? r.Real(In41::PrevFunded) : 0;
   if (prevIns + prevFun > 0) {
-    PutMoney(0, S("НачисленоВзносовРанее/Страховые"), prevIns);
-    PutMoney(0, S("НачисленоВзносовРанее/Накопительные"), prevFun);
+    PutMoney(0, QStringLiteral("НачисленоВзносовРанее/Страховые"), prevIns);
+    PutMoney(0, QStringLiteral("НачисленоВзносовРанее/Накопительные"), prevFun);
   } else {
-    xml_.RemoveElement(0, S("НачисленоВзносовРанее"));
+    xml_.RemoveElement(0, QStringLiteral("НачисленоВзносовРанее"));
   }
   const std::pair<const char*, std::pair<const char*, const char*>> times[] = {
       {"БольничныеЛисты", {"DisMonths", "DisDays"}}, {"АдминистративныйОтпуск", {"LeaveMonths", "LeaveDays"}}};
   for (const auto& [element, fields] : times) {
     const qint64 m = r.Int(f(fields.first)), d = r.Int(f(fields.second));
     if (m + d != 0) {
-      Put(0, S(element) + S("/ВсеГоды"), S("0"));
-      PutNumber(0, S(element) + S("/ВсеМесяцы"), m);
-      PutNumber(0, S(element) + S("/ВсеДни"), d);
+      Put(0, S(element) + QStringLiteral("/ВсеГоды"), QStringLiteral("0"));
+      PutNumber(0, S(element) + QStringLiteral("/ВсеМесяцы"), m);
+      PutNumber(0, S(element) + QStringLiteral("/ВсеДни"), d);
     } else {
       xml_.RemoveElement(0, S(element));
     }
   }
   if (full) {
     const auto periods = doc_.Children(RecType::STAZH);
-    PutNumber(0, S("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
-    xml_.OpenBlock(2, S("ВсеПериодыРаботы"), S("ПериодРаботы"));
+    PutNumber(0, QStringLiteral("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
+    xml_.OpenBlock(2, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
     WritePeriods(2, periods, false);
     return;
   }
   const qint32 begin = r.Date(In42::PeriodBegin);
   if (DateStr::IsEmptyDate(begin) || begin < 19800102) {
-    xml_.RemoveElement(0, S("ВсеПериодыРаботы"));
+    xml_.RemoveElement(0, QStringLiteral("ВсеПериодыРаботы"));
     return;
   }
-  Put(0, S("ВсеПериодыРаботы/Количество"), S("1"));
-  Put(0, S("ВсеПериодыРаботы/НомерСтроки"), S("1"));
-  xml_.PutDate(0, S("ВсеПериодыРаботы/ДатаНачалаПериода"), begin);
-  xml_.PutDate(0, S("ВсеПериодыРаботы/ДатаКонцаПериода"), r.Date(In42::PeriodEnd));
+  Put(0, QStringLiteral("ВсеПериодыРаботы/Количество"), QStringLiteral("1"));
+  Put(0, QStringLiteral("ВсеПериодыРаботы/НомерСтроки"), QStringLiteral("1"));
+  xml_.PutDate(0, QStringLiteral("ВсеПериодыРаботы/ДатаНачалаПериода"), begin);
+  xml_.PutDate(0, QStringLiteral("ВсеПериодыРаботы/ДатаКонцаПериода"), r.Date(In42::PeriodEnd));
 }
 
 // --- ADV-11 --------------------------------------------------------------------
 
 void TFormatXML::WriteAdv11() {
   const TRecord& r = doc_.record;
-  WriteEmployer(0, S("Страхователь"));
-  PutNumber(0, S("РасчетныйПериод"), r.Int(Vupl::Year));
-  xml_.PutDate(0, S("ДатаВедомости"), r.Date(Vupl::Date));
-  Put(0, S("ТипАДВ-11"), r.Str(Vupl::FormTypeText).trimmed());
-  PutNumber(0, S("ЧислоПачек"), r.Int(Vupl::PackCount));
-  PutNumber(0, S("ЧислоЗастрахованныхЛиц"), r.Int(Vupl::PersonCount));
+  WriteEmployer(0, QStringLiteral("Страхователь"));
+  PutNumber(0, QStringLiteral("РасчетныйПериод"), r.Int(Vupl::Year));
+  xml_.PutDate(0, QStringLiteral("ДатаВедомости"), r.Date(Vupl::Date));
+  Put(0, QStringLiteral("ТипАДВ-11"), r.Str(Vupl::FormTypeText).trimmed());
+  PutNumber(0, QStringLiteral("ЧислоПачек"), r.Int(Vupl::PackCount));
+  PutNumber(0, QStringLiteral("ЧислоЗастрахованныхЛиц"), r.Int(Vupl::PersonCount));
   WriteCategory(0, QString(), r.Str(Vupl::Category));
   WriteTariff(0, r.Str(Vupl::AddTariff), QString());
-  PutMoney(0, S("НачисленияЗаПериод/Страховые"), r.Real(Vupl::AccInsurance));
-  PutMoney(0, S("НачисленияЗаПериод/Накопительные"), r.Real(Vupl::AccFunded));
-  PutMoney(0, S("НачисленияЗаПериод/Дополнительные"), r.Real(Vupl::AccAddTariff));
+  PutMoney(0, QStringLiteral("НачисленияЗаПериод/Страховые"), r.Real(Vupl::AccInsurance));
+  PutMoney(0, QStringLiteral("НачисленияЗаПериод/Накопительные"), r.Real(Vupl::AccFunded));
+  PutMoney(0, QStringLiteral("НачисленияЗаПериод/Дополнительные"), r.Real(Vupl::AccAddTariff));
   const std::tuple<const char*, int, int> sections[] = {
       {"ЗадолженностьНаНачало", RecType::ZNCHL, Vupl::DebtStartInsurance},
       {"УплатаЗаПериод", RecType::UPLCH, Vupl::PaidInsurance},
@@ -541,30 +541,30 @@ void TFormatXML::WriteAdv11() {
   };
   for (const auto& [name, type, total] : sections) {
     const auto lines = doc_.Children(type);
-    PutNumber(0, S(name) + S("/Количество"), qint64(lines.size()) + 1);
+    PutNumber(0, S(name) + QStringLiteral("/Количество"), qint64(lines.size()) + 1);
   }
-  Put(0, S("ПризнакТарифа"), r.Str(Vupl::TariffMark).trimmed());
-  xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(Vupl::FillDate));
+  Put(0, QStringLiteral("ПризнакТарифа"), r.Str(Vupl::TariffMark).trimmed());
+  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Vupl::FillDate));
   for (const auto& [name, type, total] : sections) {
     const auto lines = doc_.Children(type);
     if (lines.empty()) {
       xml_.RemoveElement(0, S(name));
       continue;
     }
-    xml_.OpenBlock(2, S(name), S("СуммаЗаПериод"));
+    xml_.OpenBlock(2, S(name), QStringLiteral("СуммаЗаПериод"));
     for (const TRecordNode* l : lines) {
-      Put(2, S("ТипСтроки"), S("ДЕТАЛЬНАЯ"));
-      PutNumber(2, S("РасчетныйПериод"), l->record.Int(YearSums::Year));
-      PutMoney(2, S("Страховые"), l->record.Real(YearSums::Insurance));
-      PutMoney(2, S("Накопительные"), l->record.Real(YearSums::Funded));
-      PutMoney(2, S("Дополнительные"), l->record.Real(YearSums::AddTariff));
+      Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("ДЕТАЛЬНАЯ"));
+      PutNumber(2, QStringLiteral("РасчетныйПериод"), l->record.Int(YearSums::Year));
+      PutMoney(2, QStringLiteral("Страховые"), l->record.Real(YearSums::Insurance));
+      PutMoney(2, QStringLiteral("Накопительные"), l->record.Real(YearSums::Funded));
+      PutMoney(2, QStringLiteral("Дополнительные"), l->record.Real(YearSums::AddTariff));
       xml_.CloseBlock(2);
     }
-    Put(2, S("ТипСтроки"), S("ИТОГО"));
-    xml_.RemoveElement(2, S("РасчетныйПериод"));
-    PutMoney(2, S("Страховые"), r.Real(total));
-    PutMoney(2, S("Накопительные"), r.Real(total + 1));
-    PutMoney(2, S("Дополнительные"), r.Real(total + 2));
+    Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("ИТОГО"));
+    xml_.RemoveElement(2, QStringLiteral("РасчетныйПериод"));
+    PutMoney(2, QStringLiteral("Страховые"), r.Real(total));
+    PutMoney(2, QStringLiteral("Накопительные"), r.Real(total + 1));
+    PutMoney(2, QStringLiteral("Дополнительные"), r.Real(total + 2));
     xml_.CloseBlock(2);
   }
 }
@@ -574,34 +574,34 @@ void TFormatXML::WriteAdv11() {
 void TFormatXML::WriteSzvk() {
   const TRecord& r = doc_.record;
   const QString info = r.Str(Konv::InfoType).trimmed().toUpper();
-  Put(0, S("ТипСведений"), info == S("ИСХД") ? S("ИСХОДНАЯ") : info == S("ПЕНС") ? S("ПЕНСИОННАЯ") : QString());
-  Put(0, S("ВидКорректировки"),
-      info == S("КОРР") ? S("КОРРЕКТИРУЮЩАЯ") : info == S("ОТМН") ? S("ОТМЕНЯЮЩАЯ") : QString());
-  Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Konv::InsNum)));
-  xml_.PutName(0, S("ФИО"), Up(r.Str(Konv::Surname)), Up(r.Str(Konv::FirstName)), Up(r.Str(Konv::Patronymic)));
+  Put(0, QStringLiteral("ТипСведений"), info == QStringLiteral("ИСХД") ? QStringLiteral("ИСХОДНАЯ") : info == QStringLiteral("ПЕНС") ? QStringLiteral("ПЕНСИОННАЯ") : QString());
+  Put(0, QStringLiteral("ВидКорректировки"),
+      info == QStringLiteral("КОРР") ? QStringLiteral("КОРРЕКТИРУЮЩАЯ") : info == QStringLiteral("ОТМН") ? QStringLiteral("ОТМЕНЯЮЩАЯ") : QString());
+  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Konv::InsNum)));
+  xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(Konv::Surname)), Up(r.Str(Konv::FirstName)), Up(r.Str(Konv::Patronymic)));
   const qint32 bd = r.Date(Konv::BirthDate);
-  if (r.Str(Konv::BirthKind).trimmed() == S("ОСОБАЯ"))
-    xml_.PutBirthDate(0, S("ДатаРождения"), int(r.Int(Konv::BirthDay)), int(r.Int(Konv::BirthMonth)),
+  if (r.Str(Konv::BirthKind).trimmed() == QStringLiteral("ОСОБАЯ"))
+    xml_.PutBirthDate(0, QStringLiteral("ДатаРождения"), int(r.Int(Konv::BirthDay)), int(r.Int(Konv::BirthMonth)),
                       int(r.Int(Konv::BirthYear)));
   else if (!DateStr::IsEmptyDate(bd))
-    xml_.PutBirthDate(0, S("ДатаРождения"), bd % 100, bd / 100 % 100, bd / 10000);
+    xml_.PutBirthDate(0, QStringLiteral("ДатаРождения"), bd % 100, bd / 100 % 100, bd / 10000);
   const QString live = r.Str(Konv::LiveCond).trimmed();
   if (live.isEmpty()) {
-    xml_.RemoveElement(0, S("ТерриториальныеУсловияНа31.12.2001"));
+    xml_.RemoveElement(0, QStringLiteral("ТерриториальныеУсловияНа31.12.2001"));
   } else {
-    Put(0, S("ТерриториальныеУсловияНа31.12.2001/ОснованиеТУ"), live);
-    PutMoney(0, S("ТерриториальныеУсловияНа31.12.2001/Коэффициент"), r.Real(Konv::DistrictCoef));
+    Put(0, QStringLiteral("ТерриториальныеУсловияНа31.12.2001/ОснованиеТУ"), live);
+    PutMoney(0, QStringLiteral("ТерриториальныеУсловияНа31.12.2001/Коэффициент"), r.Real(Konv::DistrictCoef));
   }
-  xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(Konv::FillDate));
+  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Konv::FillDate));
   const auto orgs = doc_.Children(RecType::DEYAT);
-  PutNumber(0, S("СтажДоРегистрации/Количество"), qint64(orgs.size()));
-  xml_.OpenBlock(2, S("СтажДоРегистрации"), S("ПериодДеятельности"));
+  PutNumber(0, QStringLiteral("СтажДоРегистрации/Количество"), qint64(orgs.size()));
+  xml_.OpenBlock(2, QStringLiteral("СтажДоРегистрации"), QStringLiteral("ПериодДеятельности"));
   for (const TRecordNode* o : orgs) {
-    Put(2, S("ВидДеятельности"), o->record.Str(Deyat::ActCode).trimmed());
-    Put(2, S("НаименованиеОрганизации"), o->record.Str(Deyat::OrgName).trimmed());
+    Put(2, QStringLiteral("ВидДеятельности"), o->record.Str(Deyat::ActCode).trimmed());
+    Put(2, QStringLiteral("НаименованиеОрганизации"), o->record.Str(Deyat::OrgName).trimmed());
     const auto periods = o->Children(RecType::PSTZH);
-    PutNumber(2, S("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
-    xml_.OpenBlock(3, S("ВсеПериодыРаботы"), S("ПериодРаботы"));
+    PutNumber(2, QStringLiteral("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
+    xml_.OpenBlock(3, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
     WritePeriods(3, periods, true);
     xml_.CloseBlock(2);
   }
@@ -612,17 +612,17 @@ void TFormatXML::WriteSzvk() {
 void TFormatXML::WriteDsv() {
   const TRecord& r = doc_.record;
   if (r.Type() == RecType::DSV1) {
-    Put(0, S("НаименованиеТерриториальногоОрганаПФР"), Up(r.Str(Dsv1::BodyName)));
-    xml_.PutName(0, S("ФИО"), Up(r.Str(Dsv1::Surname)), Up(r.Str(Dsv1::FirstName)), Up(r.Str(Dsv1::Patronymic)));
-    Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dsv1::InsNum)));
+    Put(0, QStringLiteral("НаименованиеТерриториальногоОрганаПФР"), Up(r.Str(Dsv1::BodyName)));
+    xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(Dsv1::Surname)), Up(r.Str(Dsv1::FirstName)), Up(r.Str(Dsv1::Patronymic)));
+    Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dsv1::InsNum)));
     const TAddressBlock& a = r.Address(Dsv1::Address);
-    xml_.PutAddress(0, QString(), S("АдресМестаЖительства"), a, CountryName(a.country));
-    xml_.PutDate(0, S("ДатаЗаполнения"), r.Date(Dsv1::FillDate));
+    xml_.PutAddress(0, QString(), QStringLiteral("АдресМестаЖительства"), a, CountryName(a.country));
+    xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Dsv1::FillDate));
     return;
   }
-  Put(0, S("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dsv3::InsNum)));
-  xml_.PutName(0, S("ФИО"), Up(r.Str(Dsv3::Surname)), Up(r.Str(Dsv3::FirstName)), Up(r.Str(Dsv3::Patronymic)));
-  WriteEmployer(0, S("Работодатель"));
-  PutMoney(0, S("СуммаДСВРаботника"), r.Real(Dsv3::SumEmployee));
-  PutMoney(0, S("СуммаДСВРаботодателя"), r.Real(Dsv3::SumEmployer));
+  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dsv3::InsNum)));
+  xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(Dsv3::Surname)), Up(r.Str(Dsv3::FirstName)), Up(r.Str(Dsv3::Patronymic)));
+  WriteEmployer(0, QStringLiteral("Работодатель"));
+  PutMoney(0, QStringLiteral("СуммаДСВРаботника"), r.Real(Dsv3::SumEmployee));
+  PutMoney(0, QStringLiteral("СуммаДСВРаботодателя"), r.Real(Dsv3::SumEmployer));
 }

@@ -13,9 +13,9 @@
 #include "platform/user_io.h"
 #include "stage/date_str.h"
 
-namespace {
+QByteArray TXMLDataFromSPU::Ansi(const QString& s) { return Text::ToAnsi(s); }
 
-QByteArray Ansi(const QString& s) { return Text::ToAnsi(s); }
+namespace {
 
 bool NameIs(pugi::xml_node n, const QByteArray& name) {
   return n.type() == pugi::node_element && std::strcmp(n.name(), name.constData()) == 0;
@@ -95,17 +95,76 @@ pugi::xml_node TXMLDataFromSPU::FindFrom(pugi::xml_node node, const TNames& name
 
 pugi::xml_node TXMLDataFromSPU::FindAnywhere(const TNames& names) const {
   if (names.empty()) return {};
-  for (pugi::xml_node n = dom_.first_child(); n; n = NextInOrder(n)) {
+  for (pugi::xml_node n = dom_.first_child(); n;) {
     pugi::xml_node out;
     if (NameIs(n, names[0]) && MatchChain(n, names, 1, out)) return out;
+    if (!docElement_.isEmpty() && NameIs(n, docElement_)) {
+      // Over the document, not into it.
+      while (n && n.type() != pugi::node_document && !n.next_sibling()) n = n.parent();
+      n = (n && n.type() != pugi::node_document) ? n.next_sibling() : pugi::xml_node();
+      continue;
+    }
+    n = NextInOrder(n);
   }
+  return {};
+}
+
+void TXMLDataFromSPU::Enter(int level, pugi::xml_node node) {
+  if (level < 0 || level >= kLevels) return;
+  node_[level] = node;
+  if (level != 0 || !escaped_) return;
+  for (auto& v : docIndex_) v.clear();
+  if (!node) return;
+  // The document's elements in document order, the document itself aside.
+  for (pugi::xml_node n = node.first_child(); n;) {
+    if (n.type() == pugi::node_element) docIndex_[QByteArray(n.name())].push_back(n);
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n != node && !n.next_sibling()) n = n.parent();
+    n = n == node ? pugi::xml_node() : n.next_sibling();
+  }
+}
+
+pugi::xml_node TXMLDataFromSPU::PatternOf(int level) const {
+  if (escaped_) return {};  // a read file has no patterns
+  if (level == 0) return docPattern_;
+  if (level >= 2 && level < kLevels) return blockPattern_[level];
   return {};
 }
 
 pugi::xml_node TXMLDataFromSPU::Find(int level, const QString& path) {
   const TNames& names = Split(path);
   if (level == 1) return FindAnywhere(names);
-  return FindFrom(Base(level), names, 0);
+  if (level == 0 && escaped_ && !names.empty()) {
+    // The first element of the first name, in document order, that holds
+    // the rest of the path: the search's own answer.
+    const auto it = docIndex_.constFind(names[0]);
+    if (it == docIndex_.cend()) return {};
+    for (const pugi::xml_node c : *it) {
+      if (names.size() == 1) return c;
+      if (pugi::xml_node r = FindFrom(c, names, 1)) return r;
+    }
+    return {};
+  }
+  const pugi::xml_node base = Base(level);
+  const pugi::xml_node pattern = PatternOf(level);
+  QHash<QString, TNames>* table = level >= 0 && level < kLevels ? chain_[level] : nullptr;
+  if (!base || !pattern || !table) return FindFrom(base, names, 0);
+  auto it = table->find(path);
+  if (it == table->end()) {
+    TNames chain;
+    for (pugi::xml_node n = FindFrom(pattern, names, 0); n && n != pattern; n = n.parent())
+      chain.insert(chain.begin(), QByteArray(n.name()));
+    it = table->insert(path, chain);
+  }
+  if (it->empty()) return {};
+  pugi::xml_node n = base;
+  for (const QByteArray& name : *it)
+    if (!(n = n.child(name.constData()))) break;
+  // Removed on the way: the general search decides.
+  return n ? n : FindFrom(base, names, 0);
 }
 
 // --- Writing -----------------------------------------------------------------
@@ -131,6 +190,9 @@ bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
   const QString fail = QStringLiteral("Ошибка загрузки файла шаблона для выгрузки ") + file;
   dom_.reset();
   patterns_.reset();
+  for (auto& c : chains_) c.clear();
+  chain_ = {};
+  docElement_.clear();
   buffer_.clear();
   escaped_ = false;
   node_ = {};
@@ -158,6 +220,7 @@ bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
   }
   docPattern_ = patterns_.append_copy(sample);
   pack_.remove_child(sample);
+  chain_[0] = &chains_[0][QByteArray(docPattern_.name())];
   counter_ = 2;
   MakeDocument();
   return true;
@@ -297,6 +360,7 @@ bool TXMLDataFromSPU::OpenBlock(int level, const QString& parentPath, const QStr
   if (blockPattern_[level]) patterns_.remove_child(blockPattern_[level]);
   blockPattern_[level] = patterns_.append_copy(sample);
   sample.parent().remove_child(sample);
+  chain_[level] = &chains_[level][QByteArray(blockPattern_[level].name())];
   blockParent_[level] = parent;
   blockPending_[level] = true;
   node_[level] = {};
@@ -425,6 +489,12 @@ bool TXMLDataFromSPU::Exists(int level, const QString& path) { return bool(Find(
 
 QString TXMLDataFromSPU::GetText(int level, const QString& path, bool* found) {
   const pugi::xml_node n = Find(level, path);
+  if (found) *found = bool(n);
+  return n ? TextOf(n) : QString();
+}
+
+QString TXMLDataFromSPU::TextBelow(pugi::xml_node node, const QString& path, bool* found) {
+  const pugi::xml_node n = path.isEmpty() ? node : FindFrom(node, Split(path), 0);
   if (found) *found = bool(n);
   return n ? TextOf(n) : QString();
 }

@@ -70,7 +70,11 @@ public:
   // Every element of that name, in document order.
   std::vector<pugi::xml_node> ElementsNamed(const QString& name) const;
   // Makes `node` the node of a level (the document read, a block read).
-  void Enter(int level, pugi::xml_node node) { node_[level] = node; }
+  void Enter(int level, pugi::xml_node node);
+  // Elements of this name are the documents: searches of the whole file
+  // (level 1) pass over them, so that a pack value is never taken from a
+  // document.
+  void SetDocumentElement(const QString& name) { docElement_ = Ansi(name); }
   // The blocks of the container at `path` of a level: its child elements
   // but its "Количество".
   std::vector<pugi::xml_node> Blocks(int level, const QString& path);
@@ -79,6 +83,9 @@ public:
   QString GetText(int level, const QString& path, bool* found = nullptr);
   // The texts of the element and of everything inside it, in order.
   QString GetWholeText(int level, const QString& path, bool* found = nullptr);
+  // The element at a path of a level, and texts below an element found so.
+  pugi::xml_node Node(int level, const QString& path) { return Find(level, path); }
+  QString TextBelow(pugi::xml_node node, const QString& path, bool* found = nullptr);
 
   // The DOM itself, for tests that look at what was built.
   const pugi::xml_document& Dom() const { return dom_; }
@@ -115,4 +122,18 @@ private:
   std::array<bool, kLevels> blockPending_{};
   int counter_ = 0;
   QHash<QString, TNames> paths_;
+  // Writing fills fresh copies of the patterns, so a path leads through the
+  // same element names in every copy: the names found once in the pattern
+  // (by level, pattern and path) are followed child by child afterwards.
+  // Empty: the pattern has no such element, so no copy has.
+  // Per level, per pattern name: path -> names; `chain_` points at the
+  // table of the pattern each level fills now.
+  std::array<QHash<QByteArray, QHash<QString, TNames>>, kLevels> chains_;
+  std::array<QHash<QString, TNames>*, kLevels> chain_{};
+  // A read document's elements by name, in document order: its look-ups
+  // start here instead of walking the document each time.
+  QHash<QByteArray, std::vector<pugi::xml_node>> docIndex_;
+  QByteArray docElement_;
+  static QByteArray Ansi(const QString& s);
+  pugi::xml_node PatternOf(int level) const;
 };
