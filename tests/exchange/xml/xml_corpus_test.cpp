@@ -20,7 +20,9 @@ TEST(XmlCorpus, EveryKeptInputReadsToAnEnd) {
     const TXmlReadThrough r = ReadXmlThrough(f.readAll(), 100000);
     opened += r.opened;
     documents += r.documents;
-    if (!r.opened) EXPECT_FALSE(r.error.isEmpty()) << name.toStdString();
+    if (!r.opened) {
+      EXPECT_FALSE(r.error.isEmpty()) << name.toStdString();
+    }
   }
   // The packs written by the program open and give their documents; the
   // unsafe ones are refused.
