@@ -1,0 +1,191 @@
+// The table engine's cursor: append, edit, post, cancel, delete and pack.
+#include "platform/dbf/dbf_table_impl.h"
+
+#include <cstring>
+#include <sys/mman.h>
+
+namespace Dbf {
+
+// ------------------------------------------------------------ editing
+
+void TDbfTableImpl::Post() {
+  if (state_ == TEditState::Browse) return;
+  TWrite w(*this);
+  // Memos first: the record must never point at blocks not yet written.
+  for (auto it = memoPending_.constBegin(); it != memoPending_.constEnd(); ++it) {
+    const TFieldLayout& f = hdr_.fields[it.key()];
+    quint32 block = 0;
+    if (!it.value().isEmpty()) {
+      if (!memo_.IsOpen())
+        throw TKvError(QStringLiteral("Не найден memo-файл таблицы %1").arg(Name()));
+      block = memo_.Write(it.value());
+    }
+    const QByteArray ptr = FormatMemoPointer(block, f.def.width);
+    std::memcpy(buf_.data() + f.offset, ptr.constData(), size_t(f.def.width));
+  }
+  quint32 rec = recNo_;
+  quint32 newCount = hdrCount_;
+  if (state_ == TEditState::Insert) {
+    // The file holds fewer records than its header counts (it was cut):
+    // a record written after the gap would leave junk between. Only an
+    // exclusive open repairs the header.
+    if (count_ < hdrCount_)
+      throw TKvError(QStringLiteral("Таблица %1 повреждена: в файле %2 записей из %3 указанных в заголовке. "
+                                    "Запись не добавлена. Выполните переиндексацию для исправления таблицы.")
+                         .arg(Name())
+                         .arg(count_)
+                         .arg(hdrCount_));
+    rec = hdrCount_ + 1;
+    newCount = rec;
+    QByteArray out = buf_;
+    out.append(char(0x1A));
+    dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+  } else {
+    dbf_.WriteAt(hdr_.RecordOffset(rec), buf_);
+  }
+  // The header goes last: until it is written the record is not counted.
+  count_ = qMax(count_, rec);
+  for (auto& ix : indexes_) ix->RecordWritten(rec, *this);
+  w.Finish(newCount);
+  InvalidateCache();
+  memoPending_.clear();
+  state_ = TEditState::Browse;
+  recNo_ = rec;
+  bof_ = eof_ = false;
+}
+
+void TDbfTableImpl::Cancel() {
+  if (state_ == TEditState::Edit) {
+    buf_ = savedBuf_;
+  } else if (state_ == TEditState::Insert) {
+    state_ = TEditState::Browse;
+    memoPending_.clear();
+    RestorePos(savedPos_);
+  }
+  memoPending_.clear();
+  state_ = TEditState::Browse;
+}
+
+void TDbfTableImpl::RestorePos(const TPosition& p) {
+  if (p.recNo == 0 || !GoTo(p.recNo)) {
+    SetNoRecord();
+    bof_ = p.bof;
+    eof_ = true;
+    return;
+  }
+  bof_ = p.bof;
+  eof_ = p.eof;
+}
+
+void TDbfTableImpl::RequireEditing() const {
+  RequireOpen();
+  if (state_ == TEditState::Browse)
+    throw TKvError(QStringLiteral("Таблица %1 не находится в режиме редактирования").arg(Name()));
+}
+
+void TDbfTableImpl::SetDeletedMark(bool deleted) {
+  RequireWritable();
+  if (state_ == TEditState::Insert) {
+    Cancel();
+    return;
+  }
+  if (state_ == TEditState::Edit) Cancel();
+  if (recNo_ == 0) throw TKvError(QStringLiteral("Нет текущей записи в таблице %1").arg(Name()));
+  TWrite w(*this);
+  const char mark = deleted ? '*' : ' ';
+  dbf_.WriteAt(hdr_.RecordOffset(recNo_), &mark, 1);
+  buf_[0] = mark;
+  w.Finish(hdrCount_);
+  InvalidateCache();
+}
+
+void TDbfTableImpl::Delete() {
+  if (state_ == TEditState::Insert) {
+    Cancel();
+    return;
+  }
+  SetDeletedMark(true);
+  if (showDeleted_ || recNo_ == 0) return;
+  // The deleted record drops out of view: move on as a data set does.
+  const TSnap s = Snap();
+  if (MoveNext()) {
+    bof_ = eof_ = false;
+    return;
+  }
+  Back(s);
+  if (MovePrior()) {
+    bof_ = eof_ = false;
+    return;
+  }
+  SetNoRecord();
+  bof_ = eof_ = true;
+}
+
+// ------------------------------------------------------------ index files
+
+void TDbfTableImpl::Pack() {
+  RequireExclusive(QStringLiteral("Упаковка"));
+  BrowseMode();
+  TWrite w(*this);
+  std::vector<quint32> map(count_, 0);
+  const QString tmpPath = path_ + QStringLiteral(".pack~");
+  QFile::remove(tmpPath);
+  TFileHandle out;
+  if (!out.Open(tmpPath, TFileHandle::TMode::CreateNew))
+    throw TKvError(QStringLiteral("Невозможно создать файл %1: %2").arg(tmpPath, TFileHandle::LastErrorText()));
+  bool done = false;
+  struct TCleanup {
+    QString p;
+    bool* done;
+    ~TCleanup() {
+      if (!*done) QFile::remove(p);
+    }
+  } cleanup{tmpPath, &done};
+  QByteArray head(hdr_.headerLength, '\0');
+  dbf_.ReadAt(0, head.data(), head.size());
+  out.WriteAt(0, head);
+  quint32 kept = 0;
+  QByteArray chunk;
+  qint64 at = hdr_.headerLength;
+  ForEach([&](quint32 rec, const Xb::TFieldSource&) {
+    const char* p = view_.Data();
+    if (p[0] == '*') return;
+    map[rec - 1] = ++kept;
+    chunk.append(p, hdr_.recordLength);
+    if (chunk.size() >= kBulkRead) {
+      out.WriteAt(at, chunk);
+      at += chunk.size();
+      chunk.clear();
+    }
+  });
+  chunk.append(char(0x1A));
+  out.WriteAt(at, chunk);
+  TDbfHeader::PatchCounts(head, QDate::currentDate(), kept, counter_ + 1);
+  out.WriteAt(1, head.constData() + 1, 19);
+  out.Sync();
+  // The new file takes over the locks before it takes the name.
+  if (!out.TryLock(kLockOpen, 1, true) || !out.TryLock(kLockWrite, 1, true))
+    throw TKvError(QStringLiteral("Не удалось заблокировать файл %1").arg(tmpPath));
+  if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path_).constData()) != 0)
+    throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(path_, TFileHandle::LastErrorText()));
+  done = true;
+  UnmapHeader();
+  dbf_ = std::move(out);
+  MapHeader();
+  if (fileLocked_) dbf_.TryLock(kLockFile, 1, true);  // the old file's locks went with it
+  // dbf_ now holds the write lock of the new file; the guard releases it.
+  hdr_.recordCount = kept;
+  hdr_.counter = counter_ + 1;
+  SetCounts(kept, counter_ + 1);
+  InvalidateCache();
+  for (auto& ix : indexes_) {
+    ix->Renumber(map);
+    ix->RebuildAll(*this);
+  }
+  const TTableStamp st = Stamp();
+  for (auto& ix : indexes_) ix->Commit(st);
+  posTag_ = nullptr;
+  recNo_ = 0;
+}
+
+}  // namespace Dbf

@@ -1,0 +1,272 @@
+// The table engine's cursor: the header, catching up with other cursors, the write lock, opening and closing, file locks.
+#include "platform/dbf/dbf_table_impl.h"
+#include "platform/dbf/index_registry.h"
+
+#include <cstring>
+#include <sys/mman.h>
+
+namespace Dbf {
+
+// ------------------------------------------------------------ header and changes
+
+void TDbfTableImpl::MapHeader() {
+  UnmapHeader();
+  if (dbf_.Size() < 20) return;
+  void* p = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, dbf_.Fd(), 0);
+  if (p != MAP_FAILED) hdrMap_ = static_cast<const char*>(p);
+}
+
+void TDbfTableImpl::UnmapHeader() {
+  if (hdrMap_) ::munmap(const_cast<char*>(hdrMap_), 4096);
+  hdrMap_ = nullptr;
+}
+
+bool TDbfTableImpl::ReadCounts(quint32& count, quint32& counter) const {
+  char b[20];
+  if (hdrMap_) {
+    std::memcpy(b, hdrMap_, 20);
+    count = Get32(b + 4);
+    counter = Get32(b + 16);
+    return true;
+  }
+  if (dbf_.ReadAt(0, b, 20) != 20) return false;
+  count = Get32(b + 4);
+  counter = Get32(b + 16);
+  return true;
+}
+
+void TDbfTableImpl::SetCounts(quint32 headerCount, quint32 counter) {
+  hdrCount_ = headerCount;
+  counter_ = counter;
+  hdr_.recordCount = headerCount;
+  hdr_.counter = counter;
+  const qint64 size = dbf_.Size();
+  const qint64 avail = size > hdr_.headerLength ? (size - hdr_.headerLength) / hdr_.recordLength : 0;
+  count_ = quint32(qMin<qint64>(headerCount, avail));
+}
+
+void TDbfTableImpl::InvalidateCache() {
+  cacheCount_ = 0;
+  cacheFirst_ = 0;
+}
+
+// With the write lock held (either way): the header again, and every
+// index caught up.
+void TDbfTableImpl::SyncLocked() {
+  quint32 c = 0, k = 0;
+  if (ReadCounts(c, k) && (c != hdrCount_ || k != counter_)) InvalidateCache();
+  SetCounts(c, k);
+  const TTableStamp st = Stamp();
+  for (auto& ix : indexes_) ix->Sync(*this, st);
+  ResolveOrder();
+}
+
+// Before every navigation: has any other cursor written since?
+void TDbfTableImpl::CheckChanges() {
+  if (!open_ || exclusive_) return;
+  quint32 c = 0, k = 0;
+  if (!ReadCounts(c, k) || (c == hdrCount_ && k == counter_)) return;
+  TRangeLock lock(dbf_, kLockWrite, false);
+  SyncLocked();
+}
+
+// ------------------------------------------------------------ open and close
+
+void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
+  Close();
+  const QString found = FindFileNoCase(path);
+  if (!QFileInfo::exists(found)) throw TKvError(QStringLiteral("Файл %1 не найден").arg(path));
+  const bool excl = mode == TOpenMode::Exclusive;
+  bool ro = readOnly;
+  if (!ro && !dbf_.Open(found, TFileHandle::TMode::ReadWrite)) {
+    if (excl) throw TKvError(QStringLiteral("Невозможно открыть файл %1: %2").arg(found, TFileHandle::LastErrorText()));
+    ro = true;  // a table on read-only media still reads
+  }
+  if (ro && !dbf_.Open(found, TFileHandle::TMode::ReadOnly))
+    throw TKvError(QStringLiteral("Невозможно открыть файл %1: %2").arg(found, TFileHandle::LastErrorText()));
+  if (excl && ro) {
+    dbf_.Close();
+    throw TKvError(QStringLiteral("Таблица %1 не может быть открыта монопольно только для чтения").arg(found));
+  }
+  if (!dbf_.TryLock(kLockOpen, 1, excl)) {
+    dbf_.Close();
+    throw TKvError(excl ? QStringLiteral("Файл %1 занят другим пользователем").arg(QFileInfo(found).fileName())
+                        : QStringLiteral("Файл %1 открыт другим пользователем монопольно").arg(QFileInfo(found).fileName()));
+  }
+  try {
+    path_ = found;
+    exclusive_ = excl;
+    readOnly_ = ro;
+    ReadHeaderAndRepair();
+    fieldIndex_.clear();
+    for (int i = 0; i < hdr_.fields.size(); ++i) {
+      const QString key = hdr_.fields[i].def.name.toUpper();
+      if (!fieldIndex_.contains(key)) fieldIndex_.insert(key, i);
+    }
+    if (hdr_.memo != TMemoKind::None) {
+      const QString mp = TMemoFile::PathFor(path_, hdr_.memo);
+      if (QFileInfo::exists(mp)) memo_.Open(mp, hdr_.memo, !ro);
+    }
+    open_ = true;
+    buf_ = BlankRecord();
+    MapHeader();
+    OpenProductionIndex();
+  } catch (...) {
+    open_ = false;
+    indexes_.clear();
+    memo_.Close();
+    UnmapHeader();
+    dbf_.Close();
+    throw;
+  }
+  state_ = TEditState::Browse;
+  First();
+}
+
+void TDbfTableImpl::ReadHeaderAndRepair() {
+  QByteArray head(TDbfHeader::kPrefix, '\0');
+  const qint64 got = dbf_.ReadAt(0, head.data(), head.size());
+  if (got < TDbfHeader::kPrefix)
+    throw TKvError(QStringLiteral("Файл %1 не является таблицей DBF: файл слишком короткий").arg(Name()));
+  const int need = TDbfHeader::NeededBytes(head);
+  if (need > head.size()) {
+    head.resize(need);
+    const qint64 n = dbf_.ReadAt(0, head.data(), need);
+    head.resize(qMax<qint64>(n, 0));
+  }
+  hdr_ = TDbfHeader::Parse(head, Name());
+  view_ = TDbfRecord(hdr_, &memo_);
+  cur_ = TDbfRecord(hdr_, &memo_);
+  if (exclusive_ && !readOnly_) {
+    // A writer died between writing a record and the header, or the
+    // file was cut: count what is really there, keep every whole
+    // record, drop a partial one and put the end marker back.
+    const quint32 n = RecordsReallyThere();
+    const qint64 end = hdr_.RecordOffset(n + 1);
+    char at = 0;
+    const bool marked = dbf_.Size() == end || (dbf_.ReadAt(end, &at, 1) == 1 && at == 0x1A);
+    if (n != hdr_.recordCount || !marked) RepairHeader(n);
+  }
+  SetCounts(hdr_.recordCount, hdr_.counter);
+}
+
+// The header's count, less the records the file does not hold, plus
+// whole records written after them that the header never counted. Those
+// begin with a deleted flag; bytes after an end marker (other programs
+// pad their files) are no records.
+quint32 TDbfTableImpl::RecordsReallyThere() {
+  const qint64 size = dbf_.Size();
+  const qint64 avail = size > hdr_.headerLength ? (size - hdr_.headerLength) / hdr_.recordLength : 0;
+  if (avail <= qint64(hdr_.recordCount)) return quint32(avail);
+  qint64 n = hdr_.recordCount;
+  const qint64 per = qMax<qint64>(1, kBulkRead / hdr_.recordLength);
+  QByteArray block;
+  while (n < avail && n < 0xFFFFFFFFLL) {
+    const qint64 take = qMin(per, avail - n);
+    block.resize(take * hdr_.recordLength);
+    if (dbf_.ReadAt(hdr_.RecordOffset(quint32(n + 1)), block.data(), block.size()) != block.size()) break;
+    qint64 i = 0;
+    while (i < take && (block[i * hdr_.recordLength] == ' ' || block[i * hdr_.recordLength] == '*')) ++i;
+    n += i;
+    if (i < take) break;
+  }
+  return quint32(qMin<qint64>(n, 0xFFFFFFFFLL));
+}
+
+void TDbfTableImpl::RepairHeader(quint32 n) {
+  dbf_.Truncate(hdr_.RecordOffset(n + 1));
+  const char eof = 0x1A;
+  dbf_.WriteAt(hdr_.RecordOffset(n + 1), &eof, 1);
+  QByteArray first(20, '\0');
+  dbf_.ReadAt(0, first.data(), 20);
+  TDbfHeader::PatchCounts(first, QDate::currentDate(), n, hdr_.counter + 1);
+  dbf_.WriteAt(1, first.constData() + 1, 19);
+  hdr_.recordCount = n;
+  hdr_.counter += 1;
+}
+
+QString TDbfTableImpl::ProductionPath() const {
+  QFileInfo fi(path_);
+  return FindFileNoCase(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".nsx"));
+}
+
+void TDbfTableImpl::OpenProductionIndex() {
+  production_ = false;
+  const QString ip = ProductionPath();
+  if (!QFileInfo::exists(ip)) return;
+  std::shared_ptr<TIndexFile> ix = TIndexRegistry::Instance().Find(ip, !readOnly_);
+  const bool fresh = !ix;
+  if (fresh) ix = std::make_shared<TIndexFile>();
+  TIndexOpen r = TIndexOpen::Ok;
+  {
+    // The header read while opening may already be old: another writer
+    // may have posted since. Under the lock it is read again.
+    TRangeLock lock(dbf_, kLockWrite, false);
+    quint32 c = hdr_.recordCount, k = hdr_.counter;
+    ReadCounts(c, k);
+    SetCounts(c, k);
+    InvalidateCache();
+    if (fresh)
+      r = ix->Open(ip, !readOnly_, *this, Stamp());
+    else
+      ix->Sync(*this, Stamp());
+  }
+  if (r != TIndexOpen::Ok) return;  // not ours or broken: the caller creates the tags
+  if (fresh) TIndexRegistry::Instance().Add(ix, !readOnly_);
+  indexes_.insert(indexes_.begin(), ix);
+  production_ = true;
+  if (indexes_.front()->NeedsRewrite() && indexes_.front()->Writable() && !readOnly_) {
+    // Keys were rebuilt from the data; save them for everyone.
+    TWrite w(*this);
+    w.Finish(hdrCount_);
+  }
+}
+
+void TDbfTableImpl::Close() {
+  if (!open_) {
+    dbf_.Close();
+    return;
+  }
+  memoPending_.clear();
+  state_ = TEditState::Browse;
+  if (fileLocked_) dbf_.Unlock(kLockFile, 1);
+  fileLocked_ = false;
+  indexes_.clear();
+  production_ = false;
+  orderFile_ = nullptr;
+  orderTag_ = nullptr;
+  orderName_.clear();
+  posTag_ = nullptr;
+  scoped_ = false;
+  filterExpr_.reset();
+  filterText_.clear();
+  filterFn_ = nullptr;
+  memo_.Close();
+  UnmapHeader();
+  dbf_.Close();
+  open_ = false;
+  InvalidateCache();
+  recNo_ = 0;
+  bof_ = eof_ = true;
+}
+
+// ------------------------------------------------------------ locks
+
+bool TDbfTableImpl::LockFile(int waitMs) {
+  RequireOpen();
+  if (fileLocked_) return true;
+  if (readOnly_) return false;
+  QElapsedTimer t;
+  t.start();
+  for (;;) {
+    if (dbf_.TryLock(kLockFile, 1, true)) break;
+    if (t.elapsed() >= waitMs) return false;
+    QThread::msleep(10);
+  }
+  fileLocked_ = true;
+  CheckChanges();
+  if (recNo_) Load(recNo_);
+  return true;
+}
+
+}  // namespace Dbf
