@@ -1,0 +1,252 @@
+#include "packs/pack_forming.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+#include "codes/type_codes.h"
+#include "codes/work_modes.h"
+#include "documents/doc_factory.h"
+#include "documents/doc_forms.h"
+#include "documents/pf_doc.h"
+#include "exchange/text/pack_file.h"
+#include "exchange/xml/format_xml.h"
+#include "packs/pack_registry.h"
+#include "platform/error.h"
+#include "platform/report/prepared_report.h"
+#include "platform/user_io.h"
+#include "storage/data_box.h"
+
+namespace {
+
+// The run works in the kind's mode and year; the main window's are put
+// back whatever happens.
+class TModeGuard {
+public:
+  TModeGuard(TDataBox& box, int mode, int year) : box_(box), mode_(box.WorkMode()), year_(box.ReportYear()) {
+    box.SetWorkMode(mode);
+    box.SetReportYear(year);
+  }
+  ~TModeGuard() {
+    try {
+      box_.SetWorkMode(mode_);
+      box_.SetReportYear(year_);
+    } catch (const std::exception&) {
+    }
+  }
+
+private:
+  TDataBox& box_;
+  int mode_, year_;
+};
+
+class TRun {
+public:
+  TRun(TDataBox& box, const TFormingOptions& o, TPFDoc& doc, const QString& folder)
+      : box_(box), o_(o), doc_(doc), reg_(box), folder_(folder) {}
+
+  void BeginPack() {
+    doc_.RememberGroupKey();
+    doc_.ResetTypes();
+    doc_.ResetPackCounters();
+    doc_.ClearListEntries();
+    if (TPackFile* pack = doc_.PackFile()) {
+      if (!pack->OpenWrite(QDir(folder_).filePath(QStringLiteral("pack"))))
+        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + TTextRecordFile::ErrorText(pack->ErrorCode()));
+    } else if (!doc_.FormatXML()->BeginFile(doc_.Kind(), QString())) {
+      throw TKvError(QStringLiteral("Ошибка записи пачки: ") + doc_.FormatXML()->LastError());
+    }
+    open_ = true;
+    doc_.BeginPackRecords();
+    if (doc_.WriteFailed()) WriteError();
+    if (!o_.testMode)
+      rowKey_ = reg_.BeginPackRow({o_.year, o_.quarter, doc_.CurrentPackNumber(), doc_.DocTypeText(), 1, 0, 0,
+                                   doc_.DateMade().date()});
+  }
+
+  void EndPack(TFormingResult& result) {
+    doc_.EndPackRecords();
+    if (doc_.WriteFailed()) WriteError();
+    QString path;
+    open_ = false;
+    if (TPackFile* pack = doc_.PackFile()) {
+      if (!pack->CloseWrite())
+        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + TTextRecordFile::ErrorText(pack->ErrorCode()));
+      path = pack->FinalFileName();
+    } else {
+      if (!doc_.FormatXML()->FinishFile())
+        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + doc_.FormatXML()->LastError());
+      path = doc_.FormatXML()->FileName();
+    }
+    if (doc_.DocsInPack() < 1) {
+      // Neither a row nor a number for a pack without documents.
+      box_.Io().Error(QStringLiteral("Невозможно сформировать пачку!\r\nЧисло застрахованных лиц в пачке = 0 !"));
+      if (rowKey_) reg_.DropPackRow(rowKey_);
+      rowKey_ = 0;
+      QFile::remove(path);
+      return;
+    }
+    if (!o_.keepFolder.isEmpty()) {
+      const QString copy = QDir(o_.keepFolder).filePath(QFileInfo(path).fileName());
+      QFile::remove(copy);
+      if (!QFile::copy(path, copy)) throw TKvError(QStringLiteral("Не удалось записать файл ") + copy);
+    }
+    TFormedPack formed{rowKey_, doc_.CurrentPackNumber(), doc_.DocTypeText(), doc_.DocsInPack(),
+                       doc_.SheetsInPack(), QFileInfo(path).fileName()};
+    doc_.AddProtocolLines(result.protocol);
+    if (!o_.testMode) {
+      reg_.CompletePackRow(rowKey_, o_.quarter, Codes::InfoTypeCode(doc_.InfoType()),
+                           Codes::CorrTypeCode(doc_.CorrType()), doc_.DocsInPack(), path);
+    } else {
+      QFile::remove(path);
+    }
+    rowKey_ = 0;
+    result.packs << formed;
+    doc_.AfterPack();
+    doc_.NextPack();
+  }
+
+  // An abandoned run leaves no half-registered pack behind.
+  void DropOpenPack() {
+    if (open_) {
+      if (TPackFile* pack = doc_.PackFile()) pack->CloseWrite();
+      open_ = false;
+    }
+    if (rowKey_) {
+      if (const std::optional<TPackRow> row = reg_.Row(rowKey_)) reg_.Disband(*row);
+      rowKey_ = 0;
+    }
+  }
+
+  void Person() {
+    const bool continues = doc_.FormContinues();
+    if (doc_.PackFull()) {
+      TFormingResult* r = result_;
+      EndPack(*r);
+      BeginPack();
+    }
+    if (!continues) {
+      doc_.BeforeForm();
+      int sheets = 0;
+      if (o_.countForms) sheets = DocForms::PrepareForm(doc_, folders_).PageCount();
+      doc_.SetSheetsOfDocument(sheets);
+      doc_.AfterForm();
+    } else {
+      doc_.SetSheetsOfDocument(0);
+    }
+    doc_.SetPersonPosition(doc_.DocsInPack());
+    doc_.CountDocument();
+    doc_.PutDocument();
+    if (doc_.WriteFailed() || !doc_.Writer().WriteDocument()) WriteError();
+    doc_.AddListEntry();
+    if (!o_.testMode) doc_.RecordDocument();
+  }
+
+  [[noreturn]] void WriteError() {
+    QString why;
+    if (TPackFile* pack = doc_.PackFile()) why = TTextRecordFile::ErrorText(pack->ErrorCode());
+    else why = doc_.FormatXML()->LastError();
+    throw TKvError(QStringLiteral("Ошибка записи документа: ") + why);
+  }
+
+  TFormingResult* result_ = nullptr;
+  QStringList folders_;
+
+private:
+  TDataBox& box_;
+  const TFormingOptions& o_;
+  TPFDoc& doc_;
+  TPackRegistry reg_;
+  QString folder_;
+  bool open_ = false;
+  qint64 rowKey_ = 0;
+};
+
+}  // namespace
+
+TPackForming::TPackForming(TDataBox& box) : box_(box) {}
+
+QList<int> TPackForming::FormedModes() {
+  QList<int> modes;
+  for (int m = Codes::kWorkModeFirst; m <= Codes::kWorkModeLast; ++m)
+    if (DocFactory::HasMode(m)) modes << m;
+  return modes;
+}
+
+TFormingResult TPackForming::Run(const TFormingOptions& o) {
+  TFormingResult result;
+  TUserIo& io = box_.Io();
+  TModeGuard guard(box_, o.mode, o.year);
+  std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box_, o.mode, o.xml);
+  if (!doc) throw TKvError(QStringLiteral("Пачки этого вида документов не формируются"));
+
+  // A folder of this run alone: two copies of the program never share it.
+  QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/kvaris-pack-XXXXXX"));
+  if (!tmp.isValid()) throw TKvError(QStringLiteral("Не возможно создать путь: ") + tmp.path());
+
+  const QDate date = o.date.isValid() ? o.date : QDate::currentDate();
+  doc->SetDateMade(QDateTime(date, QTime::currentTime()));
+  doc->SetCalcYear(o.year);
+  doc->SetInfoYear(o.year);
+  doc->SetQuarter(o.quarter);
+  TPackRegistry reg(box_);
+  doc->SetStartNumber(o.startNumber > 0 ? o.startNumber : reg.NextPackNumber(o.year));
+  doc->SetDocLimit(o.docLimit);
+  doc->SetSheetLimit(o.sheetLimit);
+  doc->SetSortOrder(o.sortOrder);
+  doc->SetListPosition(o.listPosition);
+  doc->SetTestMode(o.testMode);
+  doc->SetPrintForms(false);
+  doc->SetPreview(false);
+  doc->SetRoundSums(o.roundSums);
+  if (TFormatXML* xml = doc->FormatXML()) xml->SetOutputFolder(tmp.path());
+
+  TDbTable& exp = box_.Get(QStringLiteral("Dbf_ExpPack"));
+  // The data module keeps ExpPack.dbf on the person, year and kind group.
+  auto leaveOut = [&] { return !o.includeUnloaded && exp.VisibleCount() > 0; };
+  io.Status(QStringLiteral("Обработка данных"));
+  doc->BuildExportOrder(leaveOut);
+  if (doc->Order().IsEmpty()) {
+    io.Info(QStringLiteral("В выбранном отчетном периоде нет новых данных для выгрузки"));
+    io.Status(QStringLiteral("Просмотр записей"));
+    result.nothingToDo = true;
+    return result;
+  }
+
+  TRun run(box_, o, *doc, tmp.path());
+  run.result_ = &result;
+  if (o.countForms) run.folders_ = DocForms::TemplateFolders(box_);
+  io.Status(QStringLiteral("Формирование пачки документов"));
+  io.Progress(0);
+  const int count = doc->Order().Count();
+  try {
+    doc->Order().First();
+    bool begun = false;
+    for (int pos = 1; doc->GoToCurrent(); doc->Order().Next(), ++pos) {
+      if (io.CancelRequested() && io.Ask(QStringLiteral("Прервать обработку данных ?"))) {
+        run.DropOpenPack();
+        result.cancelled = true;
+        break;
+      }
+      if (!begun) {
+        run.BeginPack();
+        begun = true;
+      }
+      run.Person();
+      io.Progress(int(std::lround(pos * 100.0 / count)));
+    }
+    if (!result.cancelled && begun) run.EndPack(result);
+  } catch (...) {
+    run.DropOpenPack();
+    io.Status(QStringLiteral("Просмотр записей"));
+    io.Progress(0);
+    throw;
+  }
+  io.Status(QStringLiteral("Просмотр записей"));
+  io.Progress(0);
+  return result;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// TPackForming: one forming run. It walks the export order of a document
+// kind, cuts packs by the document, sheet and group limits, writes each
+// pack with the text or the XML writer, and records packs and documents in
+// the registry. It talks to the user only through TUserIo. The packs
+// window and `kvaris-cli pack form` both drive it.
+//
+// Kinds formed: those DocFactory makes (ADV-1, ADV-2, ADV-3, SZV-4); a new
+// kind is taken as soon as the factory makes it.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QList>
+
+class TDataBox;
+class TPFDoc;
+
+struct TFormingOptions {
+  int mode = 0;             // the main window's kind number
+  int year = 0;
+  int quarter = 0;
+  bool xml = false;
+  int startNumber = 0;      // 0: the registry's next number
+  QDate date;               // date of forming; null: today
+  int docLimit = 200;
+  int sheetLimit = 200;
+  int sortOrder = 1;        // 0 none, 1 name, 2 insurance number, 3 clock number
+  int listPosition = 1;
+  bool countForms = true;   // count the sheets of the printed forms
+  bool includeUnloaded = false;  // "выгруженные данные (ВД)": persons already in a pack again
+  bool testMode = false;    // no registry writes
+  bool roundSums = true;
+  QString keepFolder;       // when set, each written file is copied here too
+};
+
+struct TFormedPack {
+  qint64 uniqNum = 0;       // 0 in test mode
+  int number = 0;
+  QString docType;
+  int documents = 0;
+  int sheets = 0;
+  QString fileName;
+};
+
+struct TFormingResult {
+  QList<TFormedPack> packs;
+  QStringList protocol;
+  bool cancelled = false;
+  bool nothingToDo = false;
+};
+
+class TPackForming {
+public:
+  explicit TPackForming(TDataBox& box);
+  // Throws TKvError with the message when the run is abandoned (no kind
+  // for the mode, a write failure, a template missing); the user has been
+  // told nothing yet then: the caller shows the text.
+  TFormingResult Run(const TFormingOptions& options);
+
+  // Kind numbers the engine forms now.
+  static QList<int> FormedModes();
+
+private:
+  TDataBox& box_;
+};

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "codes/work_modes.h"
+#include "documents/doc_fixture.h"
+#include "packs/pack_forming.h"
+#include "packs/pack_registry.h"
+#include "packs/stored_pack_file.h"
+#include "storage/data_box.h"
+
+namespace {
+
+constexpr int kYear = TDocFixture::kYear;
+
+class PackFormingTest : public ::testing::Test {
+protected:
+  TDocFixture f;
+  TPackRegistry reg{f.Box()};
+  QTemporaryDir out;
+
+  void Szv4Person(const char* fam, const char* ter) {
+    const qint64 p = f.AddPerson({{"FAM", U(fam)}, {"NAME1", U("ИВАН")}, {"PFNUM", "12312312312"}});
+    f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"PrevIns", 1.0}});
+    f.AddStage(p, {{"PER_BEGIN", QDate(kYear, 1, 1)}, {"PER_END", QDate(kYear, 12, 31)}, {"TER_COND", U(ter)}});
+  }
+  QList<qint64> Adv1Persons(int n) {
+    QList<qint64> keys;
+    for (int i = 0; i < n; ++i)
+      keys << f.AddPerson({{"FAM", U("ПЕТРОВ") + QString(QChar(0x0410 + i))}, {"NAME1", U("ПЁТР")},
+                           {"BIRTHDAY", QDate(1970, 1, 1 + i)}, {"SEX", U("М")}});
+    return keys;
+  }
+  TFormingOptions Options(int mode, bool xml) {
+    TFormingOptions o;
+    o.mode = mode;
+    o.year = kYear;
+    o.xml = xml;
+    o.date = QDate(2005, 1, 15);
+    o.countForms = false;
+    o.keepFolder = out.path();
+    return o;
+  }
+  TFormingResult Run(const TFormingOptions& o) { return TPackForming(f.Box()).Run(o); }
+
+  // The stored file of a pack decodes to the bytes that were written.
+  void ExpectStoredEqualsWritten(const TFormedPack& p) {
+    QTemporaryDir x;
+    QString path, why;
+    ASSERT_TRUE(reg.Extract(p.uniqNum, x.path(), &path, &why)) << why.toStdString();
+    QFile a(path), b(QDir(out.path()).filePath(p.fileName));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << p.fileName.toStdString();
+    const QByteArray written = b.readAll();
+    EXPECT_FALSE(written.isEmpty());
+    EXPECT_EQ(a.readAll(), written);
+  }
+};
+
+struct TFormatCase {
+  const char* name;
+  bool xml;
+};
+
+class FormingInBothFormats : public PackFormingTest, public ::testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(FormingInBothFormats, Adv1PacksAreCutByTheDocumentLimitAndNumberedOn) {
+  const QList<qint64> persons = Adv1Persons(5);
+  TFormingOptions o = Options(Codes::kModeADV1, GetParam().xml);
+  o.docLimit = 2;
+  o.startNumber = 10;
+  const TFormingResult r = Run(o);
+  ASSERT_EQ(r.packs.size(), 3);
+  QList<int> numbers, docs;
+  for (const TFormedPack& p : r.packs) {
+    numbers << p.number;
+    docs << p.documents;
+    EXPECT_EQ(p.docType, U("АНКТ"));
+    ExpectStoredEqualsWritten(p);
+    if (GetParam().xml) EXPECT_TRUE(p.fileName.endsWith(".XML")) << p.fileName.toStdString();
+  }
+  EXPECT_EQ(numbers, (QList<int>{10, 11, 12}));
+  EXPECT_EQ(docs, (QList<int>{2, 2, 1}));
+
+  const QList<TPackRow> rows = reg.Rows(kYear);
+  ASSERT_EQ(rows.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].number, 10 + i);
+    EXPECT_EQ(rows[i].docsInPack, docs[i]);
+    EXPECT_EQ(rows[i].date, QDate(2005, 1, 15));
+    EXPECT_EQ(rows[i].fileName, r.packs[i].fileName);
+    EXPECT_FALSE(rows[i].loaded);
+    const QList<TPackDocument> d = reg.Documents(rows[i]);
+    ASSERT_EQ(d.size(), docs[i]);
+    for (int k = 0; k < d.size(); ++k) EXPECT_EQ(d[k].numInPack, k + 1);
+  }
+  EXPECT_EQ(reg.NextPackNumber(kYear), 13);
+  int year = 0, number = 0;
+  ASSERT_TRUE(f.Box().DBSet().ReadPackPair(year, number));
+  EXPECT_EQ(number, 12);
+
+  // Every person now carries the ВД mark and is not formed again...
+  TDbTable& pers = f.db.T("Dbf_PersInfo");
+  f.Box().SetWorkMode(Codes::kModeADV1);
+  for (qint64 p : persons) {
+    ASSERT_TRUE(pers.Locate("UNIQNUM", p));
+    f.Box().ScopeChildren();
+    EXPECT_EQ(f.Box().FlagsText(), U("ВД"));
+  }
+  o.startNumber = 0;
+  EXPECT_TRUE(Run(o).nothingToDo);
+  EXPECT_EQ(reg.Rows(kYear).size(), 3);
+  // ...unless already unloaded data are asked for: then it gets new numbers.
+  o.includeUnloaded = true;
+  const TFormingResult again = Run(o);
+  ASSERT_EQ(again.packs.size(), 3);
+  EXPECT_EQ(again.packs[0].number, 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormingInBothFormats,
+                         ::testing::Values(TFormatCase{"text", false}, TFormatCase{"xml", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackFormingTest, Szv4GroupKeysCutPacksInBothFormats) {
+  for (const char* ter : {"РКС", "МКС", "РКС"}) Szv4Person(ter, ter);
+  for (bool xml : {false, true}) {
+    TFormingOptions o = Options(Codes::kModeSZV4, xml);
+    o.includeUnloaded = xml;  // the second run forms the same persons again
+    const TFormingResult r = Run(o);
+    ASSERT_EQ(r.packs.size(), 2) << xml;
+    EXPECT_EQ(r.packs[0].documents, 1);  // МКС
+    EXPECT_EQ(r.packs[1].documents, 2);  // both РКС
+    EXPECT_EQ(r.packs[0].docType, U("ИН41"));
+    for (const TFormedPack& p : r.packs) ExpectStoredEqualsWritten(p);
+  }
+  EXPECT_EQ(reg.Rows(kYear).size(), 4);
+}
+
+TEST_F(PackFormingTest, DisbandedPackIsFormedAgainUnderTheNextNumber) {
+  const QList<qint64> persons = Adv1Persons(4);
+  TFormingOptions o = Options(Codes::kModeADV1, false);
+  o.docLimit = 2;
+  const TFormingResult first = Run(o);
+  ASSERT_EQ(first.packs.size(), 2);
+  const TPackRow doomed = *reg.Row(first.packs[0].uniqNum);
+  const QList<TPackDocument> doomedDocs = reg.Documents(doomed);
+  ASSERT_TRUE(reg.Disband(doomed));
+  EXPECT_EQ(reg.NextPackNumber(kYear), 3);
+
+  const TFormingResult second = Run(o);
+  ASSERT_EQ(second.packs.size(), 1);
+  EXPECT_EQ(second.packs[0].number, 3);
+  const QList<TPackDocument> docs = reg.Documents(*reg.Row(second.packs[0].uniqNum));
+  ASSERT_EQ(docs.size(), 2);
+  EXPECT_EQ(docs[0].person, doomedDocs[0].person);
+  EXPECT_EQ(docs[1].person, doomedDocs[1].person);
+  // The other pack is untouched.
+  EXPECT_EQ(reg.Documents(*reg.Row(first.packs[1].uniqNum)).size(), 2);
+}
+
+TEST_F(PackFormingTest, EscapeLeavesNoHalfRegisteredPack) {
+  Adv1Persons(5);
+  TFormingOptions o = Options(Codes::kModeADV1, false);
+  o.docLimit = 2;
+  f.db.Io().cancelAfterPolls = 3;  // during the second pack
+  f.db.Io().answers.push_back(true);
+  const TFormingResult r = Run(o);
+  EXPECT_TRUE(r.cancelled);
+  ASSERT_EQ(r.packs.size(), 1);
+  const QList<TPackRow> rows = reg.Rows(kYear);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(reg.Documents(rows[0]).size(), 2);
+  EXPECT_EQ(reg.NextPackNumber(kYear), 2);
+  EXPECT_TRUE(f.db.Io().Texts("ask").contains(U("Прервать обработку данных ?")));
+}
+
+TEST_F(PackFormingTest, TestModeWritesNothingToTheRegistry) {
+  Adv1Persons(3);
+  TFormingOptions o = Options(Codes::kModeADV1, false);
+  o.testMode = true;
+  const TFormingResult r = Run(o);
+  ASSERT_EQ(r.packs.size(), 1);
+  EXPECT_EQ(r.packs[0].documents, 3);
+  EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(r.packs[0].fileName)));
+  EXPECT_TRUE(reg.Rows().isEmpty());
+  EXPECT_TRUE(reg.Documents({0, kYear, 0, 1, U("АНКТ")}).isEmpty());
+}
+
+TEST_F(PackFormingTest, EngineFormsTheKindsTheFactoryMakes) {
+  const QList<int> modes = TPackForming::FormedModes();
+  for (int m : {int(Codes::kModeADV1), int(Codes::kModeADV2), int(Codes::kModeADV3), int(Codes::kModeSZV4)})
+    EXPECT_TRUE(modes.contains(m)) << m;
+}
+
+}  // namespace
