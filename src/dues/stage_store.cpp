@@ -223,7 +223,10 @@ std::vector<TStageRow> Load(TDataBox& box, qint64 person, int year, int mode) {
   Scope(org, QStringLiteral("UniqLev1"), person);
   std::vector<std::tuple<qint64, QString, QString>> orgs;
   Each(org, [&] { orgs.emplace_back(org.GetInt("UNIQNUM"), org.GetString("ORGAN"), org.GetString("ACTCODE")); });
-  for (const auto& [orgKey, organ, act] : orgs) {
+  for (const auto& employer : orgs) {
+    // Plain names: older compilers do not let lambdas capture bindings.
+    const qint64 orgKey = std::get<0>(employer);
+    const QString organ = std::get<1>(employer), act = std::get<2>(employer);
     Scope(stage, QStringLiteral("UniqLev1"), orgKey);
     std::vector<TStageRow> mains;
     Each(stage, [&] {
