@@ -203,7 +203,10 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   doc->SetPrintForms(false);
   doc->SetPreview(false);
   doc->SetRoundSums(o.roundSums);
-  if (TFormatXML* xml = doc->FormatXML()) xml->SetOutputFolder(tmp.path());
+  if (TFormatXML* xml = doc->FormatXML()) {
+    xml->SetOutputFolder(tmp.path());
+    xml->SetYearRule(o.formingYearInXmlName);
+  }
 
   TDbTable& exp = box_.Get(QStringLiteral("Dbf_ExpPack"));
   // The data module keeps ExpPack.dbf on the person, year and kind group.

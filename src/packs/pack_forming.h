@@ -30,6 +30,7 @@ struct TFormingOptions {
   bool includeUnloaded = false;  // "выгруженные данные (ВД)": persons already in a pack again
   bool testMode = false;    // no registry writes
   bool roundSums = true;
+  bool formingYearInXmlName = true;  // false: the reporting year names the XML file
   QString keepFolder;       // when set, each written file is copied here too
 };
 

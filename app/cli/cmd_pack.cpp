@@ -1,0 +1,216 @@
+// kvaris-cli pack form|list|disband|extract: forming packs and the pack
+// registry, on the same engine as the packs window.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cmd_db_box.h"
+#include "codes/doc_kinds.h"
+#include "codes/work_modes.h"
+#include "packs/pack_forming.h"
+#include "packs/pack_registry.h"
+
+namespace {
+
+int Number(const QString& text, const QString& what) {
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok) throw TUsageError(what + QStringLiteral(": ожидается число, дано ") + text);
+  return n;
+}
+
+int Kind(const QString& text) {
+  if (text.isEmpty()) throw TUsageError(QStringLiteral("Не указан --kind"));
+  const int k = Number(text, "--kind");
+  if (k < 0 || k > Codes::kWorkModeLast) throw TUsageError(QStringLiteral("Вид пачек должен быть от 0 до 8: ") + text);
+  return k;
+}
+
+int Year(const QString& text) {
+  if (text.isEmpty()) throw TUsageError(QStringLiteral("Не указан --year"));
+  return Number(text, "--year");
+}
+
+void OpenBox(TDataBox& box, TCliContext& ctx, const QString& orgId) {
+  try {
+    box.Create(CliDataBoxOptions(ctx));
+  } catch (const TDataBoxCancelled& e) {
+    throw TKvError(e.Text());
+  }
+  if (!orgId.isEmpty()) ChooseOrganisation(box, orgId);
+}
+
+// The pack of a year, number and kind; one formed here before a loaded one.
+TPackRow FindPack(TPackRegistry& reg, int year, int number, int kind, qint64 payOrder) {
+  const QString group = Codes::WorkModeGroupKey(kind);
+  std::optional<TPackRow> found;
+  int orders = 0;
+  QList<qint64> seen;
+  for (const TPackRow& r : reg.Rows(year)) {
+    if (r.number != number || Codes::GroupKey(r.docType) != group) continue;
+    if (payOrder != 0 && r.payChargId != payOrder) continue;
+    if (!seen.contains(r.payChargId)) {
+      seen << r.payChargId;
+      ++orders;
+    }
+    if (!found || (found->loaded && !r.loaded)) found = r;
+  }
+  if (!found) throw TKvError(QStringLiteral("Пачка №%1 за %2 год не найдена").arg(number).arg(year));
+  if (orders > 1)
+    throw TUsageError(QStringLiteral("Пачек №%1 несколько по разным платежным поручениям: укажите --pay-order").arg(number));
+  return *found;
+}
+
+QJsonObject RowJson(const TPackRow& r) {
+  return {{"number", r.number},        {"year", r.year},          {"quarter", r.quarter},
+          {"docType", r.docType},      {"infoType", r.infoType},  {"corrType", r.corrType},
+          {"loaded", r.loaded},        {"saved", r.saved},        {"documents", r.docsInPack},
+          {"date", r.date.toString(Qt::ISODate)}, {"fileName", r.fileName}, {"payOrder", double(r.payChargId)},
+          {"hasFile", r.hasFile}};
+}
+
+int Form(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  TFormingOptions o;
+  o.mode = Kind(ctx.TakeOption("--kind"));
+  o.year = Year(ctx.TakeOption("--year"));
+  const QString quarter = ctx.TakeOption("--quarter");
+  const QString format = ctx.TakeOption("--format", "text");
+  const QString start = ctx.TakeOption("--start");
+  const QString payOrder = ctx.TakeOption("--pay-order");
+  const QString outDir = ctx.TakeOption("--out");
+  const bool noForms = ctx.TakeFlag("--no-forms");
+  const bool test = ctx.TakeFlag("--test");
+  const bool unloaded = ctx.TakeFlag("--unloaded");
+  ctx.Positionals(0, 0);
+  if (format != "text" && format != "xml") throw TUsageError(QStringLiteral("--format: text или xml"));
+  if (!payOrder.isEmpty()) throw TKvError(QStringLiteral("Реестры по платежным поручениям здесь пока не формируются"));
+  o.xml = format == "xml";
+  o.quarter = quarter.isEmpty() ? 0 : Number(quarter, "--quarter");
+  o.startNumber = start.isEmpty() ? 0 : Number(start, "--start");
+  if (!start.isEmpty() && (o.startNumber < 1 || o.startNumber > 99999))
+    throw TUsageError(QStringLiteral("--start: от 1 до 99999"));
+  if (!outDir.isEmpty() && !QDir(outDir).exists()) throw TKvError(QStringLiteral("Нет папки ") + outDir);
+
+  TDataBox box(ctx.io);
+  OpenBox(box, ctx, orgId);
+  const TCfgRec& cfg = box.Cfg();
+  o.docLimit = cfg.DocLimit;
+  o.sheetLimit = cfg.ListLimit;
+  o.sortOrder = cfg.SortOrder;
+  o.listPosition = cfg.ListPos;
+  o.roundSums = cfg.RoundADV61Sums;
+  o.formingYearInXmlName = cfg.YearInFileNameMethod != 1;
+  o.includeUnloaded = unloaded || cfg.IncludeUnLoaded;
+  o.testMode = test || cfg.TestMode;
+  o.countForms = !noForms;
+  o.keepFolder = outDir;
+  if (!TPackForming::FormedModes().contains(o.mode))
+    throw TKvError(QStringLiteral("Пачки вида %1 пока не формируются").arg(o.mode));
+
+  const TFormingResult r = TPackForming(box).Run(o);
+  QJsonArray packs;
+  for (const TFormedPack& p : r.packs) {
+    if (ctx.json)
+      packs.append(QJsonObject{{"number", p.number}, {"docType", p.docType}, {"documents", p.documents},
+                               {"sheets", p.sheets}, {"fileName", p.fileName}});
+    else
+      ctx.out() << QStringLiteral("%1\t%2\t%3\t%4\n").arg(p.number).arg(p.docType).arg(p.documents).arg(p.fileName);
+  }
+  if (ctx.json) ctx.out() << QJsonDocument(packs).toJson(QJsonDocument::Compact) << '\n';
+  box.Finish();
+  return r.cancelled ? 1 : 0;
+}
+
+int List(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  const QString year = ctx.TakeOption("--year");
+  ctx.Positionals(0, 0);
+  TDataBox box(ctx.io);
+  OpenBox(box, ctx, orgId);
+  TPackRegistry reg(box);
+  const QList<TPackRow> rows = year.isEmpty() ? reg.Rows() : reg.Rows(Number(year, "--year"));
+  QJsonArray all;
+  for (const TPackRow& r : rows) {
+    if (ctx.json) {
+      all.append(RowJson(r));
+      continue;
+    }
+    ctx.out() << QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
+                     .arg(r.year)
+                     .arg(r.number)
+                     .arg(r.docType)
+                     .arg(r.docsInPack)
+                     .arg(r.date.toString("dd.MM.yyyy"))
+                     .arg(int(r.loaded) + 2 * int(r.saved))
+                     .arg(r.fileName);
+  }
+  if (ctx.json) ctx.out() << QJsonDocument(all).toJson(QJsonDocument::Compact) << '\n';
+  box.Finish();
+  return 0;
+}
+
+int Disband(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  const int year = Year(ctx.TakeOption("--year"));
+  const int kind = Kind(ctx.TakeOption("--kind"));
+  const QString payOrder = ctx.TakeOption("--pay-order");
+  const QStringList pos = ctx.Positionals(1, 1);
+  const int number = Number(pos[0], "NUMBER");
+  TDataBox box(ctx.io);
+  OpenBox(box, ctx, orgId);
+  TPackRegistry reg(box);
+  if (reg.Rows().isEmpty()) {
+    ctx.io.Warning(QStringLiteral("Нет выгруженных пачек."));
+    return 1;
+  }
+  const TPackRow pack = FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  if (!ctx.io.Ask(QStringLiteral("Расформировать пачку №%1 за %2 год ?").arg(pack.number).arg(pack.year))) return 1;
+  const int proposed = reg.NextPackNumber(year);
+  if (!reg.Disband(pack)) return 1;
+  const int last = reg.LastPackNumber(year);
+  if (last + 1 < proposed) reg.RememberPackNumber(year, last + 1);
+  if (ctx.json) ctx.out() << QJsonDocument(RowJson(pack)).toJson(QJsonDocument::Compact) << '\n';
+  box.Finish();
+  return 0;
+}
+
+int Extract(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  const int year = Year(ctx.TakeOption("--year"));
+  const int kind = Kind(ctx.TakeOption("--kind"));
+  const QString payOrder = ctx.TakeOption("--pay-order");
+  const QString to = ctx.TakeOption("--to");
+  const QStringList pos = ctx.Positionals(1, 1);
+  if (to.isEmpty()) throw TUsageError(QStringLiteral("Не указана папка --to"));
+  const int number = Number(pos[0], "NUMBER");
+  TDataBox box(ctx.io);
+  OpenBox(box, ctx, orgId);
+  TPackRegistry reg(box);
+  const TPackRow pack = FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  QString written, why;
+  if (!reg.Extract(pack.uniqNum, to, &written, &why)) throw TKvError(why);
+  if (ctx.json) ctx.out() << QJsonDocument(QJsonObject{{"file", written}}).toJson(QJsonDocument::Compact) << '\n';
+  else ctx.out() << written << '\n';
+  box.Finish();
+  return 0;
+}
+
+}  // namespace
+
+KV_CLI_COMMAND("pack form",
+               "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--out DIR] [--no-forms] [--test] "
+               "[--unloaded] [--org ORG] [--json]",
+               "сформировать пачки документов",
+               "--kind - вид пачек (номер вида документов главного окна, 0-8); --start - номер первой пачки (иначе "
+               "следующий свободный); --out - копии файлов пачек в эту папку; --no-forms - не считать листы печатных "
+               "форм; --test - без записи в реестр пачек; --unloaded - включать уже выгруженных (ВД).",
+               Form);
+KV_CLI_COMMAND("pack list", "[--year Y] [--org ORG] [--json]", "список сформированных и загруженных пачек",
+               "Год, номер, вид, документов, дата, состояние (0 сформирована, 1 загружена, +2 сохранена), файл.",
+               List);
+KV_CLI_COMMAND("pack disband", "NUMBER --year Y --kind K [--pay-order KEY] [--org ORG] [--yes]",
+               "расформировать пачку", "Удаляет пачку и записи о выгрузке ее документов.", Disband);
+KV_CLI_COMMAND("pack extract", "NUMBER --year Y --kind K --to DIR [--pay-order KEY] [--org ORG] [--json]",
+               "записать файл пачки из базы в папку", "Файл пишется точно таким, каким был сформирован.", Extract);

@@ -1,0 +1,105 @@
+// kvaris-cli pack form, list, extract and disband over a database made by
+// kvaris-cli itself.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "support/cli_runner.h"
+
+namespace {
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+class PackFormCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    base = dir.filePath("Base");
+    ASSERT_EQ(Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"}).exitCode, 0);
+    for (const char* fam : {"ИВАНОВ", "ПЕТРОВ", "СИДОРОВ"}) {
+      const TCliResult r = Run({"person", "add", "--mode", "1", "--year", "2010", "--set", U("FAM=") + U(fam), "--set",
+                                U("NAME1=иван"), "--set", U("SEX=М"), "--set", "BIRTHDAY=01.01.1970"});
+      ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+  }
+  TCliResult Run(QStringList args) {
+    args.prepend(base);
+    args.prepend("--base");
+    return RunCli(args);
+  }
+  QJsonArray Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).array(); }
+
+  QTemporaryDir dir;
+  QString base;
+};
+
+TEST_F(PackFormCli, FormedFilesAreStoredExactlyAndNumberedOn) {
+  QTemporaryDir out, back;
+  struct TCase {
+    const char* format;
+    int number;
+    const char* suffix;
+  } cases[] = {{"text", 1, ".001"}, {"xml", 2, ".XML"}};
+  for (const TCase& c : cases) {
+    const TCliResult r = Run({"--json", "pack", "form", "--kind", "1", "--year", "2010", "--format", c.format,
+                              "--no-forms", "--unloaded", "--out", out.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray packs = Json(r);
+    ASSERT_EQ(packs.size(), 1) << r.out.toStdString();
+    const QJsonObject p = packs[0].toObject();
+    EXPECT_EQ(p["number"].toInt(), c.number);
+    EXPECT_EQ(p["documents"].toInt(), 3);
+    const QString name = p["fileName"].toString();
+    EXPECT_TRUE(name.endsWith(c.suffix)) << name.toStdString();
+
+    const TCliResult x = Run({"pack", "extract", QString::number(c.number), "--year", "2010", "--kind", "1", "--to",
+                              back.path()});
+    ASSERT_EQ(x.exitCode, 0) << x.err.toStdString();
+    QFile a(QDir(out.path()).filePath(name)), b(QDir(back.path()).filePath(name));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+  }
+  const QJsonArray list = Json(Run({"--json", "pack", "list", "--year", "2010"}));
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[0].toObject()["docType"].toString(), U("АНКТ"));
+}
+
+TEST_F(PackFormCli, UnloadedPersonsWaitUntilTheirPackIsDisbanded) {
+  ASSERT_EQ(Run({"pack", "form", "--kind", "1", "--year", "2010", "--no-forms"}).exitCode, 0);
+  // Nothing new: no pack, no row.
+  EXPECT_EQ(Run({"pack", "form", "--kind", "1", "--year", "2010", "--no-forms"}).exitCode, 0);
+  EXPECT_EQ(Json(Run({"--json", "pack", "list"})).size(), 1);
+
+  EXPECT_EQ(Run({"--no", "pack", "disband", "1", "--year", "2010", "--kind", "1"}).exitCode, 1);
+  EXPECT_EQ(Json(Run({"--json", "pack", "list"})).size(), 1);
+  ASSERT_EQ(Run({"--yes", "pack", "disband", "1", "--year", "2010", "--kind", "1"}).exitCode, 0);
+  EXPECT_EQ(Json(Run({"--json", "pack", "list"})).size(), 0);
+
+  const TCliResult again = Run({"--json", "pack", "form", "--kind", "1", "--year", "2010", "--no-forms"});
+  ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+  ASSERT_EQ(Json(again).size(), 1);
+  EXPECT_EQ(Json(again)[0].toObject()["number"].toInt(), 1);
+  EXPECT_EQ(Json(again)[0].toObject()["documents"].toInt(), 3);
+}
+
+TEST_F(PackFormCli, WrongRequestsAreRefused) {
+  struct TCase {
+    QStringList args;
+    int code;
+  } cases[] = {
+      {{"pack", "form", "--year", "2010"}, 2},
+      {{"pack", "form", "--kind", "9", "--year", "2010"}, 2},
+      {{"pack", "form", "--kind", "1", "--year", "2010", "--format", "pdf"}, 2},
+      {{"pack", "form", "--kind", "1", "--year", "2010", "--start", "0"}, 2},
+      {{"pack", "extract", "5", "--year", "2010", "--kind", "1", "--to", "."}, 1},
+      {{"pack", "extract", "5", "--year", "2010", "--kind", "1"}, 2},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Run(c.args).exitCode, c.code) << c.args.join(' ').toStdString();
+}
+
+}  // namespace
