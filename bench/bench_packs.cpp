@@ -1,0 +1,162 @@
+// Forming every SZV-4 pack of a large organisation (200 documents a pack),
+// text and XML, with and without counting the sheets of the printed forms,
+// beside the data module's own walk over the same persons with their child
+// rows. The ratio to that walk is the figure that counts.
+// KVARIS_BENCH_PERSONS sets the organisation's size (50 000 by default).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "codes/work_modes.h"
+#include "packs/pack_forming.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/user_io.h"
+#include "storage/data_box.h"
+
+namespace {
+
+constexpr int kYear = 2005;
+
+int Persons() {
+  const int n = qEnvironmentVariableIntValue("KVARIS_BENCH_PERSONS");
+  return n > 0 ? n : 50000;
+}
+
+struct TBenchDb {
+  QTemporaryDir dir;
+  TSilentUserIo io;
+  std::unique_ptr<TDataBox> box;
+  int persons = Persons();
+
+  TDataBoxOptions Options() {
+    TDataBoxOptions o;
+    o.programFolder = dir.path();
+    o.programVersion = QStringLiteral("1.0.0.1");
+    o.baseFolder = dir.filePath(QStringLiteral("Base"));
+    o.firstOrganisation = [](TDataBox&, TDbTable& org) {
+      org.SetString("VIEWNAME", QStringLiteral("ТЕСТ"));
+      org.SetString("REGNUM", QStringLiteral("087-001-012345"));
+      return true;
+    };
+    return o;
+  }
+
+  QString OrgFile(const char* name) { return QDir(dir.filePath("Base/Org1")).filePath(QString::fromLatin1(name)); }
+
+  TBenchDb() {
+    {
+      TDataBox first(io);
+      first.Create(Options());
+      first.Finish();
+    }
+    Dbf::TDbfTable pers, due, stage;
+    pers.Open(OrgFile("PersInf.dbf"));
+    due.Open(OrgFile("PersDue.dbf"));
+    stage.Open(OrgFile("Stage.dbf"));
+    qint64 stageKey = 0;
+    for (int i = 1; i <= persons; ++i) {
+      pers.Append();
+      pers.SetNumber("UNIQNUM", i);
+      pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
+      pers.SetString("NAME1", QStringLiteral("ПЁТР"));
+      pers.SetString("PFNUM", QString::number(10000000000LL + i));
+      pers.SetString("SEX", QStringLiteral("М"));
+      pers.SetString("BIRTHDAY", "05.06.1970");
+      pers.Post();
+      due.Append();
+      due.SetNumber("UNIQLEV1", i);
+      due.SetNumber("InfoYear", kYear);
+      due.SetString("CATCODE", QStringLiteral("НР"));
+      due.SetNumber("INFOTYPE", 1);
+      due.SetNumber("INSURPART", 1000 + i % 500);
+      due.SetNumber("ACCUMPART", 300 + i % 100);
+      due.Post();
+      const int periods = 1 + i % 5;
+      for (int k = 0; k < periods; ++k) {
+        stage.Append();
+        stage.SetNumber("UNIQNUM", ++stageKey);
+        stage.SetNumber("UNIQLEV1", i);
+        stage.SetNumber("InfoYear", kYear);
+        stage.SetDate("PER_BEGIN", QDate(kYear, 1 + 2 * k, 1));
+        stage.SetDate("PER_END", QDate(kYear, 2 + 2 * k, 28));
+        stage.Post();
+      }
+    }
+    pers.Close();
+    due.Close();
+    stage.Close();
+    box = std::make_unique<TDataBox>(io);
+    box->Create(Options());
+    box->Cfg().TemplatePath = QStringLiteral(KVARIS_REPORTS_DIR);
+    box->SetWorkMode(Codes::kModeSZV4);
+    box->SetReportYear(kYear);
+  }
+};
+
+TBenchDb& Db() {
+  static TBenchDb db;
+  return db;
+}
+
+// The data module's walk: every person, its child rows put in range, every
+// field of the person, its contribution row and its work periods read.
+void BM_DataModuleWalk(benchmark::State& state) {
+  TBenchDb& db = Db();
+  TDbTable& pers = db.box->Get("Dbf_PersInfo");
+  qint64 chars = 0;
+  for (auto _ : state) {
+    chars = 0;
+    for (pers.First(); !pers.Eof(); pers.Next()) {
+      db.box->ScopeChildren();
+      for (int f = 0; f < pers.FieldCount(); ++f) chars += pers.GetString(f).size();
+      for (const char* child : {"Dbf_PersDue", "Dbf_Stage"}) {
+        TDbTable& t = db.box->Get(QString::fromLatin1(child));
+        for (t.First(); !t.Eof(); t.Next())
+          for (int f = 0; f < t.FieldCount(); ++f) chars += t.GetString(f).size();
+      }
+    }
+  }
+  benchmark::DoNotOptimize(chars);
+  state.counters["persons"] = db.persons;
+}
+
+void Form(benchmark::State& state, bool xml, bool forms) {
+  TBenchDb& db = Db();
+  int packs = 0;
+  for (auto _ : state) {
+    TFormingOptions o;
+    o.mode = Codes::kModeSZV4;
+    o.year = kYear;
+    o.xml = xml;
+    o.countForms = forms;
+    o.includeUnloaded = true;  // every run forms every person again
+    o.testMode = qEnvironmentVariableIsSet("KVARIS_BENCH_TESTMODE");
+    const TFormingResult r = TPackForming(*db.box).Run(o);
+    packs = int(r.packs.size());
+  }
+  state.counters["packs"] = packs;
+}
+
+void BM_FormText(benchmark::State& s) { Form(s, false, false); }
+void BM_FormXml(benchmark::State& s) { Form(s, true, false); }
+void BM_FormTextWithForms(benchmark::State& s) { Form(s, false, true); }
+void BM_FormXmlWithForms(benchmark::State& s) { Form(s, true, true); }
+
+}  // namespace
+
+BENCHMARK(BM_DataModuleWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormXmlWithForms)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
