@@ -188,6 +188,30 @@ TEST_F(PackFormingTest, TestModeWritesNothingToTheRegistry) {
   EXPECT_TRUE(reg.Documents({0, kYear, 0, 1, U("АНКТ")}).isEmpty());
 }
 
+TEST_F(PackFormingTest, SheetLimitCutsPacksWhenFormsAreCounted) {
+  f.Box().Cfg().TemplatePath = QStringLiteral(KVARIS_REPORTS_DIR);
+  Adv1Persons(5);
+  struct TCase {
+    int sheetLimit, docLimit;
+    QList<int> docs;
+  } cases[] = {{2, 200, {2, 2, 1}}, {3, 2, {2, 2, 1}}, {200, 200, {5}}, {1, 200, {1, 1, 1, 1, 1}}};
+  for (const TCase& c : cases) {
+    TFormingOptions o = Options(Codes::kModeADV1, false);
+    o.countForms = true;
+    o.testMode = true;
+    o.sheetLimit = c.sheetLimit;
+    o.docLimit = c.docLimit;
+    const TFormingResult r = Run(o);
+    QList<int> docs, sheets;
+    for (const TFormedPack& p : r.packs) {
+      docs << p.documents;
+      sheets << p.sheets;
+    }
+    EXPECT_EQ(docs, c.docs) << c.sheetLimit << "/" << c.docLimit;
+    EXPECT_EQ(sheets, c.docs) << "one sheet an ADV-1 form";
+  }
+}
+
 TEST_F(PackFormingTest, EngineFormsTheKindsTheFactoryMakes) {
   const QList<int> modes = TPackForming::FormedModes();
   for (int m : {int(Codes::kModeADV1), int(Codes::kModeADV2), int(Codes::kModeADV3), int(Codes::kModeSZV4)})
