@@ -3,19 +3,38 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <memory>
+
 #include "cli/cli.h"
+#include "cli/cmd_db_box.h"
 #include "exchange/xml/pack_convert.h"
 
 KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                "Перевод файла пачки из текстового формата в XML и обратно",
                "Текстовая пачка (версии 2.00-4.00) записывается в формате XML 7.00, пачка XML - в текстовом\n"
                "формате 4.00. OUT - файл или папка (тогда имя файла дается по правилам формата).\n"
-               "--templates DIR - папка шаблонов XML (иначе папка программы); --force - заменить OUT.",
+               "--templates DIR - папка шаблонов XML (иначе папка из настроек или папка программы);\n"
+               "--force - заменить OUT. С --base или --ini названия категорий и стран берутся из\n"
+               "справочников базы данных.",
                [](TCliContext& ctx) {
                  PackConvert::TOptions o;
                  o.templateFolder = ctx.TakeOption(QStringLiteral("--templates"));
                  o.overwrite = ctx.TakeFlag(QStringLiteral("--force"));
                  const QStringList args = ctx.Positionals(2, 2);
+                 // With a database: its classifiers name categories and
+                 // countries, and its settings name the template folder.
+                 std::unique_ptr<TDataBox> box;
+                 if (!ctx.baseDir.isEmpty() || !ctx.iniFile.isEmpty()) {
+                   box = std::make_unique<TDataBox>(ctx.io);
+                   try {
+                     box->Create(CliDataBoxOptions(ctx));
+                   } catch (const TDataBoxCancelled& e) {
+                     throw TKvError(e.Text());
+                   }
+                   if (o.templateFolder.isEmpty()) o.templateFolder = box->Cfg().TemplatePath;
+                   o.categoryName = [&box](const QString& code) { return box->CategoryName(code); };
+                   o.countryName = [&box](int code) { return box->CountryName(code); };
+                 }
                  const PackConvert::TResult r = PackConvert::Convert(args[0], args[1], o);
                  if (ctx.json) {
                    QJsonObject j{{"ok", r.ok},
