@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "codes/doc_kinds.h"
 #include "codes/type_codes.h"
 #include "codes/work_modes.h"
 #include "documents/doc_factory.h"
@@ -63,9 +64,19 @@ public:
     open_ = true;
     doc_.BeginPackRecords();
     if (doc_.WriteFailed()) WriteError();
-    if (!o_.testMode)
-      rowKey_ = reg_.BeginPackRow({o_.year, o_.quarter, doc_.CurrentPackNumber(), doc_.DocTypeText(), 1, 0, 0,
-                                   doc_.DateMade().date()});
+    const bool firstOfReform = o_.reformPack != 0 && doc_.PacksDone() == 0;
+    if (o_.testMode || (o_.softReform && !firstOfReform)) return;
+    rowKey_ = reg_.BeginPackRow({o_.year, o_.quarter, doc_.CurrentPackNumber(), doc_.DocTypeText(), 1, 0, 0,
+                                 doc_.DateMade().date()},
+                                firstOfReform ? o_.reformPack : 0);
+  }
+
+  // A re-formed pack that splits never takes the number of another pack of
+  // its year and kind: the further packs get free numbers.
+  void AvoidTakenNumber() {
+    if (o_.reformPack == 0 || doc_.PacksDone() == 0) return;
+    if (!reg_.Find(o_.year, doc_.CurrentPackNumber(), doc_.DocTypeText())) return;
+    doc_.SetStartNumber(reg_.NextPackNumber(o_.year) - doc_.PacksDone());
   }
 
   void EndPack(TFormingResult& result) {
@@ -85,7 +96,7 @@ public:
     if (doc_.DocsInPack() < 1) {
       // Neither a row nor a number for a pack without documents.
       box_.Io().Error(QStringLiteral("Невозможно сформировать пачку!\r\nЧисло застрахованных лиц в пачке = 0 !"));
-      if (rowKey_) reg_.DropPackRow(rowKey_);
+      if (rowKey_ && !o_.softReform) reg_.DropPackRow(rowKey_);
       rowKey_ = 0;
       QFile::remove(path);
       return;
@@ -98,9 +109,10 @@ public:
     TFormedPack formed{rowKey_, doc_.CurrentPackNumber(), doc_.DocTypeText(), doc_.DocsInPack(),
                        doc_.SheetsInPack(), QFileInfo(path).fileName()};
     doc_.AddProtocolLines(result.protocol);
-    if (!o_.testMode) {
+    if (rowKey_) {
       reg_.CompletePackRow(rowKey_, o_.quarter, Codes::InfoTypeCode(doc_.InfoType()),
-                           Codes::CorrTypeCode(doc_.CorrType()), doc_.DocsInPack(), path);
+                           Codes::CorrTypeCode(doc_.CorrType()), doc_.DocsInPack(), path,
+                           o_.softReform);
     } else {
       QFile::remove(path);
     }
@@ -116,10 +128,10 @@ public:
       if (TPackFile* pack = doc_.PackFile()) pack->CloseWrite();
       open_ = false;
     }
-    if (rowKey_) {
+    if (rowKey_ && !o_.softReform) {
       if (const std::optional<TPackRow> row = reg_.Row(rowKey_)) reg_.Disband(*row);
-      rowKey_ = 0;
     }
+    rowKey_ = 0;
   }
 
   void Person() {
@@ -127,6 +139,7 @@ public:
     if (doc_.PackFull()) {
       TFormingResult* r = result_;
       EndPack(*r);
+      AvoidTakenNumber();
       BeginPack();
     }
     if (!continues) {
@@ -143,7 +156,7 @@ public:
     doc_.PutDocument();
     if (doc_.WriteFailed() || !doc_.Writer().WriteDocument()) WriteError();
     doc_.AddListEntry();
-    if (!o_.testMode) doc_.RecordDocument();
+    if (!o_.testMode && !o_.softReform) doc_.RecordDocument();
   }
 
   [[noreturn]] void WriteError() {
@@ -177,12 +190,41 @@ QList<int> TPackForming::FormedModes() {
   return modes;
 }
 
+int TPackForming::ModeOfDocType(const QString& docType) {
+  for (int m = Codes::kWorkModeFirst; m <= Codes::kWorkModeLast; ++m)
+    if (Codes::WorkModeGroupKey(m) == Codes::GroupKey(docType)) return m;
+  return 0;
+}
+
+TFormingResult TPackForming::Reform(qint64 packRow, TFormingOptions o) {
+  TPackRegistry reg(box_);
+  const std::optional<TPackRow> pack = reg.Row(packRow);
+  if (!pack) throw TKvError(QStringLiteral("Нет выгруженных пачек."));
+  if (pack->docType == QStringLiteral("ВУПЛ"))
+    throw TKvError(QStringLiteral("Пачка с ведомостью уплаты (АДВ-11) не может быть переформирована.\r\n"
+                                  "Удалите пачку, а затем сформируйте ее заново."));
+  if (pack->loaded) throw TKvError(QStringLiteral("Загруженная пачка не переформировывается."));
+  o.mode = ModeOfDocType(pack->docType);
+  o.year = pack->year;
+  o.quarter = pack->quarter;
+  o.startNumber = pack->number;
+  o.includeUnloaded = true;  // the pack's own persons are unloaded until their rows go
+  o.reformPack = o.testMode ? 0 : pack->uniqNum;
+  std::vector<qint64> persons;
+  for (const TPackDocument& d : reg.Documents(*pack)) persons.push_back(d.person);
+  if (!o.testMode && !o.softReform) reg.DeleteDocuments(*pack);
+  reformPersons_ = std::move(persons);
+  return Run(o);
+}
+
 TFormingResult TPackForming::Run(const TFormingOptions& o) {
   TFormingResult result;
   TUserIo& io = box_.Io();
   TModeGuard guard(box_, o.mode, o.year);
   std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box_, o.mode, o.xml);
   if (!doc) throw TKvError(QStringLiteral("Пачки этого вида документов не формируются"));
+  if (!reformPersons_.empty()) doc->SetReformOrder(std::move(reformPersons_));
+  reformPersons_.clear();
 
   // A folder of this run alone: two copies of the program never share it.
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/kvaris-pack-XXXXXX"));

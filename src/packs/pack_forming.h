@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <vector>
 
 class TDataBox;
 class TPFDoc;
@@ -32,6 +33,11 @@ struct TFormingOptions {
   bool roundSums = true;
   bool formingYearInXmlName = true;  // false: the reporting year names the XML file
   QString keepFolder;       // when set, each written file is copied here too
+  // Re-forming: the pack row whose persons are formed again, in its order;
+  // its row takes the first pack. soft: no registry writes but the first
+  // pack's file (SoftReUnLoad).
+  qint64 reformPack = 0;
+  bool softReform = false;
 };
 
 struct TFormedPack {
@@ -60,7 +66,14 @@ public:
 
   // Kind numbers the engine forms now.
   static QList<int> FormedModes();
+  // The mode that forms a pack row's kind; 0 when none.
+  static int ModeOfDocType(const QString& docType);
+  // Forms a pack row again: its document rows are removed (not under
+  // soft), then its persons are formed with its year, quarter and number.
+  // Throws TKvError as Run does, and for the statement of payments.
+  TFormingResult Reform(qint64 packRow, TFormingOptions options);
 
 private:
   TDataBox& box_;
+  std::vector<qint64> reformPersons_;
 };

@@ -259,20 +259,22 @@ void TPackRegistry::DropPackRow(qint64 uniqNum) {
 
 // ------------------------------------------------------------ disbanding
 
+void TPackRegistry::DeleteDocuments(const TPackRow& pack) {
+  TDbTable& t = ExpPack();
+  TCursorGuard guard(t);
+  t.SetFiltered(false);
+  t.SetTag(QStringLiteral("YearNumT"));
+  t.SetScope(PackKey(pack.year, pack.number, pack.docType, pack.payChargId));
+  QList<quint32> doomed;
+  for (t.First(); AtRow(t); t.Next())
+    if (t.GetBool("Loaded") == pack.loaded) doomed << t.RecNo();
+  for (quint32 rec : doomed)
+    if (t.GoTo(rec)) t.Delete();
+}
+
 bool TPackRegistry::Disband(const TPackRow& pack) {
   try {
-    {
-      TDbTable& t = ExpPack();
-      TCursorGuard guard(t);
-      t.SetFiltered(false);
-      t.SetTag(QStringLiteral("YearNumT"));
-      t.SetScope(PackKey(pack.year, pack.number, pack.docType, pack.payChargId));
-      QList<quint32> doomed;
-      for (t.First(); AtRow(t); t.Next())
-        if (t.GetBool("Loaded") == pack.loaded) doomed << t.RecNo();
-      for (quint32 rec : doomed)
-        if (t.GoTo(rec)) t.Delete();
-    }
+    DeleteDocuments(pack);
     TDbTable& p = Packs();
     TCursorGuard guard(p);
     if (SeekPack(p, pack.uniqNum)) p.Delete();

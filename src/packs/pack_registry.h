@@ -98,6 +98,10 @@ public:
   // the pack row. False after "Ошибка при расформировании пачки.".
   bool Disband(const TPackRow& pack);
 
+  // Removes the pack's document rows (those whose Loaded flag is the
+  // pack's), keeping its row.
+  void DeleteDocuments(const TPackRow& pack);
+
   // The stored file of a pack written into folder under the row's file
   // name. False with the reason in error: no file stored, a file name
   // that is not a bare name, or the write failed.

@@ -160,6 +160,60 @@ TEST_F(PackFormingTest, DisbandedPackIsFormedAgainUnderTheNextNumber) {
   EXPECT_EQ(reg.Documents(*reg.Row(first.packs[1].uniqNum)).size(), 2);
 }
 
+TEST_F(PackFormingTest, ReformingKeepsTheRowAndNeverTakesAnotherPacksNumber) {
+  Adv1Persons(4);
+  TFormingOptions o = Options(Codes::kModeADV1, false);
+  o.docLimit = 2;
+  const TFormingResult first = Run(o);  // packs 1 and 2
+  ASSERT_EQ(first.packs.size(), 2);
+  const qint64 row1 = first.packs[0].uniqNum;
+  const QList<TPackDocument> before = reg.Documents(*reg.Row(row1));
+
+  // Same limits: the pack comes back in its own row, same persons, same order.
+  const TFormingResult same = TPackForming(f.Box()).Reform(row1, o);
+  ASSERT_EQ(same.packs.size(), 1);
+  EXPECT_EQ(same.packs[0].uniqNum, row1);
+  EXPECT_EQ(same.packs[0].number, 1);
+  const QList<TPackDocument> after = reg.Documents(*reg.Row(row1));
+  ASSERT_EQ(after.size(), 2);
+  EXPECT_EQ(after[0].person, before[0].person);
+  EXPECT_EQ(after[1].person, before[1].person);
+  EXPECT_EQ(reg.Rows(kYear).size(), 2);
+  ExpectStoredEqualsWritten(same.packs[0]);
+
+  // A smaller limit splits it: the second part must not become a second
+  // pack 2 beside the existing one, nor overwrite it.
+  o.docLimit = 1;
+  const TFormingResult split = TPackForming(f.Box()).Reform(row1, o);
+  ASSERT_EQ(split.packs.size(), 2);
+  EXPECT_EQ(split.packs[0].number, 1);
+  EXPECT_EQ(split.packs[1].number, 3);
+  const TPackRow other = *reg.Row(first.packs[1].uniqNum);
+  EXPECT_EQ(other.number, 2);
+  EXPECT_EQ(other.fileName, first.packs[1].fileName);
+  EXPECT_EQ(reg.Documents(other).size(), 2);
+  EXPECT_EQ(reg.Documents(*reg.Row(row1)).size(), 1);
+  EXPECT_EQ(reg.Documents(*reg.Row(split.packs[1].uniqNum)).size(), 1);
+}
+
+TEST_F(PackFormingTest, SoftReformingRewritesOnlyTheFile) {
+  Adv1Persons(2);
+  TFormingOptions o = Options(Codes::kModeADV1, false);
+  const TFormingResult first = Run(o);
+  ASSERT_EQ(first.packs.size(), 1);
+  const qint64 row = first.packs[0].uniqNum;
+  o.softReform = true;
+  o.date = QDate(2005, 2, 1);
+  const TFormingResult again = TPackForming(f.Box()).Reform(row, o);
+  ASSERT_EQ(again.packs.size(), 1);
+  const TPackRow r = *reg.Row(row);
+  EXPECT_EQ(r.docsInPack, 2);
+  EXPECT_EQ(r.date, QDate(2005, 1, 15));
+  EXPECT_EQ(reg.Documents(r).size(), 2);
+  EXPECT_EQ(reg.Rows().size(), 1);
+  ExpectStoredEqualsWritten(again.packs[0]);
+}
+
 TEST_F(PackFormingTest, EscapeLeavesNoHalfRegisteredPack) {
   Adv1Persons(5);
   TFormingOptions o = Options(Codes::kModeADV1, false);
