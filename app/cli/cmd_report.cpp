@@ -13,12 +13,13 @@
 #include "platform/report/report_locator.h"
 #include "platform/report/report_painter.h"
 #include "platform/report/report_preparer.h"
+#include "platform/shipped_files.h"
 #include "storage/cfg_rec.h"
 
 namespace {
 
 // The settings' templates folder first, then the shipped templates beside
-// the program. The settings file is only read here, never written.
+// the program or in its share folder. The settings file is only read here, never written.
 TCfgRec Settings(const TCliContext& ctx) {
   const TCfgLocation location = TCfgLocation::For(QCoreApplication::applicationDirPath(), ctx.iniFile);
   TIniFile ini;
@@ -29,7 +30,7 @@ TCfgRec Settings(const TCliContext& ctx) {
 }
 
 QStringList TemplateFolders(const TCliContext& ctx) {
-  return {Settings(ctx).TemplatePath, QCoreApplication::applicationDirPath()};
+  return QStringList{Settings(ctx).TemplatePath} + ShippedFiles::Folders(QCoreApplication::applicationDirPath());
 }
 
 TReportTemplatePtr LoadTemplate(const TCliContext& ctx, const QString& name) {

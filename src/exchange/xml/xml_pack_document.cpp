@@ -9,6 +9,7 @@
 
 #include "exchange/xml/xml_kinds.h"
 #include "exchange/xml/xml_safe_load.h"
+#include "platform/shipped_files.h"
 #include "platform/text.h"
 #include "platform/user_io.h"
 #include "stage/date_str.h"
@@ -176,8 +177,10 @@ QString TXMLDataFromSPU::TemplatePath(int kind, const QString& folder) {
   if (!folder.trimmed().isEmpty()) dirs << folder;
   // The program's own folder; without an application object (tests) the
   // folder of the running executable.
-  if (QCoreApplication::instance()) dirs << QCoreApplication::applicationDirPath();
-  else dirs << QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+  const QString program = QCoreApplication::instance()
+                              ? QCoreApplication::applicationDirPath()
+                              : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+  dirs << ShippedFiles::Folders(program);
   for (const QString& d : dirs) {
     const QString p = QDir(QString(d).replace(QLatin1Char('\\'), QLatin1Char('/'))).filePath(file);
     if (QFileInfo::exists(p)) return p;
