@@ -6,17 +6,17 @@ include(GNUInstallDirs)
 install(TARGETS kvaris-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET kvaris)
   install(TARGETS kvaris RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The menu entry only with the program it starts.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/kvaris.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/kvaris.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/ru.kvaris.Kvaris.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
 
 file(GLOB kv_install_reports ${PROJECT_SOURCE_DIR}/resources/reports/*.frf)
 file(GLOB kv_install_xml ${PROJECT_SOURCE_DIR}/resources/xml/template_*.xml)
 install(FILES ${kv_install_reports} ${kv_install_xml} DESTINATION ${CMAKE_INSTALL_DATADIR}/kvaris)
-
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/kvaris.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/kvaris.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/ru.kvaris.Kvaris.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME kvaris)

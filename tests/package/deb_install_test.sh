@@ -49,14 +49,24 @@ done
 for f in "$source"/resources/reports/*.frf "$source"/resources/xml/template_*.xml; do
   [ -f "$root/usr/share/kvaris/$(basename "$f")" ] || fail "$(basename "$f") missing from the package"
 done
-[ -f "$root/usr/share/applications/kvaris.desktop" ] || fail "desktop entry missing"
-[ -f "$root/usr/share/icons/hicolor/scalable/apps/kvaris.svg" ] || fail "icon missing"
-[ -f "$root/usr/share/metainfo/ru.kvaris.Kvaris.metainfo.xml" ] || fail "metainfo missing"
+# The menu entry, icon and AppStream data come with the desktop program.
+share="$root/usr/share"
+menu_files=("$share/applications/kvaris.desktop" "$share/icons/hicolor/scalable/apps/kvaris.svg"
+            "$share/metainfo/ru.kvaris.Kvaris.metainfo.xml")
+for f in "${menu_files[@]}"; do
+  if [ -x "$root/usr/bin/kvaris" ]; then
+    [ -f "$f" ] || fail "$(basename "$f") missing beside the desktop program"
+  else
+    [ ! -e "$f" ] || fail "$(basename "$f") installed without the desktop program"
+  fi
+done
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/kvaris.desktop" || fail "desktop entry invalid"
+  desktop-file-validate "$source/packaging/kvaris.desktop" || fail "desktop entry invalid"
 fi
+python3 -c 'import sys, xml.etree.ElementTree as E; sys.exit(E.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg")' \
+  "$source/packaging/kvaris.svg" || fail "icon is not an SVG image"
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$root/usr/share/metainfo/ru.kvaris.Kvaris.metainfo.xml" || fail "metainfo invalid"
+  appstreamcli validate --no-net "$source/packaging/ru.kvaris.Kvaris.metainfo.xml" || fail "metainfo invalid"
 fi
 
 # The installed program, away from the build tree, on a fresh database.
