@@ -819,6 +819,20 @@ TDbfTable* TDataBox::Lookup(const QString& objectName, const QString& tag) {
   return (lookups_[id] = std::move(t)).get();
 }
 
+std::unique_ptr<TDbfTable> TDataBox::OpenSecondView(const QString& objectName) {
+  const TTableDef* def = TSchema::FindByObject(objectName);
+  if (!def) return nullptr;
+  const QString path = TFolderRules::FindFile(FolderOf(*def), def->fileName);
+  if (path.isEmpty()) return nullptr;
+  auto t = std::make_unique<TDbfTable>();
+  try {
+    t->Open(path, TOpenMode::Shared, true);
+  } catch (const TKvError&) {
+    return nullptr;
+  }
+  return t;
+}
+
 void TDataBox::CloseLookups() {
   for (auto& [id, t] : lookups_) {
     try {

@@ -108,6 +108,10 @@ public:
   TDbTable* Table(const QString& objectName);
   TDbTable& Get(const QString& objectName);  // throws TKvError when unknown
   const std::vector<std::unique_ptr<TDbTable>>& Tables() const { return tables_; }
+  // A read-only cursor of the caller's own on a table of the current
+  // folders, for walks that must not move the table object (the person
+  // list); nullptr when the table is missing or unknown.
+  std::unique_ptr<Dbf::TDbfTable> OpenSecondView(const QString& objectName);
 
   // ------------------------------------------------------------ state
 

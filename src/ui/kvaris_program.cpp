@@ -1,0 +1,102 @@
+#include "ui/kvaris_program.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/error.h"
+#include "ui/first_organisation.h"
+#include "ui/main_form.h"
+#include "ui/qt_user_io.h"
+#include "ui/single_instance.h"
+#include "ui/splash_form.h"
+
+TKvarisProgram::TKvarisProgram() : io_(std::make_unique<TQtUserIo>()) {}
+
+TKvarisProgram::~TKvarisProgram() { Finish(); }
+
+TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  QApplication::setApplicationName(QStringLiteral("Кварис"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Кварис"));
+
+  instance_ = std::make_unique<TSingleInstance>(
+      start.instanceKey.isEmpty() ? TSingleInstance::DefaultKey() : start.instanceKey);
+  if (instance_->AskRunningCopy()) return kOtherCopy;
+  instance_->Listen();
+
+  TFmSplash splash(start.version);
+  splash.show();
+  QCoreApplication::processEvents();
+  io_->SetProgressView(&splash);
+  auto step = [&](int percent) {
+    steps_ << percent;
+    io_->Progress(percent);
+  };
+
+  TDataBoxOptions options;
+  options.programFolder =
+      start.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : start.programFolder;
+  options.programVersion = start.version;
+  options.iniPath = start.iniPath;
+  options.baseFolder = start.baseFolder;
+  options.firstOrganisation = [&splash](TDataBox& box, TDbTable& org) {
+    splash.hide();
+    const bool keep = AskFirstOrganisation(box, org, nullptr);
+    splash.show();
+    return keep;
+  };
+
+  step(20);
+  box_ = std::make_unique<TDataBox>(*io_);
+  try {
+    box_->Create(options);
+  } catch (const TDataBoxCancelled&) {
+    io_->SetProgressView(nullptr);
+    box_.reset();
+    return kCancelled;
+  } catch (const TKvError& e) {
+    io_->SetProgressView(nullptr);
+    splash.hide();
+    io_->Error(e.Text());
+    box_.reset();
+    return kFailed;
+  }
+  step(40);
+  main_ = std::make_unique<TMainForm>(*box_, *io_);
+  io_->SetParentWindow(main_.get());
+  QObject::connect(instance_.get(), &TSingleInstance::Activate, main_.get(), [this] {
+    main_->setWindowState((main_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+  });
+  step(60);
+  // The work-period window is created by its own owner when it joins.
+  step(80);
+  try {
+    main_->FirstRun();
+  } catch (const TKvError& e) {
+    splash.hide();
+    io_->Error(e.Text());
+    main_.reset();
+    box_->Finish();
+    box_.reset();
+    return kFailed;
+  }
+  step(100);
+  splash.Finish(start.splashMinMs);
+  io_->SetProgressView(main_.get());
+  io_->Progress(0);
+  main_->show();
+  return kStarted;
+}
+
+void TKvarisProgram::Finish() {
+  io_->SetProgressView(nullptr);
+  io_->SetParentWindow(nullptr);
+  main_.reset();
+  if (box_) {
+    box_->Finish();
+    box_.reset();
+  }
+}

@@ -1,0 +1,622 @@
+#include "ui/main_form.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStyledItemDelegate>
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/error.h"
+#include "storage/data_box.h"
+#include "ui/person_list_model.h"
+#include "ui_main_form.h"
+#include "workspace/list_texts.h"
+#include "workspace/person_bulk.h"
+#include "workspace/work_mode_view.h"
+
+const QString TMainForm::kCaption = QStringLiteral("Подготовка данных для системы персонифицированного учета ПФР");
+
+namespace {
+
+const QString kPersInfo = QStringLiteral("Dbf_PersInfo");
+
+// The list's colours: the current cell on dark blue, the other selected
+// rows on navy, both in white; highlighted persons in blue, or yellow
+// where the text would be white.
+class TPersonListDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const bool selected = option->state & QStyle::State_Selected;
+    const bool current = option->state & QStyle::State_HasFocus;
+    if (selected || current) {
+      option->backgroundBrush = QBrush(current ? QColor(0, 0, 192) : QColor(0, 0, 128));
+      option->state &= ~QStyle::State_Selected;
+      QColor text = Qt::white;
+      if (index.data(TPersonListModel::kHighlightRole).toBool() && index.column() != TPersonListModel::kFlags)
+        text = Qt::yellow;
+      option->palette.setColor(QPalette::Text, text);
+      option->palette.setColor(QPalette::WindowText, text);
+    }
+  }
+};
+
+QString ProgramDate() {
+  const QFileInfo fi(QCoreApplication::applicationFilePath());
+  return fi.exists() ? fi.lastModified().date().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
+    : QMainWindow(parent), box_(box), io_(io), ui_(std::make_unique<Ui::TMainForm>()) {
+  ui_->setupUi(this);
+  setWindowTitle(kCaption + QStringLiteral(" v. ") + box_.Cfg().ProgramVersion + QStringLiteral(" от ") +
+                 ProgramDate());
+
+  model_ = new TPersonListModel(box_, this);
+  QTableView* list = ui_->DBG_FIO;
+  list->setModel(model_);
+  list->setItemDelegate(new TPersonListDelegate(list));
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+  list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  list->setColumnWidth(TPersonListModel::kFio, 210);
+  list->setColumnWidth(TPersonListModel::kFlags, 52);
+  list->setColumnWidth(TPersonListModel::kPfNum, 110);
+  list->setColumnWidth(TPersonListModel::kClockNum, 60);
+  list->installEventFilter(this);
+  ui_->ED_QuickSearch->installEventFilter(this);
+  ui_->SP_Main->setStretchFactor(0, 2);
+  ui_->SP_Main->setStretchFactor(1, 3);
+  ui_->SP_Main->setSizes({420, 640});
+
+  ui_->CB_WorkMode->addItems(Workspace::ModeComboTexts());
+  for (const QString& tab : Workspace::AllTabs())
+    if (QWidget* page = TabPage(tab)) ui_->PC_PFRData->setTabVisible(ui_->PC_PFRData->indexOf(page), false);
+
+  connect(ui_->CB_WorkMode, &QComboBox::activated, this,
+          [this](int pos) { SwitchMode(Workspace::ModeAtComboPos(pos)); });
+  connect(ui_->CB_Year, &QComboBox::activated, this,
+          [this](int i) { ChooseYear(ui_->CB_Year->itemData(i).toInt()); });
+  connect(ui_->LE_OrganizName, &QComboBox::activated, this, &TMainForm::OnOrganisationChosen);
+  connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex&, const QModelIndex&) { SyncCurrentPerson(); });
+  connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    UpdateCount();
+    UpdateCommands();
+  });
+  connect(ui_->ED_QuickSearch, &QLineEdit::textEdited, this, &TMainForm::OnQuickSearch);
+  connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& p) {
+    UpdateCommands();
+    findChild<QMenu*>(QStringLiteral("PM_DBG_FIO"))->popup(list->viewport()->mapToGlobal(p));
+  });
+
+  BuildStatusBar();
+  BuildCommands();
+  RestoreWindowState();
+}
+
+TMainForm::~TMainForm() = default;
+
+// ------------------------------------------------------------ frame
+
+QWidget* TMainForm::TabPage(const QString& name) const {
+  return ui_->PC_PFRData->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)
+             ? ui_->PC_PFRData->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly)
+             : ui_->PC_PFRData->findChild<QWidget*>(name);
+}
+
+QAction* TMainForm::Command(const QString& name) const {
+  if (auto* a = findChild<QAction*>(name)) return a;
+  if (auto* m = findChild<QMenu*>(name)) return m->menuAction();
+  return nullptr;
+}
+
+void TMainForm::BuildStatusBar() {
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("SP_Status"));
+  status_->setStyleSheet(QStringLiteral("QLabel { color: #0000c0; font-weight: bold; padding: 0 6px; }"));
+  status_->setMinimumWidth(220);
+  filter_ = new QLabel(this);
+  filter_->setObjectName(QStringLiteral("SP_Filter"));
+  filter_->setAlignment(Qt::AlignCenter);
+  filter_->setMinimumWidth(80);
+  filter_->setStyleSheet(QStringLiteral("QLabel { color: #c00000; font-weight: bold; }"));
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("SP_Progress"));
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setMaximumWidth(260);
+  progress_->setMaximumHeight(14);
+  ui_->SB_Status->addWidget(status_, 1);
+  ui_->SB_Status->addWidget(filter_);
+  ui_->SB_Status->addPermanentWidget(progress_);
+  ShowStatus(QStringLiteral("Просмотр записей"));
+}
+
+void TMainForm::BuildCommands() {
+  // The list's pop-up menu.
+  auto* popup = new QMenu(this);
+  popup->setObjectName(QStringLiteral("PM_DBG_FIO"));
+  for (const char* n : {"PM_Insert", "PM_EditMain", "PM_Delete", "-", "PM_Print", "-", "PM_SelectOne", "PM_SelectAll",
+                        "PM_UnSelectAll", "-", "MI_MarkOne", "MI_UnMarkAll", "-"}) {
+    if (QString::fromLatin1(n) == "-") popup->addSeparator();
+    else popup->addAction(Command(QString::fromLatin1(n)));
+  }
+  auto* sort = popup->addMenu(QStringLiteral("Сортировка списка"));
+  sort->setObjectName(QStringLiteral("MI_ViewSortOrder"));
+  auto* sortGroup = new QActionGroup(this);
+  for (int i = 0; i < Workspace::kSortOrders; ++i) {
+    QAction* a = Command(QStringLiteral("MI_Sort%1").arg(i));
+    sortGroup->addAction(a);
+    sort->addAction(a);
+    connect(a, &QAction::triggered, this, [this, i] { SetSortOrder(i); });
+  }
+
+  // Ins, Enter and Del belong to the list.
+  for (const char* n : {"MM_Insert", "MM_Edit", "MM_Delete"}) {
+    QAction* a = Command(QString::fromLatin1(n));
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui_->DBG_FIO->addAction(a);
+  }
+  for (const char* n : {"MI_MarkOne", "PM_SelectOne", "PM_SelectAll"}) {
+    QAction* a = Command(QString::fromLatin1(n));
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    ui_->DBG_FIO->addAction(a);
+  }
+  // Pop-up twins and tool buttons run the command of their menu item.
+  const QMap<QString, QString> twins = {{"PM_Insert", "MM_Insert"}, {"PM_EditMain", "MM_Edit"},
+                                        {"PM_Delete", "MM_Delete"}, {"PM_Print", "MM_PrintIndSv"},
+                                        {"SB_Print", "MM_PrintIndSv"}, {"SB_Post", "MM_Post"},
+                                        {"SB_Undo", "MM_Undo"}, {"TB_Packs", "MM_Packs"}};
+  for (const QString& name : Workspace::CommandNames()) {
+    QAction* a = Command(name);
+    if (!a) continue;
+    const QString target = twins.value(name, name);
+    connect(a, &QAction::triggered, this, [this, target] {
+      const auto h = handlers_.value(target);
+      if (h && Workspace::CommandEnabled(target, CommandState())) h();
+    });
+  }
+  const QList<std::pair<QString, int>> modes = {{"MM_Anketa", 1},     {"MM_Obmen", 2},      {"MM_Duble", 3},
+                                                {"MM_OldIndSved", 4}, {"MM_Individual", 5}, {"MM_OldStage", 6},
+                                                {"MM_DeclAddPay", 7}, {"MM_AddPaysRegistry", 8}};
+  for (const auto& [name, mode] : modes) {
+    const int m = mode;
+    handlers_[name] = [this, m] { SwitchMode(m); };
+  }
+  handlers_["MM_Exit"] = [this] { close(); };
+  handlers_["MM_Printer"] = [this] {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
+    dialog.exec();
+  };
+  handlers_["MM_About"] = [this] {
+    QMessageBox::about(this, QStringLiteral("О программе"),
+                       QStringLiteral("<b>Кварис</b><br>Подготовка данных для системы персонифицированного учета "
+                                      "ПФР<br><br>Версия ") +
+                           box_.Cfg().ProgramVersion);
+  };
+  handlers_["PM_SelectOne"] = [this] { SelectOne(); };
+  handlers_["PM_SelectAll"] = [this] { SelectAll(); };
+  handlers_["PM_UnSelectAll"] = [this] { UnselectAll(); };
+  handlers_["MI_MarkOne"] = [this] { ToggleHighlight(); };
+  handlers_["MI_UnMarkAll"] = [this] { ClearHighlights(); };
+  handlers_["MI_ViewSortOrder"] = [] {};
+  handlers_["MM_DeleteAll"] = [this] { DeleteSelected(); };
+  handlers_["MM_ClearBoundleInfo"] = [this] { ClearUnloadInfo(); };
+  UpdateCommands();
+}
+
+void TMainForm::SetCommand(const QString& name, std::function<void()> handler) {
+  if (handler) handlers_[name] = std::move(handler);
+  else handlers_.remove(name);
+  UpdateCommands();
+}
+
+Workspace::TCommandState TMainForm::CommandState() const {
+  Workspace::TCommandState s;
+  s.mode = mode_;
+  s.recordState = recordState_;
+  s.listEmpty = model_->rowCount() == 0;
+  s.selected = int(ui_->DBG_FIO->selectionModel()->selectedRows().size());
+  s.highlighted = int(box_.Marks().Items().size());
+  s.filterOn = box_.FilterOn();
+  s.busy = busy_ != 0;
+  for (auto it = handlers_.cbegin(); it != handlers_.cend(); ++it) s.available.insert(it.key());
+  // The twins are usable when their menu item is.
+  for (const auto& [twin, item] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"PM_Insert", "MM_Insert"}, {"PM_EditMain", "MM_Edit"}, {"PM_Delete", "MM_Delete"},
+           {"PM_Print", "MM_PrintIndSv"}, {"SB_Print", "MM_PrintIndSv"}, {"SB_Post", "MM_Post"},
+           {"SB_Undo", "MM_Undo"}, {"TB_Packs", "MM_Packs"}})
+    if (s.available.contains(QString::fromLatin1(item))) s.available.insert(QString::fromLatin1(twin));
+  return s;
+}
+
+void TMainForm::UpdateCommands() {
+  const Workspace::TCommandState s = CommandState();
+  for (const QString& name : Workspace::CommandNames())
+    if (QAction* a = Command(name)) a->setEnabled(Workspace::CommandEnabled(name, s));
+  for (int i = 0; i < Workspace::kSortOrders; ++i)
+    Command(QStringLiteral("MI_Sort%1").arg(i))->setEnabled(Workspace::CommandEnabled("MI_ViewSortOrder", s));
+  // The empty-form items follow their sub-menu.
+  if (auto* blank = findChild<QMenu*>(QStringLiteral("MM_Blank")))
+    for (QAction* a : blank->actions()) a->setEnabled(blank->menuAction()->isEnabled());
+  if (auto* group = findChild<QMenu*>(QStringLiteral("MM_Group")))
+    group->menuAction()->setEnabled(Command("MM_PersonData")->isEnabled() || Command("N4")->isEnabled() ||
+                                    Command("MM_ApplyForSelected")->isEnabled());
+  for (const QString& name : {QStringLiteral("MM_Insert"), QStringLiteral("MM_Edit"), QStringLiteral("MM_Delete")})
+    Command(name)->setShortcut(QKeySequence(Workspace::CommandShortcut(name, recordState_)));
+  filter_->setText(box_.FilterOn() ? QStringLiteral("ФИЛЬТР") : QString());
+}
+
+void TMainForm::ShowProgress(int percent) { progress_->setValue(std::clamp(percent, 0, 100)); }
+void TMainForm::ShowStatus(const QString& text) { status_->setText(text); }
+QString TMainForm::StatusText() const { return status_->text(); }
+
+// ------------------------------------------------------------ start-up
+
+void TMainForm::FirstRun() {
+  busy_ = 0;
+  recordState_ = 0;
+  modified_ = false;
+  mode_ = 0;
+  RefreshOrganisations();
+  SwitchMode(Workspace::ValidMode(box_.WorkMode()));
+  SetCurrentRow(model_->rowCount() > 0 ? 0 : -1);
+  ui_->DBG_FIO->setFocus();
+}
+
+// ------------------------------------------------------------ mode and year
+
+void TMainForm::SwitchMode(int mode) {
+  mode = Workspace::ValidMode(mode);
+  if (mode == mode_) return;
+  ui_->PC_PFRData->setVisible(false);
+  mode_ = mode;
+  box_.SetWorkMode(mode);
+  const Workspace::TModeView& view = Workspace::ModeView(mode);
+  filling_ = true;
+  ui_->CB_WorkMode->setCurrentIndex(view.comboPos);
+  filling_ = false;
+  for (int m = 1; m <= 8; ++m) Command(Workspace::ModeView(m).menuItem)->setChecked(m == mode);
+  Command("SB_Print")->setToolTip(view.previewHint);
+  ShowModeTabs();
+  FillYears();
+  RebuildList();
+  ui_->PC_PFRData->setVisible(true);
+  emit ModeChanged(mode);
+  emit PersonChanged();
+  ui_->DBG_FIO->setFocus();
+}
+
+void TMainForm::ShowModeTabs() {
+  const Workspace::TModeView& view = Workspace::ModeView(mode_);
+  QTabWidget* pc = ui_->PC_PFRData;
+  const QStringList shown = Workspace::TabsOf(mode_);
+  for (const QString& tab : Workspace::AllTabs())
+    if (QWidget* page = TabPage(tab)) pc->setTabVisible(pc->indexOf(page), shown.contains(tab));
+  // The tab order follows the mode.
+  for (int i = 0; i < shown.size(); ++i)
+    if (QWidget* page = TabPage(shown[i])) pc->tabBar()->moveTab(pc->indexOf(page), i);
+  if (QWidget* page = TabPage(view.tabs.first()); page && (view.firstTabActive || !shown.contains(
+                                                                                        pc->currentWidget()->objectName())))
+    pc->setCurrentWidget(page);
+  if (auto* w = findChild<QWidget*>(QStringLiteral("LB0_InfoType"))) w->setEnabled(view.infoTypesEnabled);
+  if (auto* w = findChild<QWidget*>(QStringLiteral("LB0_CorrType"))) w->setEnabled(view.corrTypesEnabled);
+}
+
+int TMainForm::ReportYear() const { return box_.ReportYear(); }
+
+void TMainForm::FillYears() {
+  filling_ = true;
+  QComboBox* cb = ui_->CB_Year;
+  cb->clear();
+  for (int y : Workspace::YearList(mode_)) cb->addItem(QString::number(y), y);
+  const int year = Workspace::ChooseYear(mode_, box_.ReportYear());
+  box_.SetReportYear(year);
+  cb->setCurrentIndex(cb->findData(year));
+  cb->setVisible(true);
+  filling_ = false;
+}
+
+void TMainForm::ChooseYear(int year) {
+  if (year == box_.ReportYear()) return;
+  const QString warning = Workspace::YearChangeWarning(mode_);
+  if (!warning.isEmpty()) io_.Warning(warning);
+  box_.SetReportYear(year);
+  ui_->CB_Year->setCurrentIndex(ui_->CB_Year->findData(year));
+  RebuildList();
+  emit YearChanged(year);
+  emit PersonChanged();
+}
+
+// ------------------------------------------------------------ organisation
+
+void TMainForm::RefreshOrganisations() {
+  filling_ = true;
+  QComboBox* cb = ui_->LE_OrganizName;
+  cb->clear();
+  if (auto org = box_.OpenSecondView(QStringLiteral("Dbf_Organiz"))) {
+    org->SetTag(QStringLiteral("ViewName"));
+    for (org->First(); !org->Eof(); org->Next()) cb->addItem(org->GetString("VIEWNAME").trimmed(), org->RecNo());
+  }
+  cb->setCurrentIndex(cb->findText(box_.OrgName()));
+  filling_ = false;
+}
+
+bool TMainForm::ChooseOrganisation(const QString& viewName) {
+  const int i = ui_->LE_OrganizName->findText(viewName);
+  if (i < 0) return false;
+  ui_->LE_OrganizName->setCurrentIndex(i);
+  OnOrganisationChosen(i);
+  return true;
+}
+
+void TMainForm::OnOrganisationChosen(int index) {
+  if (filling_ || index < 0) return;
+  TDbTable& org = box_.Get(QStringLiteral("Dbf_Organiz"));
+  if (!org.GoTo(ui_->LE_OrganizName->itemData(index).toUInt())) return;
+  const QString before = box_.OrgFolder();
+  SetBusy(1);
+  try {
+    if (!box_.SelectOrganisation()) {
+      SetBusy(0);
+      ui_->LE_OrganizName->setCurrentIndex(ui_->LE_OrganizName->findText(box_.OrgName()));
+      return;
+    }
+  } catch (const TKvError& e) {
+    // The database cannot be reopened: the program ends.
+    SetBusy(0);
+    io_.Error(e.Text());
+    QCoreApplication::exit(1);
+    return;
+  }
+  Q_UNUSED(before);
+  RebuildList();
+  SetBusy(0);
+  emit OrganisationChanged();
+  emit PersonChanged();
+}
+
+// ------------------------------------------------------------ state
+
+void TMainForm::SetRecordState(int state) {
+  recordState_ = state;
+  static const QStringList texts = {QStringLiteral("Просмотр записей"), QStringLiteral("Редактирование записи"),
+                                    QStringLiteral("Добавление записи")};
+  if (state >= 0 && state < texts.size()) ShowStatus(texts[state]);
+  UpdateCommands();
+}
+
+void TMainForm::SetBusy(int busy) {
+  busy_ = busy;
+  if (busy_ == 0) UpdateCount();
+  UpdateCommands();
+}
+
+// ------------------------------------------------------------ list
+
+void TMainForm::RebuildList() {
+  TDbTable& pers = box_.Get(kPersInfo);
+  const quint32 current = pers.IsOpen() ? pers.RecNo() : 0;
+  model_->Rebuild();
+  const int row = model_->List().RowOfRecNo(current);
+  SetCurrentRow(row >= 0 ? row : (model_->rowCount() > 0 ? 0 : -1));
+  UpdateCount();
+  UpdateCommands();
+}
+
+QList<int> TMainForm::SelectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& i : ui_->DBG_FIO->selectionModel()->selectedRows()) rows << i.row();
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+int TMainForm::CurrentRow() const {
+  const QModelIndex i = ui_->DBG_FIO->currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void TMainForm::SetCurrentRow(int row) {
+  QItemSelectionModel* sel = ui_->DBG_FIO->selectionModel();
+  if (row < 0 || row >= model_->rowCount()) {
+    sel->clearCurrentIndex();
+    return;
+  }
+  const QModelIndex i = model_->index(row, TPersonListModel::kFio);
+  sel->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+  ui_->DBG_FIO->scrollTo(i);
+  SyncCurrentPerson();
+}
+
+void TMainForm::SyncCurrentPerson() {
+  const int row = CurrentRow();
+  TDbTable& pers = box_.Get(kPersInfo);
+  if (row < 0) return;
+  const quint32 recNo = model_->List().RecNo(row);
+  if (pers.RecNo() == recNo) return;
+  pers.GoTo(recNo);
+  emit PersonChanged();
+}
+
+void TMainForm::UpdateCount() {
+  if (busy_ != 0) return;
+  ui_->L_CountRec->setText(Workspace::CountText(model_->rowCount()));
+  ui_->L_CountSel->setText(Workspace::SelectedText(ui_->DBG_FIO->selectionModel()->selectedRows().size()));
+  ui_->L_CountSel->setVisible(!ui_->L_CountSel->text().isEmpty());
+}
+
+void TMainForm::SelectOne() {
+  const int row = CurrentRow();
+  if (row < 0) return;
+  ui_->DBG_FIO->selectionModel()->select(model_->index(row, 0),
+                                         QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+  if (row + 1 < model_->rowCount()) SetCurrentRow(row + 1);
+}
+
+void TMainForm::SelectAll() {
+  SetBusy(2);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  ui_->DBG_FIO->selectAll();
+  QApplication::restoreOverrideCursor();
+  SetBusy(0);
+}
+
+void TMainForm::UnselectAll() { ui_->DBG_FIO->selectionModel()->clearSelection(); }
+
+void TMainForm::ToggleHighlight() {
+  const int row = CurrentRow();
+  if (row < 0) return;
+  model_->List().ToggleHighlight(row);
+  if (row + 1 < model_->rowCount()) SetCurrentRow(row + 1);
+  model_->Repaint();
+  UpdateCommands();
+}
+
+void TMainForm::ClearHighlights() {
+  box_.Marks().Clear();
+  model_->Repaint();
+  UpdateCommands();
+}
+
+void TMainForm::SetSortOrder(int order) {
+  box_.Cfg().ViewSortOrder = Workspace::ValidSortOrder(order);
+  Command(QStringLiteral("MI_Sort%1").arg(box_.Cfg().ViewSortOrder))->setChecked(true);
+  RebuildList();
+}
+
+void TMainForm::DeleteSelected() {
+  QList<quint32> recNos;
+  for (int row : SelectedRows()) recNos << model_->List().RecNo(row);
+  SetBusy(1);
+  bool deleted = false;
+  try {
+    deleted = Workspace::DeletePersons(box_, io_, recNos);
+  } catch (const TKvError& e) {
+    io_.Error(e.Text());
+    deleted = true;  // some may be gone: show the list as it is
+  }
+  SetBusy(0);
+  if (!deleted) return;
+  UnselectAll();
+  RebuildList();
+  emit PersonChanged();
+}
+
+void TMainForm::ClearUnloadInfo() {
+  QList<quint32> recNos;
+  for (int row = 0; row < model_->rowCount(); ++row) recNos << model_->List().RecNo(row);
+  SetBusy(1);
+  try {
+    Workspace::ClearUnloadInfo(box_, io_, recNos);
+  } catch (const TKvError& e) {
+    io_.Error(e.Text());
+  }
+  SetBusy(0);
+  RebuildList();
+  emit PersonChanged();
+}
+
+// ------------------------------------------------------------ quick search
+
+void TMainForm::OnQuickSearch(const QString& text) {
+  if (text.isEmpty()) return;
+  bool found = false;
+  const int row = model_->List().QuickSearch(text, &found);
+  if (!found) io_.Beep();
+  if (row >= 0) SetCurrentRow(row);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  QLineEdit* search = ui_->ED_QuickSearch;
+  if (watched == ui_->DBG_FIO && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && text.size() == 1) {
+      const QChar c = text[0];
+      if (c.isDigit() || (c.isLetter() && (c.unicode() < 128 || c.script() == QChar::Script_Cyrillic))) {
+        search->setText(c.toUpper());
+        search->setVisible(true);
+        search->setFocus();
+        OnQuickSearch(search->text());
+        return true;
+      }
+    }
+  }
+  if (watched == search) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        ui_->DBG_FIO->setFocus();
+        return true;
+      }
+      if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        const int row = CurrentRow() + (key->key() == Qt::Key_Up ? -1 : 1);
+        if (row >= 0 && row < model_->rowCount()) SetCurrentRow(row);
+        return true;
+      }
+      // Names are Cyrillic: a digit or Latin letter here is refused.
+      const QString text = key->text();
+      if (text.size() == 1 && (text[0].isDigit() || (text[0].unicode() < 128 && text[0].isLetter()))) {
+        io_.Beep();
+        return true;
+      }
+      if (text.size() == 1 && text[0].isLower()) {
+        search->insert(text.toUpper());
+        OnQuickSearch(search->text());
+        return true;
+      }
+    } else if (event->type() == QEvent::FocusOut) {
+      search->setVisible(false);
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------ window state
+
+void TMainForm::RestoreWindowState() {
+  QSettings s(QStringLiteral("Kvaris"), QStringLiteral("kvaris"));
+  s.beginGroup(QStringLiteral("TMainForm"));
+  if (s.contains("geometry")) restoreGeometry(s.value("geometry").toByteArray());
+  if (s.contains("state")) restoreState(s.value("state").toByteArray());
+  if (s.contains("splitter")) ui_->SP_Main->restoreState(s.value("splitter").toByteArray());
+  if (s.contains("columns")) ui_->DBG_FIO->horizontalHeader()->restoreState(s.value("columns").toByteArray());
+  s.endGroup();
+}
+
+void TMainForm::SaveWindowState() {
+  QSettings s(QStringLiteral("Kvaris"), QStringLiteral("kvaris"));
+  s.beginGroup(QStringLiteral("TMainForm"));
+  s.setValue("geometry", saveGeometry());
+  s.setValue("state", saveState());
+  s.setValue("splitter", ui_->SP_Main->saveState());
+  s.setValue("columns", ui_->DBG_FIO->horizontalHeader()->saveState());
+  s.endGroup();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (closeGuard_ && !closeGuard_()) {
+    event->ignore();
+    return;
+  }
+  SaveWindowState();
+  QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,95 @@
+#include "workspace/command_rules.h"
+
+#include <QHash>
+
+namespace Workspace {
+
+namespace {
+
+enum class TRule {
+  Always,        // usable whenever it is carried out
+  Viewing,       // only while no record is edited
+  ViewingRows,   // while viewing and the list has rows
+  Editing,       // only while a record is edited or added
+  Rows,          // the list has rows
+  Selection,     // something is selected
+  Highlights,    // the highlight list has entries
+  Statement,     // modes 4 and 5
+  Preview,       // a mode with a printed form, and rows
+  Filtered,      // a filter is on
+};
+
+const QHash<QString, TRule>& Rules() {
+  static const QHash<QString, TRule> rules = {
+      {"MM_Insert", TRule::Viewing},       {"PM_Insert", TRule::Viewing},
+      {"MM_Edit", TRule::ViewingRows},     {"PM_EditMain", TRule::ViewingRows},
+      {"MM_Delete", TRule::ViewingRows},   {"PM_Delete", TRule::ViewingRows},
+      {"MM_PrintIndSv", TRule::Preview},   {"PM_Print", TRule::Preview},
+      {"SB_Print", TRule::Preview},        {"MM_Post", TRule::Editing},
+      {"SB_Post", TRule::Editing},         {"MM_Undo", TRule::Editing},
+      {"SB_Undo", TRule::Editing},         {"MM_Import", TRule::Viewing},
+      {"MM_Export", TRule::Viewing},       {"MM_Printer", TRule::Always},
+      {"MM_Blank", TRule::Always},         {"MM_PersonData", TRule::Selection},
+      {"N4", TRule::Selection},            {"MM_ApplyForSelected", TRule::Selection},
+      {"MM_UpdateFromADV23", TRule::ViewingRows},
+      {"MM_ClearBoundleInfo", TRule::ViewingRows},
+      {"MM_DeleteAll", TRule::Viewing},    {"MM_ShowLastLog", TRule::Always},
+      {"MM_Exit", TRule::Always},          {"MM_Individual", TRule::Viewing},
+      {"MM_OldIndSved", TRule::Viewing},   {"MM_Anketa", TRule::Viewing},
+      {"MM_Obmen", TRule::Viewing},        {"MM_Duble", TRule::Viewing},
+      {"MM_OldStage", TRule::Viewing},     {"MM_DeclAddPay", TRule::Viewing},
+      {"MM_AddPaysRegistry", TRule::Viewing},
+      {"MM_VedDue", TRule::Statement},     {"MM_Packs", TRule::Viewing},
+      {"TB_Packs", TRule::Viewing},        {"MM_SetFiltr", TRule::Viewing},
+      {"MM_CancelFiltr", TRule::Filtered}, {"MM_Find", TRule::ViewingRows},
+      {"MM_Codes", TRule::Viewing},        {"MM_Reindex", TRule::Viewing},
+      {"MM_CheckIntegrity", TRule::Viewing},
+      {"MM_PackFile", TRule::Viewing},     {"MM_Arc", TRule::Viewing},
+      {"MM_Recov", TRule::Viewing},        {"MM_Options", TRule::Viewing},
+      {"TB_CLOrganiz", TRule::Viewing},    {"MM_Rule", TRule::Always},
+      {"MM_Contents", TRule::Always},      {"MM_About", TRule::Always},
+      {"MI_MarkOne", TRule::Rows},         {"MI_UnMarkAll", TRule::Highlights},
+      {"MI_ViewSortOrder", TRule::Viewing},
+      {"PM_SelectOne", TRule::Rows},       {"PM_SelectAll", TRule::Rows},
+      {"PM_UnSelectAll", TRule::Selection},
+  };
+  return rules;
+}
+
+}  // namespace
+
+QStringList CommandNames() {
+  QStringList names = Rules().keys();
+  names.sort();
+  return names;
+}
+
+bool CommandEnabled(const QString& name, const TCommandState& s) {
+  const auto it = Rules().constFind(name);
+  if (it == Rules().constEnd() || !s.available.contains(name) || s.busy) return false;
+  const bool viewing = s.recordState == 0;
+  switch (*it) {
+    case TRule::Always: return true;
+    case TRule::Viewing: return viewing;
+    case TRule::ViewingRows: return viewing && !s.listEmpty;
+    case TRule::Editing: return !viewing;
+    case TRule::Rows: return !s.listEmpty;
+    case TRule::Selection: return s.selected > 0;
+    case TRule::Highlights: return s.highlighted > 0;
+    case TRule::Statement: return viewing && (s.mode == 4 || s.mode == 5);
+    case TRule::Preview: return viewing && s.mode != 8 && !s.listEmpty;
+    case TRule::Filtered: return viewing && s.filterOn;
+  }
+  return false;
+}
+
+QString CommandShortcut(const QString& name, int recordState) {
+  if (name == "MM_Insert") return recordState == 0 ? QStringLiteral("Ins") : QString();
+  if (name == "MM_Edit") return recordState == 0 ? QStringLiteral("Return") : QString();
+  if (name == "MM_Delete") return recordState == 0 ? QStringLiteral("Del") : QString();
+  if (name == "MM_Post") return QStringLiteral("Ctrl+Return");
+  if (name == "MM_Undo") return QStringLiteral("Esc");
+  return {};
+}
+
+}  // namespace Workspace

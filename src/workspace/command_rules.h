@@ -1,0 +1,31 @@
+#pragma once
+// When a command of the main window (menu item, pop-up item or tool
+// button) may be used. A command is usable only when something carries it
+// out (its window or engine is part of the program) and the state allows
+// it; a command nothing carries out stays visible and disabled.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace Workspace {
+
+struct TCommandState {
+  int mode = 5;
+  int recordState = 0;    // 0 viewing, 1 editing, 2 adding
+  bool listEmpty = true;
+  int selected = 0;       // rows of the list's selection
+  int highlighted = 0;    // entries of the highlight list
+  bool filterOn = false;
+  bool busy = false;
+  QSet<QString> available;  // commands that something carries out
+};
+
+// Every command name the main window carries, menu items and tool buttons.
+QStringList CommandNames();
+bool CommandEnabled(const QString& name, const TCommandState& state);
+
+// The key sequence of a command in the given record state; empty when it
+// has none then (Ins, Enter and Del belong to the list only while viewing).
+QString CommandShortcut(const QString& name, int recordState);
+
+}  // namespace Workspace
