@@ -20,6 +20,7 @@
 #include "platform/error.h"
 #include "storage/data_box.h"
 #include "ui/person_list_model.h"
+#include "ui/settings_form.h"
 #include "ui_main_form.h"
 #include "workspace/list_texts.h"
 #include "workspace/person_bulk.h"
@@ -218,6 +219,7 @@ void TMainForm::BuildCommands() {
   handlers_["MI_UnMarkAll"] = [this] { ClearHighlights(); };
   handlers_["MI_ViewSortOrder"] = [] {};
   handlers_["MM_DeleteAll"] = [this] { DeleteSelected(); };
+  handlers_["MM_Options"] = [this] { EditOptions(); };
   handlers_["MM_ClearBoundleInfo"] = [this] { ClearUnloadInfo(); };
   UpdateCommands();
 }
@@ -533,6 +535,22 @@ void TMainForm::ClearUnloadInfo() {
   emit PersonChanged();
 }
 
+void TMainForm::EditOptions() {
+  const QString folder = box_.OrgFolder();
+  try {
+    if (!EditSettings(box_, io_, this)) return;
+  } catch (const TKvError& e) {
+    // The database cannot be opened again: the program ends.
+    io_.Error(e.Text());
+    QCoreApplication::exit(1);
+    return;
+  }
+  emit SettingsChanged();
+  if (folder != box_.OrgFolder() || !box_.Get(kPersInfo).IsOpen()) RefreshOrganisations();
+  RebuildList();
+  emit PersonChanged();
+}
+
 // ------------------------------------------------------------ quick search
 
 void TMainForm::OnQuickSearch(const QString& text) {
@@ -565,6 +583,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         ui_->DBG_FIO->setFocus();
+        search->setVisible(false);
         return true;
       }
       if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {

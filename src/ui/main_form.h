@@ -93,6 +93,7 @@ public:
   void SetSortOrder(int order);
   void DeleteSelected();
   void ClearUnloadInfo();
+  void EditOptions();
 
 signals:
   // The current person changed: the tabs load it.
@@ -101,6 +102,8 @@ signals:
   void ModeChanged(int mode);
   void YearChanged(int year);
   void OrganisationChanged();
+  // The settings window was closed with "ОК" (EnterAsTab and the like).
+  void SettingsChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,9 @@
 // Helpers of the window tests: finding controls by name and answering the
 // modal dialogs a step opens.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -18,6 +21,36 @@ inline void OnNextModal(std::function<void(QWidget*)> action) {
     }
   });
   timer->start();
+}
+
+// While it lives, answers every message box that opens by pressing its
+// default button, and keeps their texts.
+class TMessageBoxAnswerer {
+public:
+  TMessageBoxAnswerer() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      texts << box->text();
+      box->done(box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::Ok);
+    });
+    timer_.start();
+  }
+  QStringList texts;
+
+private:
+  QTimer timer_;
+};
+
+// Types text one key at a time; QTest's own typing knows only Latin keys.
+inline void TypeText(QWidget* w, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
 }
 
 template <class T>
