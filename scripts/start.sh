@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the program's main job.
+# Installs what is needed, builds, and starts the desktop program kvaris on
+# the default database. Arguments go to kvaris (--ini FILE, --base DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-# Without arguments: open the default database as the program does at
-# start-up (a new database gets its first organisation by this name).
-[ $# -gt 0 ] || set -- db open --org-name "Моя организация"
-exec ./build/app/kvaris-cli "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Нет графического дисплея (DISPLAY не задан): окно программы kvaris открыть нельзя." >&2
+  echo "Те же задачи выполняет без окон kvaris-cli, например:" >&2
+  echo "  ./build/app/kvaris-cli db open --org-name \"Моя организация\"" >&2
+  echo "  ./build/app/kvaris-cli --help" >&2
+  exit 1
+fi
+exec ./build/app/kvaris "$@"

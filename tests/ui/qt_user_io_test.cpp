@@ -1,0 +1,103 @@
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+#include "ui/qt_user_io.h"
+#include "ui_test_support.h"
+
+namespace {
+
+class TRecordingView : public TProgressView {
+public:
+  QList<int> progress;
+  QStringList status;
+  void ShowProgress(int percent) override { progress << percent; }
+  void ShowStatus(const QString& text) override { status << text; }
+};
+
+TEST(QtUserIo, ProgressIsClampedAndGoesToTheView) {
+  TQtUserIo io;
+  TRecordingView view;
+  io.SetProgressView(&view);
+  for (int p : {-3, 0, 55, 100, 180}) io.Progress(p);
+  io.Status("Обработка записей");
+  EXPECT_EQ(view.progress, (QList<int>{0, 0, 55, 100, 100}));
+  EXPECT_EQ(view.status, QStringList{"Обработка записей"});
+}
+
+TEST(QtUserIo, EscapeDuringLongWorkAsksWhetherToStop) {
+  TQtUserIo io;
+  QLineEdit anywhere;
+  anywhere.show();
+  // No Escape: no question, go on.
+  EXPECT_FALSE(io.CancelRequested());
+
+  struct TCase {
+    bool answerYes;
+    bool cancelled;
+  };
+  for (const TCase& c : {TCase{true, true}, TCase{false, false}}) {
+    QTest::keyClick(&anywhere, Qt::Key_Escape);
+    QString asked;
+    OnNextModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      asked = box->text();
+      QTest::mouseClick(box->findChild<QPushButton*>(c.answerYes ? "BB_Yes" : "BB_No"), Qt::LeftButton);
+    });
+    EXPECT_EQ(io.CancelRequested(), c.cancelled);
+    EXPECT_EQ(asked, "Прервать обработку данных ?");
+    // The key press is used up by the question.
+    EXPECT_FALSE(io.CancelRequested());
+  }
+}
+
+TEST(QtUserIo, EscapeBeforeTheWorkStartsIsForgotten) {
+  TQtUserIo io;
+  QLineEdit anywhere;
+  anywhere.show();
+  QTest::keyClick(&anywhere, Qt::Key_Escape);
+  io.ClearCancel();
+  EXPECT_FALSE(io.CancelRequested());
+}
+
+TEST(QtUserIo, MessagesShowTheirKindAndText) {
+  TQtUserIo io;
+  struct TCase {
+    std::function<void()> show;
+    QString caption;
+    QMessageBox::Icon icon;
+  };
+  const std::vector<TCase> cases = {
+      {[&] { io.Error("Нет файла"); }, "Ошибка", QMessageBox::Critical},
+      {[&] { io.Warning("Нет файла"); }, "Предупреждение", QMessageBox::Warning},
+      {[&] { io.Info("Нет файла"); }, "Информация", QMessageBox::Information},
+  };
+  for (const TCase& c : cases) {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    OnNextModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      caption = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      box->accept();
+    });
+    c.show();
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(text, "Нет файла");
+    EXPECT_EQ(icon, c.icon);
+  }
+}
+
+TEST(QtUserIo, ChooserFiltersInQtForm) {
+  EXPECT_EQ(TQtUserIo::QtFilter("Программы (*.exe)|*.exe|Все файлы (*.*)|*.*"),
+            "Программы (*.exe);;Все файлы (*.*)");
+  EXPECT_EQ(TQtUserIo::QtFilter("Пачки|*.txt;*.xml"), "Пачки (*.txt *.xml)");
+}
+
+}  // namespace
