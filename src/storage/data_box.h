@@ -170,6 +170,11 @@ public:
   // No other copy of the program has this database open. While true this
   // copy holds the base folder's lock alone, until the opening ends.
   bool AloneOnDatabase() { return presence_.Alone(); }
+  // Back to sharing the database after AloneOnDatabase().
+  void ShareDatabase() { presence_.Settle(); }
+  // Closes the module's own look-up cursors; they open again when next
+  // asked. Maintenance needs every handle on a table gone.
+  void CloseLookups();
   QString NewOrgFolderName();
   bool FindOrAddOrganisation(const TEmployerRec& employer);
 
@@ -224,7 +229,6 @@ private:
   void ScopeTo(TDbTable* t, const QString& tag, const QVariant& range);
   void DeleteChildren(const QString& childObject, qint64 parentKey);
   Dbf::TDbfTable* Lookup(const QString& objectName, const QString& tag);
-  void CloseLookups();
   [[noreturn]] void Abort(const QString& text);
 
   TUserIo& io_;

@@ -1,0 +1,440 @@
+#include "storage/auto_correct.h"
+
+#include <QHash>
+#include <QSet>
+
+#include "codes/clock.h"
+#include "codes/type_codes.h"
+#include "codes/work_modes.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/error.h"
+#include "platform/user_io.h"
+#include "storage/data_box.h"
+#include "storage/folder_rules.h"
+
+using Dbf::TDbfTable;
+using Dbf::TOpenMode;
+
+namespace {
+
+// Person-related tables in the order they are examined.
+enum TCopyIndex { kPersInf, kStage, kPrivStg, kPersDue, kExpPack, kConvOrg, kConvStg, kConvPStg, kDupl, kChange, kCopies };
+const char* const kFiles[kCopies] = {"PersInf.dbf", "Stage.dbf",   "PrivStg.dbf", "PersDue.dbf", "ExpPack.dbf",
+                                     "ConvOrg.dbf", "convstg.dbf", "convpstg.dbf", "Dupl.DBF",   "Change.DBF"};
+
+
+}  // namespace
+
+const std::vector<TRecoverOption>& RecoverOptionList() {
+  static const std::vector<TRecoverOption> list = {
+      {"CB_HighLightChanged", "Подсветить измененные записи",
+       "Перед началом снять подсветку и подсветить каждого работника, чьи данные изменены.",
+       &TRecoverOptions::highlightChanged},
+      {"CB_CheckDBStruct", "Проверить структуру БД",
+       "Восстановить ключи и связи записей: удалить записи без владельца, дать новые ключи пустым и "
+       "повторяющимся.",
+       &TRecoverOptions::checkDBStruct},
+      {"CB_RegroupSZVK", "Перегруппировать стаж СЗВ-К",
+       "Собрать периоды стажа до регистрации под записями работодателей по названию и коду деятельности.",
+       &TRecoverOptions::regroupSZVK},
+      {"CB_CheckSZVK", "Корректировка данных о стаже СЗВ-К",
+       "Привести к норме названия работодателей и профессий, исправить годы дат вне 1899-2010.",
+       &TRecoverOptions::checkSZVK},
+      {"CB_ConvAddr", "Конвертировать адрес",
+       "Убрать \"Д.\", \"К.\", \"КВ.\" из номеров, разделить названия и типы адресных объектов.",
+       &TRecoverOptions::convAddr},
+      {"CB_CheckPacks", "Проверить информацию о выгрузке",
+       "Восстановить реестр пачек по сведениям о выгруженных документах.", &TRecoverOptions::checkPacks},
+      {"CB_CheckDocNum", "Корректировка номера паспорта",
+       "Дополнить нулями серию и номер паспорта РФ, очистить название документа там, где оно не нужно.",
+       &TRecoverOptions::checkDocNum},
+      {"CB_CheckFull", "Проверить полноту данных", "Заново вычислить отметки полноты данных каждого работника.",
+       &TRecoverOptions::checkFull},
+  };
+  return list;
+}
+
+QStringList TRecoverReport::Lines() const {
+  QStringList out;
+  for (const TTable& t : tables)
+    if (t.deleted || t.newKeys || t.changed)
+      out << QStringLiteral("%1: удалено %2, новых ключей %3, исправлено %4").arg(t.file).arg(t.deleted).arg(t.newKeys).arg(t.changed);
+  if (documentsCorrected) out << QStringLiteral("Документов исправлено: %1").arg(documentsCorrected);
+  if (contributionsCorrected) out << QStringLiteral("Сведений о взносах исправлено: %1").arg(contributionsCorrected);
+  out << QStringLiteral("Подсвечено работников: %1").arg(personsMarked);
+  for (const QString& n : notDone) out << QStringLiteral("Не выполнено: ") + n;
+  return out;
+}
+
+QString TAutoCorrect::PathOf(const QString& file) const { return TFolderRules::FindFile(box_.OrgFolder(), file); }
+
+void TAutoCorrect::Highlight(qint64 person) {
+  if (!options_.highlightChanged || person <= 0 || person > 0x7FFFFFFF) return;
+  TSelRec& marks = box_.Marks();
+  if (marks.Contains(qint32(person))) return;
+  TSelRec::TItem item;
+  item.uniqNum = qint32(person);
+  TDbfTable p;
+  try {
+    p.Open(PathOf("PersInf.dbf"), TOpenMode::Shared, true);
+    if (p.Locate("UNIQNUM", person)) {
+      item.fam = p.GetString("FAM");
+      item.name1 = p.GetString("NAME1");
+      item.name2 = p.GetString("NAME2");
+      item.pfNum = p.GetString("PFNUM");
+    }
+  } catch (const TKvError&) {
+  }
+  marks.Add(item);
+}
+
+bool TAutoCorrect::NewKey(int kind, qint64& key) {
+  if (box_.DBSet().GenerateKey(kind, key)) return true;
+  box_.Io().Error(QStringLiteral("Ошибка генерации уникального ключа"));
+  keyFailed_ = true;
+  return false;
+}
+
+void TAutoCorrect::Scan(const QString& file, TCopy& copy) {
+  copy.clear();
+  const QString path = PathOf(file);
+  if (path.isEmpty()) return;
+  TDbfTable t;
+  t.Open(path, TOpenMode::Shared, true);
+  t.SetShowDeleted(true);
+  const int num = t.FieldIndex("UNIQNUM"), lev = t.FieldIndex("UNIQLEV1"), year = t.FieldIndex("INFOYEAR"),
+            doc = t.FieldIndex("DOCTYPE"), begin = t.FieldIndex("PER_BEGIN");
+  for (t.First(); !t.Eof(); t.Next()) {
+    TCopyRow r;
+    if (num >= 0) r.uniqNum = t.GetInt(num);
+    if (lev >= 0) r.uniqLev1 = t.GetInt(lev);
+    if (year >= 0) r.infoYear = int(t.GetInt(year));
+    if (doc >= 0) r.docType = t.GetString(doc).trimmed();
+    if (begin >= 0 && t.GetDate(begin).isValid()) r.beginYear = t.GetDate(begin).year();
+    r.was = r.deleted = t.IsDeleted();
+    copy.push_back(r);
+  }
+}
+
+// Writes the copy's decisions back, record k for row k.
+void TAutoCorrect::Correct(const QString& file, TCopy& copy, bool clean) {
+  const QString path = PathOf(file);
+  if (path.isEmpty()) return;
+  TRecoverReport::TTable stats;
+  stats.file = file;
+  TDbfTable t;
+  t.Open(path, TOpenMode::Shared);
+  t.SetShowDeleted(true);
+  const int num = t.FieldIndex("UNIQNUM"), lev = t.FieldIndex("UNIQLEV1"), year = t.FieldIndex("INFOYEAR");
+  for (quint32 k = 0; k < copy.size(); ++k) {
+    TCopyRow& r = copy[k];
+    if (r.was || !t.GoTo(k + 1)) continue;
+    if (r.deleted) {
+      t.Delete();
+      ++stats.deleted;
+      continue;
+    }
+    bool write = r.changed;
+    t.Edit();
+    if (r.changed) {
+      if (num >= 0 && t.GetInt(num) != r.uniqNum) ++stats.newKeys;
+      else ++stats.changed;
+      if (num >= 0) t.SetNumber(num, double(r.uniqNum));
+      if (lev >= 0) t.SetNumber(lev, double(r.uniqLev1));
+      if (year >= 0) t.SetNumber(year, r.infoYear);
+    } else if (clean) {
+      auto zeroEmpty = [&](const char* f) {
+        if (t.HasField(f) && !t.IsEmpty(f) && t.GetNumber(f) == 0) {
+          t.SetEmpty(f);
+          write = true;
+        }
+      };
+      zeroEmpty("STG_INFO1");
+      zeroEmpty("REGKOEF");
+      zeroEmpty("WRK_INFO1");
+      zeroEmpty("WRK_INFO3");
+      if (t.IsEmpty("STG_INFO1")) zeroEmpty("STG_INFO2");
+      if (t.IsEmpty("WRK_INFO1")) zeroEmpty("WRK_INFO2");
+      for (const char* f : {"SPEC_COND", "POSCODE", "STG_RSN", "WRK_RSN", "TER_COND", "WRK_CALC"})
+        if (t.HasField(f) && !t.IsEmpty(f) && t.GetRaw(f).trimmed().isEmpty()) {
+          t.SetEmpty(f);
+          write = true;
+        }
+      if (write) ++stats.changed;
+    }
+    if (write) t.Post();
+    else t.Cancel();
+  }
+  report_.tables.push_back(stats);
+}
+
+bool TAutoCorrect::Structure() {
+  TUserIo& io = box_.Io();
+  // Rows may have come in behind the counters (another program, a copied
+  // table): new keys must lie above every key there is.
+  if (!box_.DBSet().RefreshCounters()) {
+    io.Error(QStringLiteral("Ошибка генерации уникального ключа"));
+    keyFailed_ = true;
+    return false;
+  }
+  io.Status(QStringLiteral("Сканирование БД"));
+  TCopy c[kCopies];
+  for (int i = 0; i < kCopies; ++i) {
+    Scan(QString::fromLatin1(kFiles[i]), c[i]);
+    io.Progress(10 * (i + 1) / 1);
+  }
+  io.Status(QStringLiteral("Анализ БД"));
+  auto live = [](const TCopy& copy, bool byNum) {
+    QSet<qint64> s;
+    for (const TCopyRow& r : copy)
+      if (!r.deleted) s.insert(byNum ? r.uniqNum : r.uniqLev1);
+    return s;
+  };
+
+  // Persons: missing keys and repeated ones get new keys.
+  {
+    QSet<qint64> seen;
+    for (TCopyRow& r : c[kPersInf]) {
+      if (r.deleted) continue;
+      if (r.uniqNum == 0) {
+        if (!NewKey(0, r.uniqNum)) return false;
+        r.changed = true;
+      } else if (seen.contains(r.uniqNum)) {
+        if (!NewKey(0, r.uniqNum)) return false;
+        r.changed = true;
+        Highlight(r.uniqNum);
+      }
+      seen.insert(r.uniqNum);
+    }
+  }
+  const QSet<qint64> persons = live(c[kPersInf], true);
+
+  for (TCopyRow& r : c[kStage]) {
+    if (r.deleted) continue;
+    if (r.uniqLev1 == 0) {
+      r.deleted = true;
+      continue;
+    }
+    if (r.uniqNum == 0) {
+      if (!NewKey(1, r.uniqNum)) return false;
+      r.changed = true;
+      Highlight(r.uniqLev1);
+    }
+    if (!persons.contains(r.uniqLev1)) {
+      r.deleted = true;
+      Highlight(r.uniqLev1);
+      continue;
+    }
+    if (r.infoYear == 0) {
+      if (r.beginYear > 0) {
+        r.infoYear = r.beginYear;
+        r.changed = true;
+      } else {
+        r.deleted = true;
+      }
+      Highlight(r.uniqLev1);
+    }
+  }
+  const QSet<qint64> periods = live(c[kStage], true);
+  for (TCopyRow& r : c[kPrivStg])
+    if (!r.deleted && (r.uniqLev1 == 0 || !periods.contains(r.uniqLev1))) r.deleted = true;
+  for (TCopyRow& r : c[kPersDue]) {
+    if (r.deleted) continue;
+    if (r.uniqLev1 == 0) {
+      r.deleted = true;
+    } else if (!persons.contains(r.uniqLev1)) {
+      r.deleted = true;
+      Highlight(r.uniqLev1);
+    }
+  }
+  for (TCopyRow& r : c[kExpPack]) {
+    if (r.deleted) continue;
+    if (r.uniqLev1 == 0) {
+      r.deleted = true;
+    } else if ((r.docType == QStringLiteral("АНКТ") || r.docType == QStringLiteral("ИН41") ||
+                r.docType == QStringLiteral("ИН42")) &&
+               !persons.contains(r.uniqLev1)) {
+      r.deleted = true;
+      Highlight(r.uniqLev1);
+    }
+  }
+  {
+    const QSet<qint64> withPeriods = live(c[kConvStg], false);
+    QSet<qint64> seen;
+    for (TCopyRow& r : c[kConvOrg]) {
+      if (r.deleted) continue;
+      if (r.uniqLev1 != 0 && persons.contains(r.uniqLev1) && withPeriods.contains(r.uniqNum)) {
+        if (seen.contains(r.uniqNum)) {
+          if (!NewKey(2, r.uniqNum)) return false;
+          r.changed = true;
+          Highlight(r.uniqLev1);
+        }
+        seen.insert(r.uniqNum);
+      } else {
+        r.deleted = true;
+        Highlight(r.uniqLev1);
+      }
+    }
+  }
+  {
+    const QSet<qint64> employers = live(c[kConvOrg], true);
+    QSet<qint64> seen;
+    for (TCopyRow& r : c[kConvStg]) {
+      if (r.deleted) continue;
+      if (r.uniqLev1 != 0 && employers.contains(r.uniqLev1)) {
+        if (seen.contains(r.uniqNum)) {
+          if (!NewKey(3, r.uniqNum)) return false;
+          r.changed = true;
+        }
+        seen.insert(r.uniqNum);
+      } else {
+        r.deleted = true;
+      }
+    }
+  }
+  {
+    const QSet<qint64> convPeriods = live(c[kConvStg], true);
+    for (TCopyRow& r : c[kConvPStg])
+      if (!r.deleted && (r.uniqLev1 == 0 || !convPeriods.contains(r.uniqLev1))) r.deleted = true;
+  }
+  for (int i : {kDupl, kChange}) {
+    QSet<QPair<qint64, int>> seen;
+    for (TCopyRow& r : c[i]) {
+      if (r.deleted) continue;
+      if (r.uniqLev1 == 0) {
+        r.deleted = true;
+      } else if (seen.contains({r.uniqLev1, r.infoYear})) {
+        r.deleted = true;
+        Highlight(r.uniqLev1);
+      } else if (!persons.contains(r.uniqLev1)) {
+        r.deleted = true;
+      } else {
+        seen.insert({r.uniqLev1, r.infoYear});
+      }
+    }
+  }
+
+  io.Status(QStringLiteral("Корректировка БД"));
+  for (int i = 0; i < kCopies; ++i) Correct(QString::fromLatin1(kFiles[i]), c[i], i == kStage || i == kPrivStg);
+  return true;
+}
+
+void TAutoCorrect::DocumentNumbers() {
+  const int passport = box_.DocumentNumber(QStringLiteral("ПАСПОРТ РОССИИ"));
+  const int other = box_.DocumentNumber(QStringLiteral("ПРОЧЕЕ"));
+  if (passport < 0 || other < 0) return;
+  TDbfTable t;
+  t.Open(PathOf("PersInf.dbf"), TOpenMode::Shared);
+  for (t.First(); !t.Eof(); t.Next()) {
+    const int doc = int(t.GetInt("TDOC"));
+    bool changed = false;
+    t.Edit();
+    if (doc == passport) {
+      auto fit = [&](const char* field, int width) {
+        const QString was = t.GetString(field);
+        const QString now = was.trimmed().rightJustified(width, QLatin1Char('0')).left(width);
+        if (now != was) {
+          t.SetString(field, now);
+          changed = true;
+        }
+      };
+      fit("DOCSERROM", 2);
+      fit("DOCSERRUS", 2);
+      fit("DOCNUM", 6);
+    }
+    if (doc != other && !t.IsEmpty("NDOC")) {
+      t.SetEmpty("NDOC");
+      changed = true;
+    }
+    if (changed) {
+      t.Post();
+      ++report_.documentsCorrected;
+      Highlight(t.GetInt("UNIQNUM"));
+    } else {
+      t.Cancel();
+    }
+  }
+}
+
+void TAutoCorrect::Contributions() {
+  // Years with work periods, per person.
+  QSet<QPair<qint64, int>> worked;
+  {
+    TDbfTable s;
+    s.Open(PathOf("Stage.dbf"), TOpenMode::Shared, true);
+    for (s.First(); !s.Eof(); s.Next()) worked.insert({s.GetInt("UNIQLEV1"), int(s.GetInt("INFOYEAR"))});
+  }
+  const int first4 = Codes::FirstYear(4), first5 = Codes::FirstYear(5);
+  const int last = TClock::Today().year() + 1;
+  TDbfTable d;
+  d.Open(PathOf("PersDue.dbf"), TOpenMode::Shared);
+  for (d.First(); !d.Eof(); d.Next()) {
+    const qint64 person = d.GetInt("UNIQLEV1");
+    const int year = int(d.GetInt("INFOYEAR"));
+    if (year < first4 || year > last) continue;
+    bool changed = false;
+    d.Edit();
+    const char* const days[] = {"M_WORKDIS", "D_WORKDIS", "M_SAL_LES", "D_SAL_LES"};
+    bool any = false;
+    for (const char* f : days) any = any || d.GetInt(f) != 0;
+    if (any && !worked.contains({person, year})) {
+      for (const char* f : days) d.SetNumber(f, 0);
+      changed = true;
+    }
+    if (year >= first5) {
+      if (Codes::InfoTypeText(int(d.GetInt("INFOTYPE"))).isEmpty()) {
+        d.SetNumber("INFOTYPE", Codes::InfoTypeCode(QStringLiteral("ИСХД")));
+        changed = true;
+      }
+      const QString form = d.GetString("FormType").trimmed();
+      bool ok = false;
+      const int n = form.size() == 1 ? form.toInt(&ok) : 0;
+      if (ok && n > 0) {
+        d.SetString("FormType", Codes::InfoTypeText(n));
+        changed = true;
+      }
+    }
+    if (changed) {
+      d.Post();
+      ++report_.contributionsCorrected;
+      Highlight(person);
+    } else {
+      d.Cancel();
+    }
+  }
+}
+
+bool TAutoCorrect::Run(const TRecoverOptions& options) {
+  options_ = options;
+  report_ = TRecoverReport();
+  keyFailed_ = false;
+  TUserIo& io = box_.Io();
+  const int mode = box_.WorkMode(), year = box_.ReportYear();
+  if (options_.highlightChanged) {
+    box_.Marks().Clear();
+    box_.Marks().SetSortKey(TSelRec::kByUniqNum);
+  }
+  bool ok = true;
+  try {
+    if (options_.checkDBStruct) ok = Structure();
+    if (ok && options_.checkDocNum) DocumentNumbers();
+    if (ok) Contributions();
+  } catch (const TKvError& e) {
+    io.Error(e.Text());
+    ok = false;
+  }
+  for (const TRecoverOption& o : RecoverOptionList()) {
+    const bool done = o.flag == &TRecoverOptions::highlightChanged || o.flag == &TRecoverOptions::checkDBStruct ||
+                      o.flag == &TRecoverOptions::checkDocNum;
+    if (options_.*(o.flag) && !done) report_.notDone << QString::fromUtf8(o.caption);
+  }
+  report_.personsMarked = int(box_.Marks().Items().size());
+  // The module's cursors catch up with what was written behind them.
+  box_.SetWorkMode(mode);
+  box_.SetReportYear(year);
+  if (TDbTable* p = box_.Table("Dbf_PersInfo"); p && p->IsOpen()) p->First();
+  io.Progress(0);
+  if (!ok) return false;
+  io.Info(QStringLiteral("Автокорректировка БД успешно завершена !"));
+  return true;
+}
