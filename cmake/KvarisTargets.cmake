@@ -37,6 +37,9 @@ function(kv_tests dir)
   add_executable(${tname} ${srcs})
   target_link_libraries(${tname} PRIVATE ${ARGN} kv_testsupport GTest::gtest GTest::gtest_main)
   kv_warnings(${tname})
+  # Kept inputs are found from the source tree, not from __FILE__ (a compiler
+  # cache may hand the compiler relative paths).
+  target_compile_definitions(${tname} PRIVATE KVARIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${tname}
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
     DISCOVERY_TIMEOUT 60)

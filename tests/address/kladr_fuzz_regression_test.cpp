@@ -9,7 +9,7 @@
 #include "../../fuzz/fuzz_kladr_harness.h"
 
 TEST(KladrFuzzRegression, KeptInputsRunCleanly) {
-  const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../fuzz/corpus_kladr")));
+  const QDir corpus(QStringLiteral(KVARIS_SOURCE_DIR "/fuzz/corpus_kladr"));
   const QStringList files = corpus.entryList(QDir::Files);
   ASSERT_FALSE(files.isEmpty()) << corpus.path().toStdString();
   QTemporaryDir scratch;
@@ -25,7 +25,7 @@ TEST(KladrFuzzRegression, KeptInputsRunCleanly) {
 
 // The seeds are real classifiers: the reader opens them and finds names.
 TEST(KladrFuzzRegression, SeedsOpen) {
-  const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../fuzz/corpus_kladr")));
+  const QDir corpus(QStringLiteral(KVARIS_SOURCE_DIR "/fuzz/corpus_kladr"));
   QFile f(corpus.filePath("oem_prefix"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray bytes = f.readAll();

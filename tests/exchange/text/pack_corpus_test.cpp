@@ -9,7 +9,7 @@
 // Every input kept with the fuzz target (seeds, and any that once failed)
 // is read to its end the way the target reads it, under every option set.
 TEST(PackCorpus, EveryKeptInputReadsToAnEnd) {
-  const QDir corpus(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../../fuzz/corpus_pack"));
+  const QDir corpus(QStringLiteral(KVARIS_SOURCE_DIR "/fuzz/corpus_pack"));
   const QStringList files = corpus.entryList(QDir::Files);
   ASSERT_FALSE(files.isEmpty()) << corpus.absolutePath().toStdString();
   int opened = 0;

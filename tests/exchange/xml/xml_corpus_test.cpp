@@ -9,8 +9,7 @@
 // Every input kept with the XML fuzz target (seeds, and any that once
 // failed) is read to its end the way the target reads it.
 TEST(XmlCorpus, EveryKeptInputReadsToAnEnd) {
-  const QDir corpus(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() +
-                    QStringLiteral("/../../../fuzz/corpus_xml_pack"));
+  const QDir corpus(QStringLiteral(KVARIS_SOURCE_DIR "/fuzz/corpus_xml_pack"));
   const QStringList files = corpus.entryList(QDir::Files);
   ASSERT_FALSE(files.isEmpty()) << corpus.absolutePath().toStdString();
   int opened = 0, documents = 0;

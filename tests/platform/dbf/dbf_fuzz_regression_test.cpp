@@ -8,7 +8,7 @@
 #include "../../../fuzz/fuzz_dbf_harness.h"
 
 TEST(DbfFuzzRegression, KeptInputsRunCleanly) {
-  const QDir corpus(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../../../fuzz/corpus_dbf")));
+  const QDir corpus(QStringLiteral(KVARIS_SOURCE_DIR "/fuzz/corpus_dbf"));
   const QStringList files = corpus.entryList(QDir::Files);
   ASSERT_FALSE(files.isEmpty()) << corpus.path().toStdString();
   QTemporaryDir scratch;
