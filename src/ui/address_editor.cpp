@@ -1,0 +1,202 @@
+#include "ui/address_editor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QTimer>
+
+#include "platform/text.h"
+
+using S = TAddressSlot;
+
+namespace {
+
+const char* const kNames[kAddressSlots] = {"Region", "RegionType", "District", "DistrictType", "City", "CityType",
+                                           "Settlement", "SettlementType", "Street", "StreetType", "Index",
+                                           "House", "Building", "Flat"};
+
+QString ObjectText(const TKladrObject& o) { return o.socr.isEmpty() ? o.name : o.name + ' ' + o.socr; }
+
+}  // namespace
+
+QString TAddressEditor::DefaultName(TAddressSlot slot) { return QStringLiteral("ED_") + QLatin1String(kNames[int(slot)]); }
+
+TAddressEditor::TAddressEditor(QWidget* parent) : QWidget(parent) {
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(4);
+  for (int i = 0; i < kAddressSlots; ++i) {
+    const S slot = S(i);
+    auto* e = new QLineEdit(this);
+    e->setObjectName(DefaultName(slot));
+    e->setMaxLength(TAddressModel::Width(slot));
+    e->installEventFilter(this);
+    edits_[i] = e;
+    if (TAddressModel::IsName(slot) || TAddressModel::IsType(slot) || slot == S::Index) {
+      lists_[i] = new QStringListModel(this);
+      completers_[i] = new QCompleter(lists_[i], this);
+      completers_[i]->setCaseSensitivity(Qt::CaseInsensitive);
+      completers_[i]->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+      e->setCompleter(completers_[i]);
+      connect(completers_[i], qOverload<const QString&>(&QCompleter::activated), this,
+              [this, slot](const QString& text) { Chosen(slot, text); });
+      connect(e, &QLineEdit::textEdited, this, [this, slot](const QString& text) { OfferList(slot, text); });
+    }
+  }
+  const std::pair<const char*, S> rows[] = {{"Регион", S::Region}, {"Район", S::District}, {"Город", S::City},
+                                            {"Населенный пункт", S::Settlement}, {"Улица", S::Street}};
+  int row = 0;
+  grid->addWidget(new QLabel(QStringLiteral("Индекс"), this), row, 0);
+  grid->addWidget(edits_[int(S::Index)], row++, 1);
+  for (const auto& [caption, slot] : rows) {
+    grid->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+    grid->addWidget(edits_[int(slot)], row, 1);
+    edits_[int(slot) + 1]->setMaximumWidth(90);
+    grid->addWidget(edits_[int(slot) + 1], row++, 2);
+  }
+  auto* house = new QHBoxLayout;
+  const std::pair<const char*, S> tail[] = {{"Дом", S::House}, {"Корпус", S::Building}, {"Квартира", S::Flat}};
+  for (const auto& [caption, slot] : tail) {
+    house->addWidget(new QLabel(QString::fromUtf8(caption), this));
+    edits_[int(slot)]->setMaximumWidth(70);
+    house->addWidget(edits_[int(slot)]);
+  }
+  house->addStretch();
+  grid->addLayout(house, row, 0, 1, 3);
+  grid->setColumnStretch(1, 1);
+  model_.onChanged = [this] {
+    Refresh();
+    emit Changed();
+  };
+}
+
+TAddressEditor::~TAddressEditor() { model_.onChanged = nullptr; }
+
+void TAddressEditor::SetControlNames(const std::array<QString, kAddressSlots>& names) {
+  for (int i = 0; i < kAddressSlots; ++i)
+    if (!names[i].isEmpty()) edits_[i]->setObjectName(names[i]);
+}
+
+void TAddressEditor::SetReader(const TKLADR* reader) {
+  model_.SetReader(reader);
+  Refresh();
+}
+
+void TAddressEditor::SetSwitches(const TKladrSwitches& switches) {
+  model_.SetSwitches(switches);
+  Refresh();
+}
+
+void TAddressEditor::Load(const TAddressBlock& block) {
+  model_.Load(block);
+  Refresh();
+}
+
+TAddressBlock TAddressEditor::Block() {
+  for (int i = 0; i < kAddressSlots; ++i) model_.SetText(S(i), edits_[i]->text());
+  return model_.Block();
+}
+
+void TAddressEditor::Activate() {
+  for (int i = 0; i < kAddressSlots; ++i) model_.SetText(S(i), edits_[i]->text());
+  model_.Activate();
+  Refresh();
+}
+
+void TAddressEditor::Deactivate() {
+  model_.Deactivate();
+  Refresh();
+}
+
+TAddressSlot TAddressEditor::SlotOf(QObject* o) const {
+  for (int i = 0; i < kAddressSlots; ++i)
+    if (edits_[i] == o) return S(i);
+  return S::Flat;
+}
+
+void TAddressEditor::Refresh() {
+  refreshing_ = true;
+  for (int i = 0; i < kAddressSlots; ++i) {
+    QLineEdit* e = edits_[i];
+    if (e->text() != model_.Text(S(i))) e->setText(model_.Text(S(i)));
+    e->setStyleSheet(model_.Red(S(i)) ? QStringLiteral("color: red;") : QString());
+  }
+  refreshing_ = false;
+}
+
+void TAddressEditor::Take(TAddressSlot slot) { model_.SetText(slot, edits_[int(slot)]->text()); }
+
+void TAddressEditor::OfferList(TAddressSlot slot, const QString& prefix) {
+  if (!lists_[int(slot)]) return;
+  QStringList items;
+  if (TAddressModel::IsName(slot)) {
+    offered_[int(slot)] = model_.Choices(slot, prefix, 50);
+    for (const auto& o : offered_[int(slot)]) items << ObjectText(o);
+  } else if (TAddressModel::IsType(slot)) {
+    for (const auto& [abbr, full] : model_.TypeChoices(slot)) items << abbr;
+  } else {
+    for (const auto& e : model_.IndexChoices())
+      if (e.index.startsWith(prefix)) items << e.index + ' ' + e.name;
+  }
+  lists_[int(slot)]->setStringList(items);
+}
+
+void TAddressEditor::Chosen(TAddressSlot slot, const QString& text) {
+  if (TAddressModel::IsName(slot)) {
+    for (const auto& o : offered_[int(slot)])
+      if (ObjectText(o) == text) {
+        model_.Choose(o);
+        // The completer puts its own text into the field after this; the
+        // model's texts go back in once it has.
+        QTimer::singleShot(0, this, &TAddressEditor::Refresh);
+        return;
+      }
+  }
+  model_.SetText(slot, slot == S::Index ? text.left(6) : text);
+  QTimer::singleShot(0, this, &TAddressEditor::Refresh);
+}
+
+bool TAddressEditor::eventFilter(QObject* watched, QEvent* event) {
+  const auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (!edit || refreshing_) return QWidget::eventFilter(watched, event);
+  const S slot = SlotOf(watched);
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      Take(slot);
+      model_.Enter(slot);
+      Refresh();
+      OfferList(slot, TAddressModel::IsName(slot) ? QString() : edit->text());
+      break;
+    case QEvent::FocusOut:
+      Take(slot);
+      model_.Exit(slot);
+      Refresh();
+      break;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (edit->completer() && edit->completer()->popup()->isVisible()) break;
+        Take(slot);
+        model_.EnterKey(slot, key->modifiers() & Qt::ShiftModifier, key->modifiers() & Qt::AltModifier);
+        Refresh();
+        return true;
+      }
+      // Address names are Cyrillic: a Latin letter is refused with a beep.
+      const QString t = key->text();
+      if ((TAddressModel::IsName(slot) || TAddressModel::IsType(slot)) && t.size() == 1 && t[0].unicode() >= 'A' && t[0].unicode() <= 'z' && t[0].isLetter()) {
+        QApplication::beep();
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
