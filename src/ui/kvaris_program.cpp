@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "ui/first_organisation.h"
 #include "ui/main_form.h"
+#include "ui/person_card/person_card_view.h"
 #include "ui/qt_user_io.h"
 #include "ui/single_instance.h"
 #include "ui/splash_form.h"
@@ -70,6 +71,8 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
     main_->raise();
     main_->activateWindow();
   });
+  // The person card fills the window's tabs; the window owns it.
+  new TPersonCardView(*main_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

@@ -1,0 +1,345 @@
+#include "ui/person_card/person_card_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include "person/card_parts.h"
+#include "person/input_rules.h"
+#include "person/person_bindings.h"
+#include "platform/user_io.h"
+#include "storage/data_box.h"
+#include "ui/main_form.h"
+#include "person/mass_pers_data.h"
+#include "ui/person_card/actualization_form.h"
+#include "ui/person_card/mass_pers_data_form.h"
+#include "ui/person_card/pers_hint_form.h"
+#include "ui_person_add_pays_registry_page.h"
+#include "ui_person_anketa_page.h"
+#include "ui_person_change_new_page.h"
+#include "ui_person_change_old_page.h"
+#include "ui_person_decl_add_pay_page.h"
+#include "ui_person_dubl_new_page.h"
+#include "ui_person_dubl_old_page.h"
+#include "ui_person_ind_sved_page.h"
+#include "ui_person_old_ind_sved_page.h"
+#include "ui_person_old_stage_page.h"
+#include "ui_person_pay_tax_page.h"
+#include "ui_person_vznos_page.h"
+
+using Person::TPersonBindings;
+using Person::TRecordState;
+
+namespace {
+
+template <class TUi>
+void Fill(TMainForm& form, const char* tab) {
+  QWidget* page = form.TabPage(QString::fromLatin1(tab));
+  if (!page) return;
+  auto* content = new QWidget(page);
+  TUi ui;
+  ui.setupUi(content);
+  if (!page->layout()) new QVBoxLayout(page);
+  page->layout()->addWidget(content);
+}
+
+QString TextOf(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+  if (auto* s = qobject_cast<QSpinBox*>(w)) return s->value() == 0 ? QString() : QString::number(s->value());
+  if (auto* b = qobject_cast<QCheckBox*>(w)) return b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+  return {};
+}
+
+void SetTextOf(QWidget* w, const QString& text) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(text);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    int i = c->findText(text);
+    if (i < 0) {
+      c->addItem(text);
+      i = c->count() - 1;
+    }
+    c->setCurrentIndex(i);
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    s->setValue(text.toInt());
+  } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+    b->setChecked(text == "1" || text.toUpper() == "T");
+  }
+}
+
+}  // namespace
+
+TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form), card_(form.Box()) {
+  BuildPages();
+  for (const QString& name : TPersonBindings::AllControls()) {
+    QWidget* w = form_.findChild<QWidget*>(name);
+    if (!w) continue;
+    controls_[name.toUpper()] = w;
+    ConnectControl(w);
+  }
+  Person::AddCardParts(card_, parts_);
+
+  form_.SetCommand(QStringLiteral("MM_Insert"), [this] { Insert(); });
+  form_.SetCommand(QStringLiteral("MM_Edit"), [this] { Edit(); });
+  form_.SetCommand(QStringLiteral("MM_Delete"), [this] { Delete(); });
+  form_.SetCommand(QStringLiteral("MM_Post"), [this] { Post(); });
+  form_.SetCommand(QStringLiteral("MM_Undo"), [this] { Undo(); });
+  form_.SetCommand(QStringLiteral("MM_PersonData"), [this] { MassCorrection(); });
+  form_.SetCommand(QStringLiteral("MM_UpdateFromADV23"), [this] { Actualization(); });
+  form_.SetCloseGuard([this] { return ConfirmLeave(); });
+  connect(&form_, &TMainForm::PersonChanged, this, [this] {
+    if (card_.State() != TRecordState::View && card_.Modified() && !ConfirmLeave()) return;
+    Reload();
+  });
+  connect(&form_, &TMainForm::ModeChanged, this, [this](int) { Reload(); });
+  auto* hint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), &form_);
+  connect(hint, &QShortcut::activated, this, [this] { TPersHintForm::ShowFor(form_.Box(), &form_); });
+  Reload();
+}
+
+TPersonCardView::~TPersonCardView() = default;
+
+void TPersonCardView::BuildPages() {
+  Fill<Ui::TPersonAnketaPage>(form_, "TS_Anketa");
+  Fill<Ui::TPersonChangeOldPage>(form_, "TS_Change_Old");
+  Fill<Ui::TPersonChangeNewPage>(form_, "TS_Change_New");
+  Fill<Ui::TPersonDublOldPage>(form_, "TS_Dubl_Old");
+  Fill<Ui::TPersonDublNewPage>(form_, "TS_Dubl_New");
+  Fill<Ui::TPersonIndSvedPage>(form_, "TS_IndSved");
+  Fill<Ui::TPersonVznosPage>(form_, "TS_Vznos");
+  Fill<Ui::TPersonOldIndSvedPage>(form_, "TS_OldIndSved");
+  Fill<Ui::TPersonPayTaxPage>(form_, "TS_PayTax");
+  Fill<Ui::TPersonOldStagePage>(form_, "TS_OldStage");
+  Fill<Ui::TPersonDeclAddPayPage>(form_, "TS_DeclAddPay");
+  Fill<Ui::TPersonAddPaysRegistryPage>(form_, "TS_AddPaysRegistry");
+}
+
+void TPersonCardView::AddPart(const QString& tabName, QWidget* content, Person::TCardPart* part) {
+  if (QWidget* page = form_.TabPage(tabName); page && content) {
+    if (!page->layout()) new QVBoxLayout(page);
+    page->layout()->addWidget(content);
+  }
+  if (part) card_.AddPart(part);
+}
+
+QWidget* TPersonCardView::Control(const QString& name) const {
+  const auto it = controls_.find(name.toUpper());
+  return it == controls_.end() ? nullptr : it->second.data();
+}
+
+void TPersonCardView::ConnectControl(QWidget* w) {
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    connect(e, &QLineEdit::textEdited, this, [this, w] {
+      OnChanged();
+      ApplyFieldRules(w);
+    });
+    e->installEventFilter(this);
+  } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    connect(c, &QComboBox::currentIndexChanged, this, [this, w] {
+      OnChanged();
+      ApplyFieldRules(w);
+    });
+  } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+    connect(s, &QSpinBox::valueChanged, this, [this] { OnChanged(); });
+  } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
+    connect(b, &QCheckBox::toggled, this, [this] { OnChanged(); });
+  }
+}
+
+bool TPersonCardView::eventFilter(QObject* watched, QEvent* event) {
+  auto* edit = qobject_cast<QLineEdit*>(watched);
+  if (!edit) return QObject::eventFilter(watched, event);
+  const QString field = TPersonBindings::FieldOfControl(edit->objectName());
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.size() != 1 || !text[0].isPrint() || key->modifiers().testFlag(Qt::ControlModifier))
+      return QObject::eventFilter(watched, event);
+    const Person::TInputKind kind = Person::InputKindOf(field);
+    if (!Person::Accepts(kind, text[0], edit->text())) {
+      form_.Box().Io().Beep();
+      return true;
+    }
+    if (kind == Person::TInputKind::Decimal && text[0] != '.' && Person::DecimalKey(text[0]) == '.') {
+      edit->insert(QStringLiteral("."));
+      OnChanged();
+      return true;
+    }
+  } else if (event->type() == QEvent::FocusOut && field.compare(QLatin1String("Name2"), Qt::CaseInsensitive) == 0 &&
+             card_.State() != TRecordState::View) {
+    // A patronymic ending in "А" is a woman's.
+    const QString sexName = QStringLiteral("CB") + edit->objectName().mid(2, 2) + QStringLiteral("Sex");
+    if (QWidget* sex = Control(sexName); sex && TextOf(sex).isEmpty()) {
+      const QString n = edit->text().trimmed().toUpper();
+      SetTextOf(sex, n.endsWith(QStringLiteral("А")) ? QStringLiteral("ЖЕНСКИЙ") : QStringLiteral("МУЖСКОЙ"));
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TPersonCardView::ApplyFieldRules(QWidget* changed) {
+  const QString name = changed ? changed->objectName() : QString();
+  const QString group = name.mid(2, 1);
+  const QString field = TPersonBindings::FieldOfControl(name).toUpper();
+  auto control = [this](const QString& prefix, const QString& g, const char* f) {
+    return Control(prefix + g + '_' + QString::fromLatin1(f));
+  };
+  if (field == "TDOC") {
+    // The document's name is typed only for the type "ПРОЧЕЕ".
+    if (QWidget* ndoc = control("ED", group, "NDoc")) {
+      const bool other = TextOf(changed).trimmed().toUpper() == QStringLiteral("ПРОЧЕЕ");
+      if (!other && !showing_) SetTextOf(ndoc, QString());
+      ndoc->setEnabled(other);
+    }
+  } else if (field == "CANCNAME" || field == "CANCSETL") {
+    const bool cancel = TextOf(changed).trimmed().toUpper() == QStringLiteral("ОТМЕНА");
+    const QStringList fields = field == "CANCNAME" ? QStringList{"LE%1_Name2"}
+                                                   : QStringList{"CB%1_TBirthPl", "LE%1_BCountry", "LE%1_BRegion",
+                                                                 "LE%1_BDistr", "LE%1_BSettle"};
+    for (const QString& f : fields)
+      if (QWidget* w = Control(f.arg(group))) {
+        if (cancel && qobject_cast<QLineEdit*>(w)) SetTextOf(w, QString());
+        w->setEnabled(!cancel);
+      }
+  }
+}
+
+void TPersonCardView::OnChanged() {
+  if (showing_) return;
+  if (card_.State() == TRecordState::View) {
+    TakeValues();
+    const QMap<QString, QString> typed = card_.Values();
+    if (!card_.Edit()) {
+      ShowValues();
+      return;
+    }
+    // Edit reloads the person; the user's typing stays.
+    for (auto it = typed.begin(); it != typed.end(); ++it) card_.SetValue(it.key(), it.value());
+    form_.SetRecordState(int(TRecordState::Edit));
+  }
+  form_.SetModified(true);
+}
+
+void TPersonCardView::ShowValues() {
+  showing_ = true;
+  for (const Person::TPersonBinding& b : card_.Bindings())
+    if (QWidget* w = Control(b.control)) SetTextOf(w, card_.Value(b.control));
+  for (const Person::TPersonBinding& b : card_.Bindings())
+    if (QWidget* w = Control(b.control)) ApplyFieldRules(w);
+  showing_ = false;
+}
+
+void TPersonCardView::TakeValues() {
+  for (const Person::TPersonBinding& b : card_.Bindings())
+    if (QWidget* w = Control(b.control)) card_.SetValue(b.control, TextOf(w));
+}
+
+void TPersonCardView::Reload() {
+  card_.Load();
+  ShowValues();
+  form_.SetRecordState(int(TRecordState::View));
+  form_.SetModified(false);
+}
+
+void TPersonCardView::Insert() {
+  if (!ConfirmLeave()) return;
+  card_.Insert();
+  ShowValues();
+  form_.SetRecordState(int(TRecordState::Insert));
+  form_.SetModified(false);
+  const auto& b = card_.Bindings();
+  if (!b.isEmpty()) Focus(b.first().control, b.first().tab);
+}
+
+void TPersonCardView::Edit() {
+  if (card_.Edit()) form_.SetRecordState(int(TRecordState::Edit));
+  ShowValues();
+}
+
+bool TPersonCardView::Post() {
+  if (card_.State() == TRecordState::View) return true;
+  TakeValues();
+  if (!card_.Save()) {
+    const Person::TCardOutcome& o = card_.Outcome();
+    Focus(o.focusControl, o.focusTab);
+    return false;
+  }
+  const qint64 key = card_.PersonKey();
+  form_.RebuildList();
+  // The saved person stays the current one.
+  TDbTable& pers = form_.Box().Get(QStringLiteral("Dbf_PersInfo"));
+  if (pers.GetInt("UNIQNUM") != key) pers.Locate(QStringLiteral("UNIQNUM"), QVariant(key));
+  Reload();
+  return true;
+}
+
+void TPersonCardView::Undo() {
+  card_.Undo();
+  ShowValues();
+  form_.SetRecordState(int(TRecordState::View));
+  form_.SetModified(false);
+}
+
+void TPersonCardView::Delete() {
+  if (card_.State() != TRecordState::View) return;
+  if (card_.Delete()) form_.RebuildList();
+  Reload();
+}
+
+bool TPersonCardView::ConfirmLeave() {
+  if (card_.State() == TRecordState::View) return true;
+  TakeValues();
+  const bool ok = card_.ConfirmLeave();
+  if (!ok) {
+    Focus(card_.Outcome().focusControl, card_.Outcome().focusTab);
+    return false;
+  }
+  ShowValues();
+  form_.SetRecordState(int(card_.State()));
+  form_.SetModified(false);
+  return true;
+}
+
+void TPersonCardView::Focus(const QString& control, const QString& tab) {
+  QWidget* w = Control(control);
+  if (!w && !tab.isEmpty()) w = form_.findChild<QWidget*>(tab);
+  if (!w) w = form_.findChild<QWidget*>(control);
+  if (!w) return;
+  // Every tab on the way to the control becomes the current one.
+  for (QWidget* p = w; p; p = p->parentWidget()) {
+    auto* stack = qobject_cast<QStackedWidget*>(p->parentWidget());
+    if (!stack) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(p);
+  }
+  w->setFocus();
+}
+
+void TPersonCardView::MassCorrection() {
+  if (!ConfirmLeave()) return;
+  Person::TMassPersData mass(form_.Box());
+  // Outside individual information the core refuses with its message.
+  if (form_.Box().WorkMode() != 5) {
+    mass.Run({});
+    return;
+  }
+  TMassPersDataForm dialog(&form_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (mass.Run(dialog.Values())) form_.RebuildList();
+  Reload();
+}
+
+void TPersonCardView::Actualization() {
+  if (!ConfirmLeave()) return;
+  TActualizationForm dialog(form_.Box(), &form_);
+  dialog.exec();
+  form_.RebuildList();
+  Reload();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// TPersonCardView: the person card in the main window's tabs. It fills the
+// tab pages with their Designer forms, finds each bound control by its
+// name, shows the texts of the core card (Person::TPersonCard) and hands
+// the user's typing and commands back to it. The rules live in the core
+// card; this class only shows and forwards.
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "person/person_card.h"
+
+class TMainForm;
+class QWidget;
+
+class TPersonCardView : public QObject {
+  Q_OBJECT
+public:
+  explicit TPersonCardView(TMainForm& form);
+  ~TPersonCardView() override;
+
+  Person::TPersonCard& Card() { return card_; }
+  // The control of a name (case-insensitive), nullptr when none.
+  QWidget* Control(const QString& name) const;
+
+  // The commands of the card, as the menu items and buttons run them.
+  void Insert();
+  void Edit();
+  bool Post();
+  void Undo();
+  void Delete();
+  // Reloads the current person into the tabs.
+  void Reload();
+  // Leaving a modified record; false keeps it.
+  bool ConfirmLeave();
+  // The mass correction of individual data and the update from ADV-2/ADV-3,
+  // each in its window.
+  void MassCorrection();
+  void Actualization();
+
+  // A further tab of the card (work periods, contributions …): its page
+  // content goes into the main window's tab `tabName`, and the part is
+  // loaded, validated and saved with the person.
+  void AddPart(const QString& tabName, QWidget* content, Person::TCardPart* part);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildPages();
+  void ConnectControl(QWidget* w);
+  void ShowValues();
+  void TakeValues();
+  void OnChanged();
+  void Focus(const QString& control, const QString& tab);
+  void ApplyFieldRules(QWidget* changed);
+
+  TMainForm& form_;
+  Person::TPersonCard card_;
+  std::vector<std::unique_ptr<Person::TCardPart>> parts_;
+  std::map<QString, QPointer<QWidget>> controls_;  // upper-case name -> control
+  bool showing_ = false;  // the texts are being shown: changes are not the user's
+};
