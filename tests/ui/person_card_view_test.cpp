@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -193,6 +194,34 @@ TEST_F(PersonCardView, MassCorrectionWindowWritesTheTickedFieldToEveryPerson) {
   int corrected = 0;
   for (pers.First(); !pers.Eof(); pers.Next()) corrected += pers.GetString("F_CITY") == U("ТВЕРЬ");
   EXPECT_EQ(corrected, 3);
+}
+
+TEST_F(PersonCardView, UpdateWindowTakesTheApplicationsNewSurnameOver) {
+  // A questionnaire, then an exchange application with a new surname.
+  form_->SwitchMode(1);
+  Person::TPersonCard& card = view_->Card();
+  card.Insert();
+  for (const auto& [f, v] : SeedPersonFields()) card.SetField(U(f), U(v));
+  ASSERT_TRUE(card.Save());
+  form_->SwitchMode(2);
+  ASSERT_TRUE(card.Edit());
+  card.SetField("FAM", U("ПЕТРОВСКИЙ"));
+  card.SetField("FILLDATE", "01.03.2010");
+  ASSERT_TRUE(card.Save()) << FirstError().toStdString();
+  int listed = -1;
+  OnNextModal([&listed](QWidget* dialog) {
+    Find<QComboBox>(dialog, "CB_Year")->setCurrentText("2010");
+    Find<QPushButton>(dialog, "BB_Gather")->click();
+    listed = Find<QTableWidget>(dialog, "DBG_Actual")->rowCount();
+    Find<QPushButton>(dialog, "BB_Accept")->click();
+  });
+  Action("MM_UpdateFromADV23")->trigger();
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(db_.Io().Texts("info").value(0), U("Данные успешно актуализированы!"));
+  TDbTable& pers = db_.Box().Get("Dbf_PersInfo");
+  ASSERT_TRUE(pers.Locate("PFNUM", "11223344595"));
+  EXPECT_EQ(pers.GetString("FAM"), U("ПЕТРОВСКИЙ"));
+  EXPECT_EQ(form_->WorkMode(), 2) << "the window's mode stays";
 }
 
 // The table of cases that the core card and kvaris-cli run too.
