@@ -208,6 +208,9 @@ TEST_F(PersonCardView, UpdateWindowTakesTheApplicationsNewSurnameOver) {
   card.SetField("FAM", U("ПЕТРОВСКИЙ"));
   card.SetField("FILLDATE", "01.03.2010");
   ASSERT_TRUE(card.Save()) << FirstError().toStdString();
+  view_->Reload();
+  Find<QTabWidget>(form_.get(), "PC_PFRData")->setCurrentWidget(W<QWidget>("TS_Change_New"));
+  form_->grab().save("/tmp/kvaris_person_card_change.png");
   int listed = -1;
   OnNextModal([&listed](QWidget* dialog) {
     Find<QComboBox>(dialog, "CB_Year")->setCurrentText("2010");
