@@ -4,7 +4,7 @@
 #include <QLocale>
 
 #include "platform/error.h"
-#include "ui/first_organisation.h"
+#include "ui/predpr_form.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
 #include "ui/qt_user_io.h"
@@ -42,7 +42,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   options.baseFolder = start.baseFolder;
   options.firstOrganisation = [&splash](TDataBox& box, TDbTable& org) {
     splash.hide();
-    const bool keep = AskFirstOrganisation(box, org, nullptr);
+    const bool keep = AskFirstOrganisationCard(box, org, nullptr);
     splash.show();
     return keep;
   };

@@ -38,11 +38,18 @@ TEST_F(StartupTest, NewDatabaseAsksForTheFirstOrganisationThenShowsTheMainWindow
   const TKvarisStart start = Start();
   bool asked = false;
   OnNextModal([&](QWidget* dialog) {
-    asked = dialog->objectName() == "TFirstOrgForm";
-    auto* name = dialog->findChild<QLineEdit*>("ED_ViewName");
-    ASSERT_NE(name, nullptr);
-    TypeText(name, "ООО Ромашка");
-    QTest::mouseClick(dialog->findChild<QPushButton*>("BB_Ok"), Qt::LeftButton);
+    // The organisation card itself, with its checks.
+    asked = dialog->objectName() == "TPredprForm";
+    const std::pair<const char*, const char*> fields[] = {
+        {"ED_RegNum", "087-001-012345"}, {"ED_INN", "7701234567"},     {"ED_KPP", "770101001"},
+        {"ED_FullName", "ООО Ромашка"},  {"ED_ShortName", "ООО Ромашка"}, {"ED_PostHead", "ДИРЕКТОР"},
+        {"ED_NameHead", "ИВАНОВ И.И."},  {"ED_OPFRName", "УПФР В Г. ТВЕРИ"}};
+    for (const auto& [control, text] : fields) {
+      auto* edit = dialog->findChild<QLineEdit*>(control);
+      ASSERT_NE(edit, nullptr) << control;
+      edit->setText(QString::fromUtf8(text));
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton*>("BB_Continue"), Qt::LeftButton);
   });
   TKvarisProgram program;
   ASSERT_EQ(program.Start(start), TKvarisProgram::kStarted);
@@ -50,7 +57,7 @@ TEST_F(StartupTest, NewDatabaseAsksForTheFirstOrganisationThenShowsTheMainWindow
   EXPECT_EQ(program.SplashSteps(), (QList<int>{20, 40, 60, 80, 100}));
   ASSERT_NE(program.MainForm(), nullptr);
   EXPECT_TRUE(program.MainForm()->isVisible());
-  EXPECT_EQ(program.Box()->OrgName(), "ООО Ромашка");
+  EXPECT_EQ(program.Box()->OrgName(), "ООО Ромашка (087-001-012345)");
   EXPECT_EQ(program.MainForm()->WorkMode(), 5);
 
   // The clean end writes the settings and marks it.
@@ -61,7 +68,7 @@ TEST_F(StartupTest, NewDatabaseAsksForTheFirstOrganisationThenShowsTheMainWindow
 }
 
 TEST_F(StartupTest, CancellingTheFirstOrganisationEndsQuietly) {
-  OnNextModal([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("BB_Cancel"), Qt::LeftButton); });
+  OnNextModal([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("BB_Exit"), Qt::LeftButton); });
   TKvarisProgram program;
   EXPECT_EQ(program.Start(Start()), TKvarisProgram::kCancelled);
   EXPECT_EQ(program.MainForm(), nullptr);
