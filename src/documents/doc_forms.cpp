@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/report/report_locator.h"
 #include "platform/report/report_preparer.h"
+#include "platform/shipped_files.h"
 #include "storage/data_box.h"
 
 class TDocReportSource::TRows : public TReportDataSet {
@@ -61,7 +62,9 @@ TReportDataSet* TDocReportSource::DataSet(const QString& name) {
 
 namespace DocForms {
 
-QStringList TemplateFolders(TDataBox& box) { return {box.Cfg().TemplatePath, box.Cfg().ProgramFolder}; }
+QStringList TemplateFolders(TDataBox& box) {
+  return QStringList{box.Cfg().TemplatePath} + ShippedFiles::Folders(box.Cfg().ProgramFolder);
+}
 
 namespace {
 

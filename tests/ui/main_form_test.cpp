@@ -15,6 +15,7 @@
 #include "support/temp_database.h"
 #include "ui/main_form.h"
 #include "ui/person_list_model.h"
+#include "ui/print_commands.h"
 #include "ui_test_support.h"
 #include "workspace/work_mode_view.h"
 
@@ -308,3 +309,32 @@ TEST_F(MainFormScreenshot, FilledDatabase) {
 }
 
 }  // namespace
+
+TEST_F(MainFormTest, EmptyFormsAndTheCurrentDocumentOpenInThePrintPreview) {
+  db_.Box().Cfg().TemplatePath = QStringLiteral(KVARIS_SOURCE_DIR "/resources/reports/");
+  RegisterPrintCommands(*form_, db_.Box());
+  const auto previewOf = [&](const char* command) {
+    QString seen;
+    OnNextModal([&](QWidget* w) {
+      seen = w->objectName();
+      w->close();
+    });
+    Action(command)->trigger();
+    return seen;
+  };
+  ASSERT_TRUE(Action("MM_BlankADV1")->isEnabled());
+  EXPECT_EQ(previewOf("MM_BlankADV1"), "TPreviewForm");
+  EXPECT_EQ(previewOf("MM_BlankSZV41"), "TPreviewForm");
+  // The current person's questionnaire, from the list's current row.
+  Action("MM_Anketa")->trigger();
+  ASSERT_TRUE(Action("MM_PrintIndSv")->isEnabled());
+  EXPECT_EQ(previewOf("MM_PrintIndSv"), "TPreviewForm");
+  EXPECT_TRUE(db_.Io().Texts("error").isEmpty()) << db_.Io().Texts("error").join(" | ").toStdString();
+
+  // A missing template is told by name, and nothing opens.
+  db_.Box().Cfg().TemplatePath = QStringLiteral("/nonexistent/");
+  db_.Box().Cfg().ProgramFolder = QStringLiteral("/nonexistent/");
+  Action("MM_BlankADV2")->trigger();
+  ASSERT_EQ(db_.Io().Texts("error").size(), 1);
+  EXPECT_TRUE(db_.Io().Texts("error").first().startsWith("Не найден шаблон формы:\n"));
+}

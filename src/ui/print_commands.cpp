@@ -1,0 +1,68 @@
+#include "ui/print_commands.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QMenu>
+
+#include "documents/doc_factory.h"
+#include "documents/doc_forms.h"
+#include "documents/pf_doc.h"
+#include "platform/error.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report_locator.h"
+#include "platform/report/report_preparer.h"
+#include "platform/report/report_source.h"
+#include "storage/data_box.h"
+#include "ui/main_form.h"
+#include "ui/report_preview.h"
+
+namespace {
+
+TReportPaintOptions PaintOptions(TDataBox& box) {
+  return {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize};
+}
+
+void PreviewCurrentDocument(TMainForm& main, TDataBox& box) {
+  const int mode = box.WorkMode();
+  if (!DocFactory::HasMode(mode)) {
+    box.Io().Info(QStringLiteral("Печатная форма документа этого режима пока не подготавливается."));
+    return;
+  }
+  std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box, mode, false);
+  doc->SetCalcYear(box.ReportYear());
+  doc->SetInfoYear(box.ReportYear());
+  doc->SetDateMade(QDateTime::currentDateTime());
+  const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));
+  PreviewReport(form, PaintOptions(box), main.windowTitle(), &main);
+}
+
+void PreviewEmptyForm(TMainForm& main, TDataBox& box, const QString& name) {
+  const TReportTemplatePtr t = ReportLocator::Load(name + QStringLiteral("EMP.frf"), DocForms::TemplateFolders(box));
+  TMapReportSource none;
+  PreviewReport(ReportPreparer::Prepare(t, none), PaintOptions(box), name, &main);
+}
+
+// Errors end the command with their message, never the program.
+template <typename F>
+void Guarded(TDataBox& box, F&& f) {
+  try {
+    f();
+  } catch (const TKvError& e) {
+    box.Io().Error(e.Text());
+  }
+}
+
+}  // namespace
+
+void RegisterPrintCommands(TMainForm& main, TDataBox& box) {
+  main.SetCommand(QStringLiteral("MM_PrintIndSv"),
+                  [&main, &box] { Guarded(box, [&] { PreviewCurrentDocument(main, box); }); });
+  // The sub-menu is usable; each of its items prints its own form.
+  main.SetCommand(QStringLiteral("MM_Blank"), [] {});
+  for (const char* name : {"ADV1", "ADV2", "ADV3", "ADV11", "SZV41", "SZV42", "SZVK", "DSV1", "ADV61"}) {
+    const QString form = QString::fromLatin1(name);
+    if (QAction* a = main.findChild<QAction*>(QStringLiteral("MM_Blank") + form))
+      QObject::connect(a, &QAction::triggered, &main,
+                       [&main, &box, form] { Guarded(box, [&] { PreviewEmptyForm(main, box, form); }); });
+  }
+}
