@@ -12,6 +12,7 @@
 #include "checks/data_box_check_data.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
+#include "bench_database.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -19,31 +20,12 @@ namespace {
 constexpr int kPersons = 20000;
 constexpr int kYear = 2005;
 
-struct TBenchDb {
-  QTemporaryDir dir;
+struct TBenchDb : TBenchBase {
   TSilentUserIo io;
   std::unique_ptr<TDataBox> box;
 
-  TDataBoxOptions Options() {
-    TDataBoxOptions o;
-    o.programFolder = dir.path();
-    o.programVersion = QStringLiteral("1.0.0.1");
-    o.baseFolder = dir.filePath(QStringLiteral("Base"));
-    o.firstOrganisation = [](TDataBox&, TDbTable& org) {
-      org.SetString("VIEWNAME", QStringLiteral("ТЕСТ"));
-      return true;
-    };
-    return o;
-  }
-
-  QString OrgFile(const char* name) { return QDir(dir.filePath("Base/Org1")).filePath(QString::fromLatin1(name)); }
-
   TBenchDb() {
-    {
-      TDataBox first(io);
-      first.Create(Options());
-      first.Finish();
-    }
+    CreateEmpty(io);
     // Rows written straight into the tables, with their indexes kept.
     Dbf::TDbfTable pers, due, stage;
     pers.Open(OrgFile("PersInf.dbf"));

@@ -14,6 +14,7 @@
 #include "packs/pack_forming.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
+#include "bench_database.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -25,33 +26,14 @@ int Persons() {
   return n > 0 ? n : 50000;
 }
 
-struct TBenchDb {
-  QTemporaryDir dir;
+struct TBenchDb : TBenchBase {
   TSilentUserIo io;
   std::unique_ptr<TDataBox> box;
   int persons = Persons();
 
-  TDataBoxOptions Options() {
-    TDataBoxOptions o;
-    o.programFolder = dir.path();
-    o.programVersion = QStringLiteral("1.0.0.1");
-    o.baseFolder = dir.filePath(QStringLiteral("Base"));
-    o.firstOrganisation = [](TDataBox&, TDbTable& org) {
-      org.SetString("VIEWNAME", QStringLiteral("ТЕСТ"));
-      org.SetString("REGNUM", QStringLiteral("087-001-012345"));
-      return true;
-    };
-    return o;
-  }
-
-  QString OrgFile(const char* name) { return QDir(dir.filePath("Base/Org1")).filePath(QString::fromLatin1(name)); }
-
   TBenchDb() {
-    {
-      TDataBox first(io);
-      first.Create(Options());
-      first.Finish();
-    }
+    regNum = QStringLiteral("087-001-012345");
+    CreateEmpty(io);
     Dbf::TDbfTable pers, due, stage;
     pers.Open(OrgFile("PersInf.dbf"));
     due.Open(OrgFile("PersDue.dbf"));

@@ -14,6 +14,7 @@
 #include "person/person_card.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
+#include "bench_database.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -48,31 +49,12 @@ QString Letters(int i) {
   return s;
 }
 
-struct TBenchDb {
-  QTemporaryDir dir;
+struct TBenchDb : TBenchBase {
   TBenchIo io;
   std::unique_ptr<TDataBox> box;
 
-  TDataBoxOptions Options() {
-    TDataBoxOptions o;
-    o.programFolder = dir.path();
-    o.programVersion = QStringLiteral("1.0.0.1");
-    o.baseFolder = dir.filePath(QStringLiteral("Base"));
-    o.firstOrganisation = [](TDataBox&, TDbTable& org) {
-      org.SetString("VIEWNAME", QStringLiteral("ТЕСТ"));
-      return true;
-    };
-    return o;
-  }
-
-  QString OrgFile(const char* name) { return QDir(dir.filePath("Base/Org1")).filePath(QString::fromLatin1(name)); }
-
   TBenchDb() {
-    {
-      TDataBox first(io);
-      first.Create(Options());
-      first.Finish();
-    }
+    CreateEmpty(io);
     Dbf::TDbfTable pers, due;
     pers.Open(OrgFile("PersInf.dbf"));
     due.Open(OrgFile("PersDue.dbf"));
