@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "cli/cmd_db_box.h"
+#include "cli/person_by_id.h"
 #include "codes/work_modes.h"
 #include "documents/doc_factory.h"
 #include "documents/doc_forms.h"
@@ -22,19 +23,6 @@ int Number(const QString& text, const QString& option) {
   const int n = text.trimmed().toInt(&ok);
   if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
   return n;
-}
-
-void GoToPerson(TDataBox& box, const QString& id) {
-  TDbTable& p = box.Get(QStringLiteral("Dbf_PersInfo"));
-  QString digits = id.trimmed();
-  const bool separated = digits.contains('-') || digits.contains(' ');
-  digits.remove(' ').remove('-');
-  bool ok = false;
-  const qint64 key = digits.toLongLong(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Лицо задается ключом UNIQNUM или страховым номером: ") + id);
-  const bool found = separated || digits.size() == 11 ? p.Locate("PFNUM", digits) : p.Locate("UNIQNUM", QVariant(key));
-  if (!found) throw TKvError(QStringLiteral("Лицо не найдено: ") + id);
-  box.ScopeChildren();
 }
 
 int Show(TCliContext& ctx) {
@@ -77,7 +65,7 @@ int Show(TCliContext& ctx) {
   } restore{box, savedMode, savedYear};
   box.SetWorkMode(mode);
   box.SetReportYear(year);
-  GoToPerson(box, person);
+  GoToPersonById(box, person);
 
   std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box, mode, false);
   doc->SetCalcYear(year);

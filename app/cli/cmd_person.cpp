@@ -7,6 +7,7 @@
 
 #include "checks/full_inf_set.h"
 #include "cli/cmd_db_box.h"
+#include "cli/person_by_id.h"
 #include "cli/person_show_sections.h"
 #include "codes/work_modes.h"
 #include "person/card_parts.h"
@@ -72,21 +73,7 @@ public:
     }
   }
 
-  // Goes to the person named by UNIQNUM, or by insurance number when it
-  // has eleven digits or separators.
-  void GoTo(const QString& id) {
-    TDbTable& p = box.Get(kPersInfo);
-    QString digits = id.trimmed();
-    const bool separated = digits.contains('-') || digits.contains(' ');
-    digits.remove(' ').remove('-');
-    const bool byNumber = separated || digits.size() == 11;
-    bool ok = false;
-    const qint64 key = digits.toLongLong(&ok);
-    if (!ok) throw TUsageError(QStringLiteral("Лицо задается ключом UNIQNUM или страховым номером: ") + id);
-    const bool found = byNumber ? p.Locate("PFNUM", digits) : p.Locate("UNIQNUM", QVariant(key));
-    if (!found) throw TKvError(QStringLiteral("Лицо не найдено: ") + id);
-    box.ScopeChildren();
-  }
+  void GoTo(const QString& id) { GoToPersonById(box, id); }
 
   TDataBox box;
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "cli/cmd_db_box.h"
+#include "cli/person_by_id.h"
 #include "cli/person_show_sections.h"
 #include "codes/work_modes.h"
 #include "dues/money.h"
@@ -67,18 +68,7 @@ public:
     } catch (...) {
     }
   }
-  void GoTo(const QString& id) {
-    TDbTable& p = box.Get(kPersInfo);
-    QString digits = id.trimmed();
-    const bool separated = digits.contains('-') || digits.contains(' ');
-    digits.remove(' ').remove('-');
-    bool ok = false;
-    const qint64 key = digits.toLongLong(&ok);
-    if (!ok) throw TUsageError(QStringLiteral("Лицо задается ключом UNIQNUM или страховым номером: ") + id);
-    const bool found = separated || digits.size() == 11 ? p.Locate("PFNUM", digits) : p.Locate("UNIQNUM", QVariant(key));
-    if (!found) throw TKvError(QStringLiteral("Лицо не найдено: ") + id);
-    box.ScopeChildren();
-  }
+  void GoTo(const QString& id) { GoToPersonById(box, id); }
 
   TDataBox box;
 

@@ -160,8 +160,11 @@ TEST_F(PersonCli, MassCorrectionAndActualisation) {
             U("ИВАНОВСКИЙ"));
   ASSERT_EQ(Run({"person", "actualize", "--kind", "2", "--year", "2010"}).exitCode, 0);
   const QJsonObject after = Json(Run({"--json", "person", "show", "11223344595", "--mode", "1", "--year", "2010"}));
-  for (const QJsonValue& v : after["fields"].toArray())
-    if (v.toObject()["field"].toString() == "FAM") EXPECT_EQ(v.toObject()["value"].toString(), U("ИВАНОВСКИЙ"));
+  for (const QJsonValue& v : after["fields"].toArray()) {
+    if (v.toObject()["field"].toString() == "FAM") {
+      EXPECT_EQ(v.toObject()["value"].toString(), U("ИВАНОВСКИЙ"));
+    }
+  }
   const TCliResult none = Run({"person", "actualize", "--kind", "3", "--year", "2010"});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_TRUE(none.err.contains(U("Нет данных."))) << none.err.toStdString();
