@@ -1,0 +1,38 @@
+#pragma once
+// Finds the person an imported record speaks of. The imported values are
+// only ever compared as data (index keys and field values), never put
+// into an expression, so no quote, operator or bracket in a name can
+// change which rows match. Matches are exact: a surname that merely
+// begins like another one is a different person.
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class TDataBox;
+namespace Dbf {
+class TDbfTable;
+}
+
+class TPersonFinder {
+public:
+  explicit TPersonFinder(TDataBox& box);
+  ~TPersonFinder();
+
+  // Record number in PersInf.dbf of the first person whose PFNUM is these
+  // digits (at most the field's 11 are compared); 0 when there is none.
+  quint32 ByPfNum(const QString& digits);
+  // The first person with these names (case aside, blanks around them
+  // aside) and, when given, this birth date and these PFNUM digits; 0
+  // when there is none.
+  quint32 ByNames(const QString& fam, const QString& name1, const QString& name2,
+                  const std::optional<QDate>& birth = std::nullopt, const QString* pfDigits = nullptr);
+
+  // The digits of a text, at most 11 (what PFNUM holds).
+  static QString PfDigits(const QString& text);
+  // Names are kept upper case, as the person card keeps them.
+  static QString NameKey(const QString& text);
+
+private:
+  std::unique_ptr<Dbf::TDbfTable> view_;
+};
