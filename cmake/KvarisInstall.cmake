@@ -17,6 +17,11 @@ endif()
 file(GLOB kv_install_reports ${PROJECT_SOURCE_DIR}/resources/reports/*.frf)
 file(GLOB kv_install_xml ${PROJECT_SOURCE_DIR}/resources/xml/template_*.xml)
 install(FILES ${kv_install_reports} ${kv_install_xml} DESTINATION ${CMAKE_INSTALL_DATADIR}/kvaris)
+# The Help menu's guide and rules, with the guide's pictures.
+file(GLOB kv_install_docs ${PROJECT_SOURCE_DIR}/docs/*.md)
+file(GLOB kv_install_images ${PROJECT_SOURCE_DIR}/docs/images/*.png)
+install(FILES ${kv_install_docs} DESTINATION ${CMAKE_INSTALL_DATADIR}/kvaris/doc)
+install(FILES ${kv_install_images} DESTINATION ${CMAKE_INSTALL_DATADIR}/kvaris/doc/images)
 
 # The Debian package: `cpack -G DEB` in the build folder.
 set(CPACK_PACKAGE_NAME kvaris)
@@ -29,8 +34,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The printed forms use the DejaVu fonts of the system.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The printed forms use the DejaVu fonts of the system; the standard
+# dialogs (print preview, file choice) speak Russian through the Qt
+# translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 include(CPack)

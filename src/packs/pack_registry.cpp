@@ -298,6 +298,8 @@ bool TPackRegistry::Extract(qint64 uniqNum, const QString& folder, QString* writ
   const QString name = t.GetString("FILENAME").trimmed();
   if (t.IsEmpty("FILEDATA") || name.isEmpty()) return fail(QStringLiteral("В пачке нет сохраненного файла."));
   if (!TStoredPackFile::IsBareFileName(name)) return fail(QStringLiteral("Недопустимое имя файла пачки: ") + name);
+  // A script names the folder it wants the files in; it need not exist yet.
+  if (!QDir().mkpath(folder)) return fail(QStringLiteral("Невозможно создать выходной каталог!"));
   const QString target = QDir(folder).filePath(name);
   QString why;
   if (!TStoredPackFile::ExtractFile(t.GetRaw("FILEDATA"), target, &why))

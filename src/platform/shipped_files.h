@@ -10,4 +10,7 @@ namespace ShippedFiles {
 // The folders to search, in order, for a program in programFolder.
 QStringList Folders(const QString& programFolder);
 
+// The first existing file at relative under those folders, or empty.
+QString Find(const QString& programFolder, const QString& relative);
+
 }  // namespace ShippedFiles

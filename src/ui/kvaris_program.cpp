@@ -1,7 +1,9 @@
 #include "ui/kvaris_program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include "platform/error.h"
 #include "ui/predpr_form.h"
@@ -18,6 +20,15 @@ TKvarisProgram::~TKvarisProgram() { Finish(); }
 
 TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  // The standard dialogs (print preview, file choice, message buttons) in
+  // Russian, when the system has Qt's translations.
+  static QTranslator* qtRussian = nullptr;
+  if (!qtRussian) {
+    qtRussian = new QTranslator(QCoreApplication::instance());
+    if (qtRussian->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(qtRussian);
+  }
   QApplication::setApplicationName(QStringLiteral("Кварис"));
   QApplication::setApplicationDisplayName(QStringLiteral("Кварис"));
 

@@ -1,5 +1,6 @@
 #include "ui/main_form.h"
 
+#include <algorithm>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "storage/data_box.h"
+#include "ui/help_form.h"
 #include "ui/person_list_model.h"
 #include "ui/settings_form.h"
 #include "ui_main_form.h"
@@ -73,10 +75,18 @@ TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
   list->setItemDelegate(new TPersonListDelegate(list));
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  list->setColumnWidth(TPersonListModel::kFio, 210);
-  list->setColumnWidth(TPersonListModel::kFlags, 52);
-  list->setColumnWidth(TPersonListModel::kPfNum, 110);
-  list->setColumnWidth(TPersonListModel::kClockNum, 60);
+  // Each column is as wide as the wider of its caption and a typical value,
+  // so that no caption is clipped whatever the font.
+  const auto fit = [list, this](int column, const QString& sample) {
+    const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int caption_w = list->horizontalHeader()->fontMetrics().horizontalAdvance(caption);
+    const int value_w = list->fontMetrics().horizontalAdvance(sample);
+    list->setColumnWidth(column, std::max(caption_w, value_w) + 3 * list->fontMetrics().averageCharWidth());
+  };
+  fit(TPersonListModel::kFio, QStringLiteral("КОНСТАНТИНОПОЛЬСКИЙ А.А."));
+  fit(TPersonListModel::kFlags, QStringLiteral("НД ВД"));
+  fit(TPersonListModel::kPfNum, QStringLiteral("000-000-000 00"));
+  fit(TPersonListModel::kClockNum, QStringLiteral("000000"));
   list->installEventFilter(this);
   ui_->ED_QuickSearch->installEventFilter(this);
   ui_->SP_Main->setStretchFactor(0, 2);
@@ -212,6 +222,14 @@ void TMainForm::BuildCommands() {
                                       "ПФР<br><br>Версия ") +
                            box_.Cfg().ProgramVersion);
   };
+  // The guide and the filling rules open beside the work, not over it.
+  const auto openHelp = [this](const QString& document) {
+    auto* help = new THelpForm(box_.Cfg().ProgramFolder, document, this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->show();
+  };
+  handlers_["MM_Contents"] = [openHelp] { openHelp(QStringLiteral("guide.md")); };
+  handlers_["MM_Rule"] = [openHelp] { openHelp(QStringLiteral("rules.md")); };
   handlers_["PM_SelectOne"] = [this] { SelectOne(); };
   handlers_["PM_SelectAll"] = [this] { SelectAll(); };
   handlers_["PM_UnSelectAll"] = [this] { UnselectAll(); };

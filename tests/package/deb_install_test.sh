@@ -49,6 +49,13 @@ done
 for f in "$source"/resources/reports/*.frf "$source"/resources/xml/template_*.xml; do
   [ -f "$root/usr/share/kvaris/$(basename "$f")" ] || fail "$(basename "$f") missing from the package"
 done
+# The Help menu's guide and rules, and every picture the guide shows.
+for f in guide.md rules.md; do
+  [ -f "$root/usr/share/kvaris/doc/$f" ] || fail "$f not installed in usr/share/kvaris/doc"
+done
+for img in $(grep -o '(images/[^)]*)' "$source/docs/guide.md" | tr -d '()'); do
+  [ -f "$root/usr/share/kvaris/doc/$img" ] || fail "guide picture $img not installed"
+done
 # The menu entry, icon and AppStream data come with the desktop program.
 share="$root/usr/share"
 menu_files=("$share/applications/kvaris.desktop" "$share/icons/hicolor/scalable/apps/kvaris.svg"

@@ -87,9 +87,11 @@ TEST_F(PackRegistryTest, CompletedRowHoldsTheFileExtractedByteForByte) {
   EXPECT_EQ(row.fileName, QStringLiteral("PACK%1.TXT").arg(key));
   EXPECT_FALSE(QFile::exists(tmp.filePath(row.fileName)));  // moved into the row
 
+  // The target folder is made when it does not exist yet.
   QTemporaryDir out;
   QString written, why;
-  ASSERT_TRUE(reg.Extract(key, out.path(), &written, &why)) << why.toStdString();
+  ASSERT_TRUE(reg.Extract(key, out.filePath("ПФР/2010"), &written, &why)) << why.toStdString();
+  EXPECT_EQ(written, out.filePath("ПФР/2010/") + row.fileName);
   QFile f(written);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), file);

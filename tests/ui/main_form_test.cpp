@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -337,4 +338,13 @@ TEST_F(MainFormTest, EmptyFormsAndTheCurrentDocumentOpenInThePrintPreview) {
   Action("MM_BlankADV2")->trigger();
   ASSERT_EQ(db_.Io().Texts("error").size(), 1);
   EXPECT_TRUE(db_.Io().Texts("error").first().startsWith("Не найден шаблон формы:\n"));
+}
+
+TEST_F(MainFormTest, NoColumnCaptionOfTheListIsClipped) {
+  QHeaderView* header = List()->horizontalHeader();
+  // The last column stretches to the edge; the others must hold their caption.
+  for (int c = 0; c < List()->model()->columnCount() - 1; ++c) {
+    const QString caption = List()->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+  }
 }
