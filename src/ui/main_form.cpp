@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include <algorithm>
+#include <tuple>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -87,6 +89,17 @@ TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
   fit(TPersonListModel::kFlags, QStringLiteral("НД ВД"));
   fit(TPersonListModel::kPfNum, QStringLiteral("000-000-000 00"));
   fit(TPersonListModel::kClockNum, QStringLiteral("000000"));
+  // Tool-bar pictures from the desktop's icon theme, the style's own where
+  // the theme has none.
+  const QList<std::tuple<const char*, const char*, QStyle::StandardPixmap>> icons = {
+      {"TB_CLOrganiz", "x-office-address-book", QStyle::SP_DirHomeIcon},
+      {"TB_Packs", "package-x-generic", QStyle::SP_DriveFDIcon},
+      {"SB_Post", "document-save", QStyle::SP_DialogSaveButton},
+      {"SB_Undo", "edit-undo", QStyle::SP_DialogCancelButton},
+      {"SB_Print", "document-print-preview", QStyle::SP_FileDialogContentsView}};
+  for (const auto& [action, theme, fallback] : icons)
+    if (QAction* a = findChild<QAction*>(QString::fromLatin1(action)))
+      a->setIcon(QIcon::fromTheme(QString::fromLatin1(theme), style()->standardIcon(fallback)));
   list->installEventFilter(this);
   ui_->ED_QuickSearch->installEventFilter(this);
   ui_->SP_Main->setStretchFactor(0, 2);
