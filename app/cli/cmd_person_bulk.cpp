@@ -1,15 +1,17 @@
-// kvaris-cli person correct, person actualize: the two bulk jobs of the
-// person card over every person of the list, on the same core as the
-// windows.
+// kvaris-cli person correct, person actualize, person delete-selected,
+// person clear-unload: the main window's jobs over many persons, on the
+// same core as the windows.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "cli/cmd_db_box.h"
+#include "cli/person_by_id.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
 #include "person/actualization.h"
 #include "person/mass_pers_data.h"
+#include "workspace/person_bulk.h"
 
 namespace {
 
@@ -124,6 +126,57 @@ int Actualize(TCliContext& ctx) {
   return ok ? 0 : 1;
 }
 
+// The PersInf.dbf records of the persons named, in the order given; a
+// name that finds nobody stops the command before anything is changed.
+QList<quint32> RecordsOf(TDataBox& box, const QStringList& ids) {
+  QList<quint32> recNos;
+  TDbTable& pers = box.Get(QStringLiteral("Dbf_PersInfo"));
+  for (const QString& id : ids) {
+    GoToPersonById(box, id);
+    if (!recNos.contains(pers.RecNo())) recNos << pers.RecNo();
+  }
+  return recNos;
+}
+
+// "Удаление выделенных записей": the persons named are the selection.
+int DeleteSelected(TCliContext& ctx) {
+  TBulkSession s(ctx);
+  const QStringList ids = ctx.Positionals(1, 1 << 20);
+  const QList<quint32> recNos = RecordsOf(s.box, ids);
+  const bool deleted = Workspace::DeletePersons(s.box, ctx.io, recNos);
+  if (ctx.json)
+    ctx.out() << QJsonDocument(QJsonObject{{"deleted", deleted ? int(recNos.size()) : 0}}).toJson(QJsonDocument::Indented);
+  else if (deleted)
+    ctx.out() << QStringLiteral("Удалено лиц: %1\n").arg(recNos.size());
+  return deleted ? 0 : 1;
+}
+
+// "Очистка информации о выгрузке" for the persons named, or for every
+// person of the list as the window does.
+int ClearUnload(TCliContext& ctx) {
+  TBulkSession s(ctx);
+  const QString modeText = ctx.TakeOption("--mode");
+  const QStringList ids = ctx.Positionals(0, 1 << 20);
+  if (!modeText.isEmpty()) {
+    const int mode = Number(modeText, "--mode");
+    if (mode < 1 || mode > 8) throw TUsageError(QStringLiteral("--mode: режим работы 1-8"));
+    s.box.SetWorkMode(mode);
+  }
+  QList<quint32> recNos;
+  if (ids.isEmpty()) {
+    TDbTable& pers = s.box.Get(QStringLiteral("Dbf_PersInfo"));
+    for (pers.First(); !pers.Eof(); pers.Next()) recNos << pers.RecNo();
+  } else {
+    recNos = RecordsOf(s.box, ids);
+  }
+  const int rows = Workspace::ClearUnloadInfo(s.box, ctx.io, recNos);
+  if (ctx.json)
+    ctx.out() << QJsonDocument(QJsonObject{{"done", rows >= 0}, {"rows", std::max(rows, 0)}}).toJson(QJsonDocument::Indented);
+  else if (rows >= 0)
+    ctx.out() << QStringLiteral("Удалено записей о выгрузке: %1\n").arg(rows);
+  return rows >= 0 ? 0 : 1;
+}
+
 }  // namespace
 
 KV_CLI_COMMAND("person correct", "[--org ID] [--year Y] --set ПОЛЕ=ЗНАЧЕНИЕ... [--json]",
@@ -137,3 +190,12 @@ KV_CLI_COMMAND("person actualize", "[--org ID] [--kind 2|3] [--year Y] [--list] 
                "--kind 2: заявления об обмене, 3: о выдаче дубликата; --list только показывает лиц с новыми\n"
                "данными. Без --list новые данные всех показанных лиц переносятся в анкету.",
                Actualize);
+KV_CLI_COMMAND("person delete-selected", "ID... [--org ID] [--yes] [--json]",
+               "Удаление выделенных записей: лица со всеми их данными (спрашивает подтверждение; --yes)",
+               "ID: ключ UNIQNUM или страховой номер; названные лица - это выделение главного окна.\n"
+               "Лицо, которое не найдено, останавливает команду до любых изменений.",
+               DeleteSelected);
+KV_CLI_COMMAND("person clear-unload", "[ID...] [--mode N] [--org ID] [--yes] [--json]",
+               "Очистка информации о выгрузке документов режима (спрашивает подтверждение; --yes)",
+               "Без ID - для всех лиц списка, как в окне. --mode N: режим работы 1-8 (по умолчанию текущий).",
+               ClearUnload);

@@ -170,4 +170,36 @@ TEST_F(PersonCli, MassCorrectionAndActualisation) {
   EXPECT_TRUE(none.err.contains(U("Нет данных."))) << none.err.toStdString();
 }
 
+TEST_F(PersonCli, DeleteSelectedAndClearUnloadInformationAsTheMainWindowDoes) {
+  for (const char* pf : {"11223344595", "92000000300", "12345678964"})
+    ASSERT_EQ(Add(5, {{"FAM", "ОРЛОВ"}, {"NAME1", "ОЛЕГ"}, {"PFNUM", pf}}).exitCode, 0);
+  const TCliResult formed = Run({"pack", "form", "--kind", "5", "--year", "2010", "--no-forms"});
+  ASSERT_EQ(formed.exitCode, 0) << formed.err.toStdString();
+  const auto flags = [&] {
+    QMap<QString, QString> f;
+    const QJsonObject o = Json(Run({"--json", "person", "list", "--mode", "5", "--year", "2010"}));
+    for (const QJsonValue& v : o["persons"].toArray()) f[v.toObject()["pfNum"].toString()] = v.toObject()["flags"].toString();
+    return f;
+  };
+  ASSERT_EQ(flags().value("92000000300"), U("ВД"));
+
+  // Only the person named loses the unload mark.
+  const TCliResult cleared = Run({"--yes", "--json", "person", "clear-unload", "92000000300", "--mode", "5"});
+  ASSERT_EQ(cleared.exitCode, 0) << cleared.err.toStdString();
+  EXPECT_GE(Json(cleared)["rows"].toInt(), 1);
+  EXPECT_NE(flags().value("92000000300"), U("ВД"));
+  EXPECT_EQ(flags().value("11223344595"), U("ВД"));
+  EXPECT_EQ(Run({"--no", "person", "clear-unload", "--mode", "5"}).exitCode, 1);
+  EXPECT_EQ(flags().value("11223344595"), U("ВД")) << "cleared after No";
+
+  // A name that finds nobody stops the deletion before anything goes.
+  EXPECT_EQ(Run({"--yes", "person", "delete-selected", "11223344595", "20000000119"}).exitCode, 1);
+  EXPECT_EQ(Run({"--no", "person", "delete-selected", "11223344595", "12345678964"}).exitCode, 1);
+  EXPECT_EQ(flags().size(), 3);
+  const TCliResult del = Run({"--yes", "--json", "person", "delete-selected", "11223344595", "12345678964"});
+  ASSERT_EQ(del.exitCode, 0) << del.err.toStdString();
+  EXPECT_EQ(Json(del)["deleted"].toInt(), 2);
+  EXPECT_EQ(flags().keys(), QStringList{"92000000300"});
+}
+
 }  // namespace
