@@ -192,7 +192,7 @@ public:
   virtual bool FormContinues() const { return false; }
 
   // ------------------------------------------------------------ list of insured persons
-  void AddListEntry();
+  virtual void AddListEntry();
   void ClearListEntries();
   const std::vector<TListEntry>& ListEntries() const { return list_; }
   // The list data set: first -> entry 0; next/prior while one follows/precedes.
