@@ -1,0 +1,244 @@
+// kvaris-cli statement list|show|recalc: the statement of payments of a
+// year without its window. `recalc` is the window's "Пересчитать" (the same
+// recalculation and messages); `show` loads a statement as the window does,
+// with the debt at the end computed, and can write its ADV-11 records or
+// printed form.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "cli/cmd_db_box.h"
+#include "codes/work_modes.h"
+#include "documents/adv11.h"
+#include "documents/doc_forms.h"
+#include "documents/single_document.h"
+#include "dues/money.h"
+#include "dues/pers_due.h"
+#include "dues/statement_store.h"
+#include "platform/report/report_painter.h"
+
+namespace {
+
+int Number(const QString& text, const QString& what) {
+  bool ok = false;
+  const int n = text.trimmed().toInt(&ok);
+  if (!ok) throw TUsageError(QStringLiteral("Не число: ") + what + " " + text);
+  return n;
+}
+
+// The data module on the organisation and year asked for; the user's year
+// is put back at the end.
+class TSession {
+public:
+  explicit TSession(TCliContext& ctx) : box(ctx.io) {
+    const QString org = ctx.TakeOption("--org");
+    const QString yearText = ctx.TakeOption("--year");
+    try {
+      box.Create(CliDataBoxOptions(ctx));
+    } catch (const TDataBoxCancelled& e) {
+      throw TKvError(e.Text());
+    }
+    if (!org.isEmpty()) ChooseOrganisation(box, org);
+    savedYear_ = box.ReportYear();
+    year = yearText.isEmpty() ? savedYear_ : Number(yearText, "--year");
+    if (year < StatementRules::kFirstYear || year > Codes::LastYear(Codes::kModeSZV4))
+      throw TUsageError(QStringLiteral("Ведомость уплаты составляется за годы с %1 по %2")
+                            .arg(StatementRules::kFirstYear)
+                            .arg(Codes::LastYear(Codes::kModeSZV4)));
+  }
+  ~TSession() {
+    try {
+      if (box.IsCreated()) {
+        box.SetReportYear(savedYear_);
+        box.Finish();
+      }
+    } catch (...) {
+    }
+  }
+  TDataBox box;
+  int year = 0;
+
+private:
+  int savedYear_ = 0;
+};
+
+QString M(qint64 kopecks) { return Money::Text(kopecks); }
+
+QJsonObject TotalsJson(const TDueTotals& t) {
+  return {{"insPart", M(t.ins)}, {"accPart", M(t.acc)}, {"addTarif", M(t.add)}};
+}
+
+QJsonArray RowsJson(const std::vector<TDueRow>& rows) {
+  QJsonArray a;
+  for (const TDueRow& r : rows)
+    a.append(QJsonObject{{"year", r.year}, {"insPart", M(r.ins)}, {"accPart", M(r.acc)}, {"addTarif", M(r.add)}});
+  return a;
+}
+
+QString DateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
+
+QJsonObject HeadJson(const TStatement& s) {
+  return {{"uniqNum", QString::number(s.uniqNum)},
+          {"year", s.year},
+          {"catCode", s.catCode},
+          {"dopCode", PersDueRules::DopCodeText(s.dopCode)},
+          {"tarif", s.tarif},
+          {"formType", s.formType},
+          {"dateFill", DateText(s.dateFill)},
+          {"menCount", s.menCount},
+          {"in4xCount", s.in4xCount},
+          {"accrued", QJsonObject{{"insPart", M(s.insPart)}, {"accPart", M(s.accPart)}, {"addTarif", M(s.addPart)}}}};
+}
+
+int List(TCliContext& ctx) {
+  TSession session(ctx);
+  ctx.Positionals(0, 0);
+  const std::vector<TStatement> all = StatementStore::List(session.box, session.year);
+  if (ctx.json) {
+    QJsonArray a;
+    for (const TStatement& s : all) a.append(HeadJson(s));
+    ctx.out() << QJsonDocument(a).toJson(QJsonDocument::Compact) << '\n';
+    return 0;
+  }
+  if (all.empty()) {
+    ctx.out() << QStringLiteral("Ведомостей за %1 год нет\n").arg(session.year);
+    return 0;
+  }
+  ctx.out() << QStringLiteral("Ключ\tКатегория\tДоп.тариф\tЗЛ\tПачек\tСтраховая\tНакопительная\tДоп.тариф\tДата\n");
+  for (const TStatement& s : all)
+    ctx.out() << s.uniqNum << '\t' << s.catCode << '\t' << PersDueRules::DopCodeText(s.dopCode) << '\t' << s.menCount
+              << '\t' << s.in4xCount << '\t' << M(s.insPart) << '\t' << M(s.accPart) << '\t' << M(s.addPart) << '\t'
+              << DateText(s.dateFill) << '\n';
+  return 0;
+}
+
+int Show(TCliContext& ctx) {
+  TSession session(ctx);
+  const QString category = ctx.TakeOption("--category");
+  const QString pdf = ctx.TakeOption("--pdf");
+  const bool records = ctx.TakeFlag("--records");
+  const QStringList pos = ctx.Positionals(0, 1);
+  if (records && !pdf.isEmpty()) throw TUsageError(QStringLiteral("Задайте --records или --pdf, не оба"));
+  if (!pos.isEmpty() && !category.isEmpty()) throw TUsageError(QStringLiteral("Задайте ключ или --category, не оба"));
+  TDataBox& box = session.box;
+  std::optional<TStatement> found;
+  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, Number(pos[0], "KEY"));
+  else if (!category.isEmpty()) found = StatementStore::ByCategory(box, session.year, category);
+  else found = StatementStore::First(box, session.year);
+  if (!found) throw TKvError(QStringLiteral("Ведомость за %1 год не найдена").arg(session.year));
+  TStatement s = *found;
+  const bool roubles = box.Cfg().RoundADV11Sums;
+
+  if (records || !pdf.isEmpty()) {
+    box.SetReportYear(session.year);
+    StatementStore::TOnlyStatement only(box, s.uniqNum);
+    if (!only.Ok()) throw TKvError(QStringLiteral("Ведомость не найдена"));
+    TADV11 doc(box, false);
+    doc.SetCalcYear(session.year);
+    doc.SetInfoYear(session.year);
+    doc.SetDateMade(QDateTime::currentDateTime());
+    doc.SetStatementDate(s.dateFill);
+    if (!pdf.isEmpty()) {
+      const TPreparedReport form = DocForms::PrepareCurrent(doc, DocForms::TemplateFolders(box));
+      ReportPainter::WritePdf(form, pdf, TReportPaintOptions{box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize});
+      ctx.out() << QStringLiteral("Листов: %1\n").arg(form.PageCount());
+      return 0;
+    }
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) throw TKvError(QStringLiteral("Не возможно создать путь: ") + tmp.path());
+    const TDocumentLines lines = SingleDocument::Lines(doc, tmp.path());
+    if (ctx.json)
+      ctx.out() << QJsonDocument(QJsonObject{{"header", QJsonArray::fromStringList(lines.header)},
+                                             {"document", QJsonArray::fromStringList(lines.document)}})
+                       .toJson(QJsonDocument::Compact)
+                << '\n';
+    else
+      for (const QString& l : lines.header + lines.document) ctx.out() << l << '\n';
+    return 0;
+  }
+
+  // As the window shows it: sorted lists, the end debt computed.
+  StatementRules::SortByYear(s.paid);
+  StatementRules::SortByYear(s.begDebt);
+  s.endDebt = StatementRules::EndDebt(s, roubles);
+  const struct {
+    TDueList list;
+    const char* key;
+    const char* caption;
+  } lists[] = {{TDueList::Paid, "paid", "Уплаченные страховые взносы"},
+               {TDueList::BegDebt, "begDebt", "Сумма задолженности на начало периода"},
+               {TDueList::EndDebt, "endDebt", "Сумма задолженности на конец периода"}};
+  if (ctx.json) {
+    QJsonObject o = HeadJson(s);
+    o["roundToRoubles"] = roubles;
+    for (const auto& l : lists) {
+      o[QString::fromLatin1(l.key)] = RowsJson(s.List(l.list));
+      o[QString::fromLatin1(l.key) + QStringLiteral("Total")] = TotalsJson(StatementRules::Totals(s.List(l.list), roubles));
+    }
+    ctx.out() << QJsonDocument(o).toJson(QJsonDocument::Compact) << '\n';
+    return 0;
+  }
+  QTextStream& out = ctx.out();
+  out << QStringLiteral("Ведомость %1 за %2 год\n").arg(s.uniqNum).arg(s.year);
+  out << QStringLiteral("Категория: %1  Доп. тариф: %2  Признак тарифа: %3  Тип: %4\n")
+             .arg(s.catCode, PersDueRules::DopCodeText(s.dopCode), s.tarif, s.formType);
+  out << QStringLiteral("Дата заполнения: %1  Застрахованных лиц: %2  Пачек с документами: %3\n")
+             .arg(DateText(s.dateFill))
+             .arg(s.menCount)
+             .arg(s.in4xCount);
+  out << QStringLiteral("Начислено: %1 / %2 / %3\n").arg(M(s.insPart), M(s.accPart), M(s.addPart));
+  for (const auto& l : lists) {
+    out << QString::fromUtf8(l.caption) << ":\n";
+    for (const TDueRow& r : s.List(l.list))
+      out << "  " << r.year << '\t' << M(r.ins) << '\t' << M(r.acc) << '\t' << M(r.add) << '\n';
+    const TDueTotals t = StatementRules::Totals(s.List(l.list), roubles);
+    out << QStringLiteral("  Всего :\t%1\t%2\t%3\n").arg(M(t.ins), M(t.acc), M(t.add));
+  }
+  return 0;
+}
+
+int Recalc(TCliContext& ctx) {
+  TSession session(ctx);
+  const bool filtered = ctx.TakeFlag("--filtered");
+  ctx.Positionals(0, 0);
+  const StatementStore::TRecalcResult r = StatementStore::Recalculate(session.box, session.year, filtered);
+  if (!r.done) return 1;
+  if (ctx.json) {
+    QJsonArray a;
+    for (const auto& g : r.groups)
+      a.append(QJsonObject{{"uniqNum", QString::number(g.uniqNum)},
+                           {"catCode", g.catCode},
+                           {"dopCode", PersDueRules::DopCodeText(g.dopCode)},
+                           {"menCount", g.persons},
+                           {"insPart", M(g.ins)},
+                           {"accPart", M(g.acc)},
+                           {"addTarif", M(g.add)}});
+    ctx.out() << QJsonDocument(QJsonObject{{"year", session.year}, {"statements", a}, {"skipped", r.skipped}})
+                     .toJson(QJsonDocument::Compact)
+              << '\n';
+    return 0;
+  }
+  for (const auto& g : r.groups)
+    ctx.out() << g.uniqNum << '\t' << g.catCode << '\t' << PersDueRules::DopCodeText(g.dopCode) << '\t' << g.persons
+              << '\t' << M(g.ins) << '\t' << M(g.acc) << '\t' << M(g.add) << '\n';
+  return 0;
+}
+
+const QString kCommon = QStringLiteral(
+    "--year Y: год ведомости (по умолчанию рабочий год); --org ID: организация (папка или рег. номер).\n"
+    "Суммы: рубли с копейками; итоги округляются до рублей, если включено RoundADV11Sums.");
+
+}  // namespace
+
+KV_CLI_COMMAND("statement list", "[--year Y] [--org ID] [--json]", "Ведомости уплаты страховых взносов года",
+               kCommon, List);
+KV_CLI_COMMAND("statement show", "[KEY | --category C] [--year Y] [--org ID] [--records | --pdf OUT] [--json]",
+               "Ведомость уплаты с уплаченными взносами и задолженностью; записи АДВ-11 или печатная форма",
+               "Без KEY и --category берется первая ведомость года, как в окне.\n"
+               "--records: записи ВУПЛ, ЗНЧЛ, УПЛЧ, ЗКНЦ текстового формата 4.00;\n"
+               "--pdf OUT: печатная форма АДВ-11.\n" + kCommon,
+               Show);
+KV_CLI_COMMAND("statement recalc", "[--year Y] [--filtered] [--org ID] [--json]",
+               "Пересчитать ведомости года по страховым взносам застрахованных лиц",
+               "--filtered: только лица установленного фильтра (\"по отфильтрованным\").\n" + kCommon, Recalc);
