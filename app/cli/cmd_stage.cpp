@@ -16,6 +16,7 @@
 #include "dues/pers_due_store.h"
 #include "dues/stage_editor.h"
 #include "dues/stage_store.h"
+#include "person/card_due.h"
 #include "person/card_parts.h"
 #include "person/person_card.h"
 #include "stage/stage_row_text.h"
@@ -250,18 +251,7 @@ int DuesSet(TCliContext& ctx) {
   for (const auto& [field, text] : values) card.SetField(QStringLiteral("Dbf_PersDue.") + field, text);
   if (s.box.WorkMode() == Codes::kModeSZV4) {
     // The row as the card would save it, for the ranges of its counts and sums.
-    TPersDue d;
-    auto sum = [&card](const char* control) { return Money::ParseOr0(card.Value(QString::fromLatin1(control))); };
-    auto count = [&card](const char* control) { return card.Value(QString::fromLatin1(control)).trimmed().toInt(); };
-    d.insurPart = sum("CE2_INSURPART");
-    d.accumPart = sum("CE2_ACCUMPART");
-    d.addTarif = sum("CE2_ADDTARIF");
-    d.prevIns = sum("CE2_PrevIns");
-    d.prevAcc = sum("CE2_PrevAcc");
-    d.mWorkDis = count("SE2_M_WORKDIS");
-    d.dWorkDis = count("SE2_D_WORKDIS");
-    d.mSalLes = count("SE2_M_SAL_LES");
-    d.dSalLes = count("SE2_D_SAL_LES");
+    const TPersDue d = Person::CardDue(card);
     const QStringList errors = PersDueRules::RangeErrors(d);
     if (!errors.isEmpty()) {
       PrintRefusal(ctx, errors);

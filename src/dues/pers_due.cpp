@@ -56,46 +56,53 @@ QStringList RangeErrors(const TPersDue& d) {
   return e;
 }
 
-bool ValidateForSave(const TPersDue& d, const std::vector<TStageRow>& periods, TUserIo& io) {
+bool ValidateForSave(const TPersDue& d, const std::vector<TStageRow>& periods, TUserIo& io, TDueRefusal* refusal) {
   int mains = 0;
   bool contractOrLeave = false, longLeave = false;
   for (const TStageRow& r : periods) {
     if (r.deleted || !r.IsMain()) continue;
     ++mains;
-    const QString code = r.stgInfo3.trimmed();
+    const QString code = r.stgInfo3.trimmed().toUpper();
     contractOrLeave = contractOrLeave || code == "ДОГОВОР" || code == "ДЛОТПУСК";
     longLeave = longLeave || code == "ДЛОТПУСК";
   }
   const bool counts = d.mWorkDis != 0 || d.dWorkDis != 0 || d.mSalLes != 0 || d.dSalLes != 0;
-  auto fail = [&io](const QString& text) {
+  auto refuse = [refusal](const QString& text, const char* field) {
+    if (refusal) *refusal = {text, QString::fromLatin1(field)};
+    return false;
+  };
+  auto fail = [&io, &refuse](const QString& text, const char* field) {
     io.Beep();
     io.Error(text);
-    return false;
+    return refuse(text, field);
   };
   if (contractOrLeave && counts)
     return fail(QStringLiteral(
-        "При наличии записей о стаже с кодами ДОГОВОР и ДЛОТПУСК, \rполя \"По временной нетрудоспособности\" и "
-        "\r\"Отпуск без сохранения зарплаты\"\rдолжны быть равны нулю (не заполнены)!"));
+                    "При наличии записей о стаже с кодами ДОГОВОР и ДЛОТПУСК, \rполя \"По временной нетрудоспособности\" и "
+                    "\r\"Отпуск без сохранения зарплаты\"\rдолжны быть равны нулю (не заполнены)!"),
+                "M_WORKDIS");
   if (longLeave && mains != 1)
-    return fail(QStringLiteral("Запись с кодом ДЛОТПУСК должна быть\rпервой и единственной записью о стаже!"));
+    return fail(QStringLiteral("Запись с кодом ДЛОТПУСК должна быть\rпервой и единственной записью о стаже!"), "STAGE");
   const int days = d.dWorkDis + d.dSalLes;
   const int dayMonths = days >= 31 ? 2 : days >= 1 ? 1 : 0;
-  if (d.mWorkDis + d.mSalLes + dayMonths > 12) return fail(QStringLiteral("Сумма месяцев отпуска/нетрудоспособности больше 12!"));
+  if (d.mWorkDis + d.mSalLes + dayMonths > 12)
+    return fail(QStringLiteral("Сумма месяцев отпуска/нетрудоспособности больше 12!"), "M_WORKDIS");
   if (counts && mains == 0)
     return fail(QStringLiteral(
-        "Поля \"По временной нетрудоспособности\" и \r\"Отпуск без сохранения зарплаты\" заполняются только\rпри "
-        "наличии записей о стаже в отчетном периоде!"));
-  const QString cat = d.catCode.trimmed();
+                    "Поля \"По временной нетрудоспособности\" и \r\"Отпуск без сохранения зарплаты\" заполняются только\rпри "
+                    "наличии записей о стаже в отчетном периоде!"),
+                "M_WORKDIS");
+  const QString cat = d.catCode.trimmed().toUpper();
   if (cat == "ДП" && mains > 0 &&
       !io.Ask(QStringLiteral("Для выбранной категории \"ДП\" стаж не заполняется!\rИспользуйте категорию \"СДП\" (со "
                              "стажем)) либо удалите стаж.\rИгнорировать? "),
               QString()))
-    return false;
+    return refuse(QString(), "CATCODE");
   if (cat == "СДП" && mains == 0 &&
       !io.Ask(QStringLiteral("Для выбранной категории \"СДП\" должен быть заполнен стаж!\rИспользуйте категорию \"ДП\" "
                              "(без стажа)) либо введите стаж.\rИгнорировать? "),
               QString()))
-    return false;
+    return refuse(QString(), "CATCODE");
   return true;
 }
 

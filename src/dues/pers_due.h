@@ -56,10 +56,20 @@ void ApplyEnabling(TPersDue& due);
 // (not negative); empty when all hold.
 QStringList RangeErrors(const TPersDue& due);
 
+// What stopped the save checks: the message shown (empty when the user
+// declined a question) and the field concerned, "M_WORKDIS", "CATCODE" or
+// "STAGE" for the periods themselves.
+struct TDueRefusal {
+  QString message;
+  QString field;
+};
+
 // The save checks of mode 5 over the row and the periods of the year
 // (deleted rows are skipped). Messages and questions go through io; false
-// stops the save.
-bool ValidateForSave(const TPersDue& due, const std::vector<TStageRow>& periods, TUserIo& io);
+// stops the save and fills refusal when given. The person card's save and
+// the command line both run these.
+bool ValidateForSave(const TPersDue& due, const std::vector<TStageRow>& periods, TUserIo& io,
+                     TDueRefusal* refusal = nullptr);
 
 // ------------------------------------------------------------ table row
 

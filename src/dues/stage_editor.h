@@ -15,6 +15,7 @@ public:
   TStageEditor(TDataBox& box, TMemStage& mem, qint64 person, int year, int mode);
 
   TMemStage& Mem() { return mem_; }
+  TDataBox& Box() { return box_; }
   int Mode() const { return mode_; }
   int Year() const { return year_; }
 

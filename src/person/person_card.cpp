@@ -4,6 +4,8 @@
 #include "checks/data_box_check_data.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
+#include "dues/stage_store.h"
+#include "person/card_due.h"
 #include "person/pf_number.h"
 #include "platform/text.h"
 #include "platform/user_io.h"
@@ -35,8 +37,6 @@ QString ChildTable(int mode) {
       return {};
   }
 }
-
-int ToInt(const QString& s) { return s.trimmed().toInt(); }
 
 }  // namespace
 
@@ -157,8 +157,19 @@ void TPersonCard::Insert() {
   box_.Io().Status(QStringLiteral("Добавление записи"));
 }
 
+bool TPersonCard::Modified() const {
+  if (modified_) return true;
+  for (const TCardPart* p : parts_)
+    if (p->ShownIn(Mode()) && p->Modified()) return true;
+  return false;
+}
+
 bool TPersonCard::Edit() {
   outcome_ = {};
+  if (state_ != TRecordState::View) {
+    outcome_.ok = true;
+    return true;
+  }
   TDbTable* pers = box_.Table(kPersInfo);
   if (!pers || !HasRow(*pers)) return false;
   Load();
@@ -186,7 +197,7 @@ void TPersonCard::Undo() {
 }
 
 bool TPersonCard::ConfirmLeave() {
-  if (state_ == TRecordState::View || !modified_) {
+  if (state_ == TRecordState::View || !Modified()) {
     if (state_ != TRecordState::View) Undo();
     return true;
   }
@@ -245,67 +256,23 @@ bool TPersonCard::Validate() {
 }
 
 bool TPersonCard::ValidateIndividual() {
-  QStringList kinds;
-  bool fromPart = false;
-  for (TCardPart* p : parts_) {
-    if (!p->ShownIn(Mode())) continue;
-    if (auto k = p->PeriodKinds(*this)) {
-      kinds = *k;
-      fromPart = true;
-      break;
-    }
+  std::optional<std::vector<TStageRow>> periods;
+  for (TCardPart* p : parts_)
+    if (p->ShownIn(Mode()) && (periods = p->Periods(*this))) break;
+  if (!periods) {
+    periods.emplace();
+    if (personKey_ != 0 && state_ == TRecordState::Edit)
+      periods = StageStore::Load(box_, personKey_, box_.ReportYear(), Mode());
   }
-  if (!fromPart && personKey_ != 0 && state_ == TRecordState::Edit) {
-    TDbTable* stage = box_.Table(QStringLiteral("Dbf_Stage"));
-    if (stage && stage->IsOpen()) {
-      const Dbf::TPosition pos = stage->SavePosition();
-      for (stage->Dbf::TDbfTable::First(); !stage->Eof(); stage->Dbf::TDbfTable::Next())
-        kinds << stage->GetString("STG_INFO3").trimmed().toUpper();
-      stage->Dbf::TDbfTable::RestorePosition(pos);
-    }
+  PersDueRules::TDueRefusal refusal;
+  if (PersDueRules::ValidateForSave(CardDue(*this), *periods, box_.Io(), &refusal)) return true;
+  if (refusal.field == QStringLiteral("STAGE")) {
+    outcome_ = {false, refusal.message, QStringLiteral("DBG_Stage"), QStringLiteral("TS_Stage")};
+  } else {
+    const QString control = ControlOf(QStringLiteral("Dbf_PersDue"), refusal.field);
+    outcome_ = {false, refusal.message, control, TabOf(control)};
   }
-  const QString mDis = ControlOf(QStringLiteral("Dbf_PersDue"), QStringLiteral("M_WORKDIS"));
-  const int mWork = ToInt(Value(mDis));
-  const int dWork = ToInt(FieldText("D_WORKDIS", "Dbf_PersDue"));
-  const int mLeave = ToInt(FieldText("M_SAL_LES", "Dbf_PersDue"));
-  const int dLeave = ToInt(FieldText("D_SAL_LES", "Dbf_PersDue"));
-  const bool absences = mWork || dWork || mLeave || dLeave;
-  const bool contract = kinds.contains(QStringLiteral("ДОГОВОР")) || kinds.contains(QStringLiteral("ДЛОТПУСК"));
-  if (contract && absences)
-    return Refuse(QStringLiteral(
-                      "При наличии записей о стаже с кодами ДОГОВОР и ДЛОТПУСК, \rполя \"По временной "
-                      "нетрудоспособности\" и \r\"Отпуск без сохранения зарплаты\"\rдолжны быть равны нулю (не "
-                      "заполнены)!"),
-                  mDis, true);
-  if (kinds.contains(QStringLiteral("ДЛОТПУСК")) && kinds.size() > 1)
-    return Refuse(QStringLiteral("Запись с кодом ДЛОТПУСК должна быть\rпервой и единственной записью о стаже!"),
-                  QStringLiteral("TS_Stage"), true);
-  const int days = dWork + dLeave;
-  const int months = mWork + mLeave + (days >= 31 ? 2 : days >= 1 ? 1 : 0);
-  if (months > 12) return Refuse(QStringLiteral("Сумма месяцев отпуска/нетрудоспособности больше 12!"), mDis, true);
-  if (absences && kinds.isEmpty())
-    return Refuse(QStringLiteral(
-                      "Поля \"По временной нетрудоспособности\" и \r\"Отпуск без сохранения зарплаты\" заполняются "
-                      "только\rпри наличии записей о стаже в отчетном периоде!"),
-                  mDis, true);
-  const QString category = FieldText("CATCODE", "Dbf_PersDue").trimmed().toUpper();
-  const QString catControl = ControlOf(QStringLiteral("Dbf_PersDue"), QStringLiteral("CATCODE"));
-  if (category == QStringLiteral("ДП") && !kinds.isEmpty() &&
-      !box_.Io().Ask(QStringLiteral(
-          "Для выбранной категории \"ДП\" стаж не заполняется!\rИспользуйте категорию \"СДП\" (со стажем)) либо "
-          "удалите стаж.\rИгнорировать? ")))
-  {
-    outcome_ = {false, QString(), catControl, TabOf(catControl)};
-    return false;
-  }
-  if (category == QStringLiteral("СДП") && kinds.isEmpty() &&
-      !box_.Io().Ask(QStringLiteral(
-          "Для выбранной категории \"СДП\" должен быть заполнен стаж!\rИспользуйте категорию \"ДП\" (без стажа)) "
-          "либо введите стаж.\rИгнорировать? "))) {
-    outcome_ = {false, QString(), catControl, TabOf(catControl)};
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool TPersonCard::ValidateDeclaration() {

@@ -19,6 +19,7 @@
 #include "person/card_values.h"
 #include "person/person_bindings.h"
 #include "person/table_writes.h"
+#include "stage/stage_row.h"
 
 class TDataBox;
 class TDbTable;
@@ -52,9 +53,11 @@ public:
   // Save step "work periods": false stops the save; the part has shown
   // its message through the card's TUserIo and may set the outcome.
   virtual bool Validate(TPersonCard&, TCardOutcome&) { return true; }
-  // The kinds (STG_INFO3) of the main periods of the year as the part holds
-  // them, for the checks of individual information; nullopt: as stored.
-  virtual std::optional<QStringList> PeriodKinds(TPersonCard&) { return std::nullopt; }
+  // The periods of the year as the part holds them, for the checks of
+  // individual information; nullopt: as stored.
+  virtual std::optional<std::vector<TStageRow>> Periods(TPersonCard&) { return std::nullopt; }
+  // Changed since it was loaded (the card then counts as modified).
+  virtual bool Modified() const { return false; }
   // Writes after the person's own rows, every write through `writes`, so
   // that a failure anywhere undoes them all.
   virtual void Write(TPersonCard&, TTableWrites& writes) { (void)writes; }
@@ -67,7 +70,8 @@ public:
   TDataBox& Box() { return box_; }
   int Mode() const;
   TRecordState State() const { return state_; }
-  bool Modified() const { return modified_; }
+  // A changed text or a changed part.
+  bool Modified() const;
   const QList<TPersonBinding>& Bindings() const;
 
   // Texts by control name (case-insensitive); an unknown control reads "".
@@ -83,7 +87,8 @@ public:
   // Insert: clears the card with the mode's defaults; state Insert.
   void Insert();
   // Edit the current person; false when editing unloaded data is forbidden
-  // (the message shown, the changes discarded).
+  // (the message shown, the changes discarded). Already editing or adding,
+  // nothing is reloaded: a part may call it before its first change.
   bool Edit();
   // Discards the changes and reloads; View.
   void Undo();

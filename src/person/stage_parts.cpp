@@ -4,6 +4,7 @@
 #include "dues/pers_due.h"
 #include "dues/stage_editor.h"
 #include "dues/stage_store.h"
+#include "person/card_due.h"
 #include "person/table_writes.h"
 #include "storage/data_box.h"
 
@@ -39,12 +40,9 @@ bool TStagePart::Validate(TPersonCard&, TCardOutcome& outcome) {
   return false;
 }
 
-std::optional<QStringList> TStagePart::PeriodKinds(TPersonCard&) {
-  QStringList kinds;
-  for (const TStageRow& r : box_.MemStage().Rows())
-    if (r.IsMain() && !r.deleted) kinds << r.stgInfo3.trimmed().toUpper();
-  return kinds;
-}
+std::optional<std::vector<TStageRow>> TStagePart::Periods(TPersonCard&) { return box_.MemStage().Rows(); }
+
+bool TStagePart::Modified() const { return box_.MemStage().Modified(); }
 
 void TStagePart::Write(TPersonCard& card, TTableWrites& writes) {
   // Unchanged periods stay as they are on disk.
@@ -54,11 +52,7 @@ void TStagePart::Write(TPersonCard& card, TTableWrites& writes) {
 }
 
 bool TDuesPart::Validate(TPersonCard& card, TCardOutcome&) {
-  TPersDue d;
-  d.insurPart = Money::ParseOr0(card.Value(QStringLiteral("CE2_INSURPART")));
-  d.accumPart = Money::ParseOr0(card.Value(QStringLiteral("CE2_ACCUMPART")));
-  d.addTarif = Money::ParseOr0(card.Value(QStringLiteral("CE2_ADDTARIF")));
-  if (PersDueRules::PrevEnabled(d)) return true;
+  if (PersDueRules::PrevEnabled(CardDue(card))) return true;
   for (const char* control : {"CE2_PrevIns", "CE2_PrevAcc"})
     if (Money::ParseOr0(card.Value(QString::fromLatin1(control))) != 0) card.SetValue(QString::fromLatin1(control), "0");
   return true;

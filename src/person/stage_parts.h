@@ -14,7 +14,8 @@ public:
   void Load(TPersonCard& card) override;
   void Clear(TPersonCard& card) override;
   bool Validate(TPersonCard& card, TCardOutcome& outcome) override;
-  std::optional<QStringList> PeriodKinds(TPersonCard& card) override;
+  std::optional<std::vector<TStageRow>> Periods(TPersonCard& card) override;
+  bool Modified() const override;
   void Write(TPersonCard& card, TTableWrites& writes) override;
 
 private:

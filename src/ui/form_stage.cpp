@@ -7,6 +7,8 @@
 #include <QTextEdit>
 
 #include "dues/stage_editor.h"
+#include "dues/stage_lookups.h"
+#include "ui/code_lookup.h"
 #include "stage/stage_row_text.h"
 #include "ui_form_stage.h"
 
@@ -45,6 +47,8 @@ TFormStage::TFormStage(TStageEditor& editor, QWidget* parent)
     if (auto* e = qobject_cast<QLineEdit*>(w)) connect(e, &QLineEdit::editingFinished, this, &TFormStage::AllControl);
     if (auto* c = qobject_cast<QComboBox*>(w)) connect(c, &QComboBox::currentTextChanged, this, &TFormStage::AllControl);
   }
+  for (const QString& f : StageLookups::Fields())
+    if (auto* e = qobject_cast<QLineEdit*>(Control(f))) (new TCodeLookup(e))->onChosen = [this] { AllControl(); };
   connect(ui_->BB_Save, &QPushButton::clicked, this, &TFormStage::Save);
   connect(ui_->BB_Cancel, &QPushButton::clicked, this, &TFormStage::reject);
 }
@@ -76,9 +80,28 @@ void TFormStage::ShowRow() {
   showing_ = false;
 }
 
+void TFormStage::FillLookups() {
+  const TStageRow& row = editor_.Mem().PendingRow();
+  for (const QString& f : StageLookups::Fields()) {
+    QWidget* w = Control(f);
+    const std::vector<TCodeChoice> choices = StageLookups::Choices(editor_.Box(), f, row);
+    if (TCodeLookup* look = TCodeLookup::Of(qobject_cast<QLineEdit*>(w))) {
+      look->SetChoices(choices);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      // The fixed codes of the list stay; the classifier's join them.
+      for (const TCodeChoice& ch : choices) {
+        if (c->findText(ch.code) >= 0) continue;
+        c->addItem(ch.code);
+        c->setItemData(c->count() - 1, ch.name, Qt::ToolTipRole);
+      }
+    }
+  }
+}
+
 void TFormStage::AllControl() {
   if (showing_ || !editor_.Mem().Pending()) return;
   ReadControls();
+  FillLookups();
   const TStageFormState st = editor_.Evaluate();
   ShowRow();
   for (const QString& f : StageRowText::Fields())

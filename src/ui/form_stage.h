@@ -31,6 +31,8 @@ private:
   void ReadControls();
   void ShowRow();
   QWidget* Control(const QString& field) const;
+  // The look-up lists for the pending row (validity follows its dates).
+  void FillLookups();
 
   TStageEditor& editor_;
   std::unique_ptr<Ui::TFormStage> ui_;

@@ -79,23 +79,28 @@ void TStageTab::RunEntry() {
   }
 }
 
+bool TStageTab::MayChange() { return !beforeChange || beforeChange(); }
+
 void TStageTab::AddMain() {
-  if (editor_->BeginAddMain()) RunEntry();
+  if (MayChange() && editor_->BeginAddMain()) RunEntry();
 }
 
 void TStageTab::AddAdditional() {
-  if (editor_->BeginAddAdditional(CurrentRow())) RunEntry();
+  const int row = CurrentRow();
+  if (MayChange() && editor_->BeginAddAdditional(row)) RunEntry();
 }
 
 void TStageTab::EditCurrent() {
   const int row = CurrentRow();
-  if (row < 0 || box_.MemStage().Row(row).deleted) return;
+  if (row < 0 || box_.MemStage().Row(row).deleted || !MayChange()) return;
   editor_->BeginEdit(row);
   RunEntry();
 }
 
 void TStageTab::DeleteCurrent() {
-  if (editor_->Delete(CurrentRow())) {
+  const int row = CurrentRow();
+  if (row < 0 || row >= box_.MemStage().Count() || box_.MemStage().Row(row).deleted || !MayChange()) return;
+  if (editor_->Delete(row)) {
     Refresh();
     emit Changed();
   }

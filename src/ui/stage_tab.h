@@ -4,6 +4,7 @@
 // additional period), "Редактировать" (also a double click) and "Удалить".
 // Every command runs through TStageEditor; the entry window is TFormStage.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class TDataBox;
@@ -30,6 +31,11 @@ public:
   TFormStage& EntryWindow();
   int CurrentRow() const;
 
+  // Asked before a command changes the working copy: the card goes into
+  // editing first (which loads the person afresh), so that the change is
+  // not lost to that load. False refuses the command.
+  std::function<bool()> beforeChange;
+
 signals:
   // A period was added, changed or removed: the card counts as edited.
   void Changed();
@@ -40,6 +46,7 @@ private:
   void EditCurrent();
   void DeleteCurrent();
   void RunEntry();
+  bool MayChange();
   void SelectRow(int row);
 
   TDataBox& box_;

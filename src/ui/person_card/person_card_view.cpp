@@ -17,6 +17,8 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "ui/main_form.h"
+#include "ui/stage_calc_panel.h"
+#include "ui/stage_tab.h"
 #include "person/mass_pers_data.h"
 #include "ui/person_card/actualization_form.h"
 #include "ui/person_card/mass_pers_data_form.h"
@@ -86,6 +88,7 @@ TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form),
     ConnectControl(w);
   }
   Person::AddCardParts(card_, parts_);
+  BuildStagePages();
 
   form_.SetCommand(QStringLiteral("MM_Insert"), [this] { Insert(); });
   form_.SetCommand(QStringLiteral("MM_Edit"), [this] { Edit(); });
@@ -96,7 +99,9 @@ TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form),
   form_.SetCommand(QStringLiteral("MM_UpdateFromADV23"), [this] { Actualization(); });
   form_.SetCloseGuard([this] { return ConfirmLeave(); });
   connect(&form_, &TMainForm::PersonChanged, this, [this] {
-    if (card_.State() != TRecordState::View && card_.Modified() && !ConfirmLeave()) return;
+    // ConfirmLeave takes the typed texts first: a new person's typing or a
+    // changed period counts even before the card has seen it.
+    if (card_.State() != TRecordState::View && !ConfirmLeave()) return;
     Reload();
   });
   connect(&form_, &TMainForm::ModeChanged, this, [this](int) { Reload(); });
@@ -120,6 +125,36 @@ void TPersonCardView::BuildPages() {
   Fill<Ui::TPersonOldStagePage>(form_, "TS_OldStage");
   Fill<Ui::TPersonDeclAddPayPage>(form_, "TS_DeclAddPay");
   Fill<Ui::TPersonAddPaysRegistryPage>(form_, "TS_AddPaysRegistry");
+}
+
+void TPersonCardView::BuildStagePages() {
+  // The parts themselves (loading, the overlap check, writing) are the
+  // core card's; these tabs show the working copy and edit it.
+  auto* stage = new TStageTab(form_.Box());
+  auto* calc = new TStageCalcPanel;
+  stage->SetCalcPanel(calc);
+  AddPart(QStringLiteral("TS_Stage"), stage, nullptr);
+  AddPart(QStringLiteral("TS_StageCalc"), calc, nullptr);
+  stage->beforeChange = [this] { return BeginEdit(); };
+  connect(stage, &TStageTab::Changed, this, &TPersonCardView::PartChanged);
+  connect(this, &TPersonCardView::Shown, stage, [this, stage] {
+    stage->Bind(card_.PersonKey(), form_.Box().ReportYear(), form_.Box().WorkMode());
+  });
+}
+
+bool TPersonCardView::BeginEdit() {
+  if (card_.State() != TRecordState::View) return true;
+  if (!card_.Edit()) {
+    ShowValues();
+    return false;
+  }
+  form_.SetRecordState(int(TRecordState::Edit));
+  return true;
+}
+
+void TPersonCardView::PartChanged() {
+  if (card_.State() == TRecordState::View) return;
+  form_.SetModified(true);
 }
 
 void TPersonCardView::AddPart(const QString& tabName, QWidget* content, Person::TCardPart* part) {
@@ -235,6 +270,7 @@ void TPersonCardView::ShowValues() {
   for (const Person::TPersonBinding& b : card_.Bindings())
     if (QWidget* w = Control(b.control)) ApplyFieldRules(w);
   showing_ = false;
+  emit Shown();
 }
 
 void TPersonCardView::TakeValues() {
@@ -260,6 +296,8 @@ void TPersonCardView::Insert() {
 }
 
 void TPersonCardView::Edit() {
+  // Already editing: the typed texts stay as they are.
+  if (card_.State() != TRecordState::View) return;
   if (card_.Edit()) form_.SetRecordState(int(TRecordState::Edit));
   ShowValues();
 }

@@ -41,16 +41,29 @@ public:
   void MassCorrection();
   void Actualization();
 
+  // For a part's own commands (the work-period tab): puts the card into
+  // editing before the part changes anything, so that the load that
+  // editing begins with cannot undo the change; false when refused.
+  bool BeginEdit();
+  // A part changed its data: the record counts as modified.
+  void PartChanged();
+
   // A further tab of the card (work periods, contributions …): its page
   // content goes into the main window's tab `tabName`, and the part is
   // loaded, validated and saved with the person.
   void AddPart(const QString& tabName, QWidget* content, Person::TCardPart* part);
+
+signals:
+  // The card's texts were shown afresh (a person loaded, added, saved or
+  // undone): the parts show theirs.
+  void Shown();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildPages();
+  void BuildStagePages();
   void ConnectControl(QWidget* w);
   void ShowValues();
   void TakeValues();
