@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "ui/predpr_form.h"
+#include "ui/form_ved_due.h"
 #include "ui/print_commands.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
@@ -86,6 +87,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   // The person card fills the window's tabs; the window owns it.
   new TPersonCardView(*main_);
   RegisterPrintCommands(*main_, *box_);
+  RegisterStatementCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);
