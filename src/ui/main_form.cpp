@@ -202,14 +202,10 @@ void TMainForm::BuildCommands() {
     ui_->DBG_FIO->addAction(a);
   }
   // Pop-up twins and tool buttons run the command of their menu item.
-  const QMap<QString, QString> twins = {{"PM_Insert", "MM_Insert"}, {"PM_EditMain", "MM_Edit"},
-                                        {"PM_Delete", "MM_Delete"}, {"PM_Print", "MM_PrintIndSv"},
-                                        {"SB_Print", "MM_PrintIndSv"}, {"SB_Post", "MM_Post"},
-                                        {"SB_Undo", "MM_Undo"}, {"TB_Packs", "MM_Packs"}};
   for (const QString& name : Workspace::CommandNames()) {
     QAction* a = Command(name);
     if (!a) continue;
-    const QString target = twins.value(name, name);
+    const QString target = Workspace::CommandTarget(name);
     connect(a, &QAction::triggered, this, [this, target] {
       const auto h = handlers_.value(target);
       if (h && Workspace::CommandEnabled(target, CommandState())) h();
@@ -272,11 +268,8 @@ Workspace::TCommandState TMainForm::CommandState() const {
   s.busy = busy_ != 0;
   for (auto it = handlers_.cbegin(); it != handlers_.cend(); ++it) s.available.insert(it.key());
   // The twins are usable when their menu item is.
-  for (const auto& [twin, item] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"PM_Insert", "MM_Insert"}, {"PM_EditMain", "MM_Edit"}, {"PM_Delete", "MM_Delete"},
-           {"PM_Print", "MM_PrintIndSv"}, {"SB_Print", "MM_PrintIndSv"}, {"SB_Post", "MM_Post"},
-           {"SB_Undo", "MM_Undo"}, {"TB_Packs", "MM_Packs"}})
-    if (s.available.contains(QString::fromLatin1(item))) s.available.insert(QString::fromLatin1(twin));
+  for (const auto& [twin, item] : Workspace::CommandTwins())
+    if (s.available.contains(item)) s.available.insert(twin);
   return s;
 }
 

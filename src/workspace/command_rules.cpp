@@ -92,4 +92,18 @@ QString CommandShortcut(const QString& name, int recordState) {
   return {};
 }
 
+const QList<std::pair<QString, QString>>& CommandTwins() {
+  static const QList<std::pair<QString, QString>> twins = {
+      {"PM_Insert", "MM_Insert"},     {"PM_EditMain", "MM_Edit"}, {"PM_Delete", "MM_Delete"},
+      {"PM_Print", "MM_PrintIndSv"},  {"SB_Print", "MM_PrintIndSv"}, {"SB_Post", "MM_Post"},
+      {"SB_Undo", "MM_Undo"},         {"TB_Packs", "MM_Packs"}};
+  return twins;
+}
+
+QString CommandTarget(const QString& name) {
+  for (const auto& [twin, item] : CommandTwins())
+    if (twin == name) return item;
+  return name;
+}
+
 }  // namespace Workspace

@@ -5,7 +5,9 @@
 // it; a command nothing carries out stays visible and disabled.
 #include <QSet>
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <utility>
 
 namespace Workspace {
 
@@ -22,6 +24,11 @@ struct TCommandState {
 
 // Every command name the main window carries, menu items and tool buttons.
 QStringList CommandNames();
+// The menu item a pop-up twin or tool button runs ("PM_Insert" runs
+// "MM_Insert"); any other command runs itself.
+QString CommandTarget(const QString& name);
+// The twins and tool buttons that run another item, with that item.
+const QList<std::pair<QString, QString>>& CommandTwins();
 bool CommandEnabled(const QString& name, const TCommandState& state);
 
 // The key sequence of a command in the given record state; empty when it

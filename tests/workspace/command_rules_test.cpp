@@ -65,3 +65,13 @@ TEST(CommandRules, ListKeysBelongToTheListOnlyWhileViewing) {
 }
 
 }  // namespace
+
+TEST(CommandRules, TwinsRunTheirMenuItemAndAreUsableOnlyWithIt) {
+  for (const auto& [twin, item] : Workspace::CommandTwins()) {
+    EXPECT_EQ(Workspace::CommandTarget(twin), item);
+    EXPECT_TRUE(Workspace::CommandNames().contains(twin)) << twin.toStdString();
+    EXPECT_TRUE(Workspace::CommandNames().contains(item)) << item.toStdString();
+  }
+  EXPECT_EQ(Workspace::CommandTarget("MM_Packs"), "MM_Packs");
+  EXPECT_EQ(Workspace::CommandTarget("TB_CLOrganiz"), "TB_CLOrganiz");
+}
