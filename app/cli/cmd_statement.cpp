@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "cli/cmd_db_box.h"
+#include "codes/clock.h"
 #include "codes/work_modes.h"
 #include "documents/adv11.h"
 #include "documents/doc_forms.h"
@@ -16,6 +17,7 @@
 #include "dues/money.h"
 #include "dues/pers_due.h"
 #include "dues/statement_store.h"
+#include "packs/statement_pack.h"
 #include "platform/report/report_painter.h"
 
 namespace {
@@ -158,7 +160,8 @@ int Show(TCliContext& ctx) {
     return 0;
   }
 
-  // As the window shows it: sorted lists, the end debt computed.
+  // As the window shows it: defaults, sorted lists, the end debt computed.
+  StatementRules::ApplyLoadDefaults(s, TClock::Today());
   StatementRules::SortByYear(s.paid);
   StatementRules::SortByYear(s.begDebt);
   s.endDebt = StatementRules::EndDebt(s, roubles);
@@ -225,6 +228,52 @@ int Recalc(TCliContext& ctx) {
   return 0;
 }
 
+// "Далее" of the window: the statement's checks, its save, then its pack.
+int FormPack(TCliContext& ctx) {
+  TSession session(ctx);
+  const QString category = ctx.TakeOption("--category");
+  const QString format = ctx.TakeOption("--format");
+  const QString start = ctx.TakeOption("--start");
+  const QString count = ctx.TakeOption("--packs");
+  const QString to = ctx.TakeOption("--to");
+  const bool test = ctx.TakeFlag("--test");
+  const QStringList pos = ctx.Positionals(0, 1);
+  if (!format.isEmpty() && format != "text" && format != "xml")
+    throw TUsageError(QStringLiteral("--format: text или xml"));
+  TDataBox& box = session.box;
+  std::optional<TStatement> found;
+  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, Number(pos[0], "KEY"));
+  else if (!category.isEmpty()) found = StatementStore::ByCategory(box, session.year, category);
+  else found = StatementStore::First(box, session.year);
+  if (!found) throw TKvError(QStringLiteral("Ведомость за %1 год не найдена").arg(session.year));
+  TStatement s = *found;
+  StatementRules::ApplyLoadDefaults(s, TClock::Today());
+  StatementRules::SortByYear(s.paid);
+  StatementRules::SortByYear(s.begDebt);
+  s.endDebt = StatementRules::EndDebt(s, box.Cfg().RoundADV11Sums);
+  if (!StatementRules::CheckFinish(s, count.isEmpty() ? QString::number(s.in4xCount) : count, ctx.io)) return 1;
+  StatementStore::Save(box, s);
+  TFormingOptions o = StatementPack::DefaultOptions(box, session.year);
+  if (!format.isEmpty()) o.xml = format == "xml";
+  if (!start.isEmpty()) o.startNumber = Number(start, "--start");
+  o.testMode = o.testMode || test;
+  o.keepFolder = to;
+  const TFormingResult r = StatementPack::Form(box, s.uniqNum, o);
+  if (r.packs.isEmpty()) return 1;
+  for (const TFormedPack& p : r.packs) {
+    if (ctx.json)
+      ctx.out() << QJsonDocument(QJsonObject{{"number", p.number},
+                                             {"docType", p.docType},
+                                             {"documents", p.documents},
+                                             {"fileName", p.fileName}})
+                       .toJson(QJsonDocument::Compact)
+                << '\n';
+    else
+      ctx.out() << p.number << '\t' << p.docType << '\t' << p.documents << '\t' << p.fileName << '\n';
+  }
+  return 0;
+}
+
 const QString kCommon = QStringLiteral(
     "--year Y: год ведомости (по умолчанию рабочий год); --org ID: организация (папка или рег. номер).\n"
     "Суммы: рубли с копейками; итоги округляются до рублей, если включено RoundADV11Sums.");
@@ -242,3 +291,10 @@ KV_CLI_COMMAND("statement show", "[KEY | --category C] [--year Y] [--org ID] [--
 KV_CLI_COMMAND("statement recalc", "[--year Y] [--filtered] [--org ID] [--json]",
                "Пересчитать ведомости года по страховым взносам застрахованных лиц",
                "--filtered: только лица установленного фильтра (\"по отфильтрованным\").\n" + kCommon, Recalc);
+KV_CLI_COMMAND("statement form", "[KEY | --category C] [--year Y] [--packs N] [--format text|xml] [--start N] [--to DIR] "
+               "[--test] [--org ID] [--json]",
+               "Проверить и сохранить ведомость (как \"Далее\" окна) и сформировать пачку АДВ-11",
+               "--packs N: количество пачек с документами (иначе сохраненное);\n"
+               "вопросы окна задаются на терминале или отвечаются --yes/--no;\n"
+               "--to DIR: копия файла пачки в папку.\n" + kCommon,
+               FormPack);

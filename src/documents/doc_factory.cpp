@@ -1,6 +1,7 @@
 #include "documents/doc_factory.h"
 
 #include "codes/work_modes.h"
+#include "documents/adv11.h"
 #include "documents/adv_docs.h"
 #include "documents/szv4.h"
 
@@ -12,6 +13,7 @@ std::unique_ptr<TPFDoc> ForMode(TDataBox& box, int mode, bool xml) {
     case Codes::kModeADV2: return std::make_unique<TADV2>(box, xml);
     case Codes::kModeADV3: return std::make_unique<TADV3>(box, xml);
     case Codes::kModeSZV4: return std::make_unique<TSZV4>(box, xml);
+    case kStatementKind: return std::make_unique<TADV11>(box, xml);
     default: return nullptr;
   }
 }

@@ -136,6 +136,11 @@ bool IsFormType(const QString& text) {
   return false;
 }
 
+void ApplyLoadDefaults(TStatement& s, const QDate& today) {
+  if (!IsFormType(s.formType)) s.formType = DefaultFormType(today);
+  if (s.tarif.trimmed().isEmpty()) s.tarif = DefaultTariff(s.year);
+}
+
 TRowVerdict RowVerdict(const TDueRow& row, int lastYear) {
   if (row.year < kFirstYear || row.year > lastYear) return TRowVerdict::Refused;
   const qint64 sum = (row.ins < 0 ? -row.ins : row.ins) + (row.acc < 0 ? -row.acc : row.acc) +

@@ -82,6 +82,9 @@ QString DefaultFormType(const QDate& today);
 QString DefaultTariff(int year);
 inline const char* const kFormTypes[] = {"МЕЖРАСЧЕТНАЯ", "ПОЛНАЯ"};
 bool IsFormType(const QString& text);
+// A statement as loaded for editing: the default form type and tariff sign
+// where the stored ones are missing.
+void ApplyLoadDefaults(TStatement& s, const QDate& today);
 
 // The row dialog's "Сохранить": refused (the year is outside the years of
 // individual information), kept (some amount is not 0) or dropped (all 0).

@@ -22,8 +22,7 @@ void TStatementEditor::Fresh() {
 void TStatementEditor::Load(const TStatement& stored) {
   const QDate shownDate = s_.dateFill;
   s_ = stored;
-  if (!StatementRules::IsFormType(s_.formType)) s_.formType = StatementRules::DefaultFormType(TClock::Today());
-  if (s_.tarif.trimmed().isEmpty()) s_.tarif = StatementRules::DefaultTariff(year_);
+  StatementRules::ApplyLoadDefaults(s_, TClock::Today());
   if (!s_.dateFill.isValid()) s_.dateFill = shownDate;
   in4xText_ = s_.in4xCount != 0 ? QString::number(s_.in4xCount) : QString();
   for (TDueList l : {TDueList::Paid, TDueList::BegDebt}) StatementRules::SortByYear(s_.List(l));

@@ -6,6 +6,7 @@
 #include "codes/clock.h"
 #include "dues/money.h"
 #include "platform/error.h"
+#include "packs/statement_pack.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "ui/form_due_edit.h"
@@ -72,9 +73,12 @@ TFormVedDue::TFormVedDue(TDataBox& box, int year, const QDate& dateFill, QWidget
     editor_.SetDopCode(index == 1 ? 1 : 0);
     ShowLists();
   });
-  connect(ui_->Ed_Cnt, &QLineEdit::textEdited, this,
-          [this](const QString& t) { editor_.SetMenCount(t.trimmed().toInt()); });
-  connect(ui_->Ed_In4XCount, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.SetIn4xText(t); });
+  connect(ui_->Ed_Cnt, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (!showing_) editor_.SetMenCount(t.trimmed().toInt());
+  });
+  connect(ui_->Ed_In4XCount, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (!showing_) editor_.SetIn4xText(t);
+  });
   connect(ui_->CB_Tarif, &QComboBox::currentTextChanged, this, [this](const QString& t) {
     if (!showing_) editor_.SetTarif(t);
   });
@@ -86,7 +90,9 @@ TFormVedDue::TFormVedDue(TDataBox& box, int year, const QDate& dateFill, QWidget
   });
   // Any change of an accrued sum recomputes the end debt at once.
   for (QLineEdit* e : {ui_->CE_InsPart, ui_->CE_AccPart, ui_->CE_AddTarif})
-    connect(e, &QLineEdit::textEdited, this, [this] { TakeAccrued(); });
+    connect(e, &QLineEdit::textChanged, this, [this] {
+      if (!showing_) TakeAccrued();
+    });
 
   Guarded([&] { editor_.Open(dateFill); });
   ShowAll();
@@ -255,7 +261,11 @@ void RegisterStatementCommands(TMainForm& main, TDataBox& box) {
                                         "программы."));
         return;
       }
-      TFormVedDue::Execute(box, year, TClock::Today(), &main);
+      qint64 statement = 0;
+      if (!TFormVedDue::Execute(box, year, TClock::Today(), &main, &statement)) return;
+      // "Далее": the statement's pack is formed as the packs window forms it.
+      const TFormingResult r = StatementPack::Form(box, statement, StatementPack::DefaultOptions(box, year));
+      if (!r.protocol.isEmpty()) box.Io().Info(r.protocol.join(QStringLiteral("\n")).trimmed());
     } catch (const TKvError& e) {
       box.Io().Error(e.Text());
     }

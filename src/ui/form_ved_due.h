@@ -60,5 +60,6 @@ private:
 };
 
 // The main window's "Ведомость уплаты страховых взносов" (MM_VedDue): the
-// statement of the working year.
+// statement of the working year; "Далее" forms its ADV-11 pack with the
+// settings' options and shows the protocol.
 void RegisterStatementCommands(TMainForm& main, TDataBox& box);

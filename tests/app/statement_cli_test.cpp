@@ -80,9 +80,19 @@ TEST_F(StatementCli, RecalculatesListsAndShowsLikeTheWindow) {
   EXPECT_EQ(s["endDebtTotal"].toObject()["insPart"].toString(), QStringLiteral("3001.00"));
   EXPECT_EQ(s["endDebtTotal"].toObject()["accPart"].toString(), QStringLiteral("401.00"));
 
+  // "Далее" without a count of packs is refused with the window's message.
+  r = Run({"statement", "form", "--year", "2005", "--format", "text"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.err.contains(U("Поле \"Количество пачек с документами\" должно быть отлично от 0"))) << r.err.toStdString();
+  r = Run({"--json", "statement", "form", "--year", "2005", "--packs", "2", "--format", "text"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject pack = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(pack["docType"].toString(), U("ВУПЛ"));
+  EXPECT_EQ(pack["documents"].toInt(), 1);
+
   r = Run({"statement", "show", "--year", "2005", "--records"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(U("\"ВУПЛ\",1,2005,\"31/12/2005\",0,2,\"НР\",\"\",\"\",3001.00,401.00,0.00,")))
+  EXPECT_TRUE(r.out.contains(U("\"ВУПЛ\",1,2005,\"31/12/2005\",2,2,\"НР\",\"\",\"Р\",3001.00,401.00,0.00,")))
       << r.out.toStdString();
 }
 

@@ -168,3 +168,29 @@ TEST_F(FormVedDueTest, MainWindowMenuOpensTheStatementInItsModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Далее" from the main window's menu forms the statement's pack.
+TEST_F(FormVedDueTest, NextFromTheMenuFormsTheStatementPack) {
+  form_.reset();
+  db_.Box().Cfg().MakePrintForms = false;
+  db_.Box().Cfg().OutPutFormat = 0;
+  TMainForm main(db_.Box(), db_.Io());
+  main.FirstRun();
+  RegisterStatementCommands(main, db_.Box());
+  OnNextModal([](QWidget* w) {
+    Find<QAction>(w, "MI_ReCalcAll")->trigger();
+    Find<QLineEdit>(w, "Ed_In4XCount")->setText(QStringLiteral("1"));
+    Find<QComboBox>(w, "CB_Tarif")->setCurrentText(QStringLiteral("Р"));
+    QTest::mouseClick(Find<QPushButton>(w, "BB_Next"), Qt::LeftButton);
+  });
+  db_.Io().messages.clear();
+  Find<QAction>(&main, "MM_VedDue")->trigger();
+  const QStringList info = db_.Io().Texts("info");
+  ASSERT_EQ(info.size(), 1) << db_.Io().Texts().join('\n').toStdString();
+  EXPECT_TRUE(info[0].contains(QStringLiteral("Тип документа: ")));
+  EXPECT_TRUE(info[0].contains(QStringLiteral("Документов в пачке: 1")));
+}
+
+}  // namespace
