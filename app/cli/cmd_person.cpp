@@ -12,6 +12,7 @@
 #include "codes/work_modes.h"
 #include "person/card_parts.h"
 #include "person/person_card.h"
+#include "person/unload_info.h"
 
 using Person::TPersonBinding;
 using Person::TPersonBindings;
@@ -113,15 +114,14 @@ int List(TCliContext& ctx) {
 
 QJsonArray Documents(TDataBox& box) {
   QJsonArray docs;
-  TDbTable* exp = box.Table(QStringLiteral("Dbf_ExpPack"));
-  if (!exp || !exp->IsOpen()) return docs;
-  for (exp->Dbf::TDbfTable::First(); !exp->Eof(); exp->Dbf::TDbfTable::Next())
-    docs.append(QJsonObject{{"docType", exp->GetString("DOCTYPE").trimmed()},
-                            {"packNum", double(exp->GetInt("PACKNUM"))},
-                            {"numInPack", double(exp->GetInt("NUMINPACK"))},
-                            {"date", Person::DateText(exp->GetDate("DATE"))},
-                            {"infoType", double(exp->GetInt("INFOTYPE"))},
-                            {"corrType", double(exp->GetInt("CORRTYPE"))}});
+  for (const Person::TUnloadRow& r : Person::UnloadRows(box))
+    docs.append(QJsonObject{{"docType", r.docType},
+                            {"packNum", r.packNum},
+                            {"numInPack", r.numInPack},
+                            {"date", Person::DateText(r.date)},
+                            {"infoType", r.infoType},
+                            {"corrType", r.corrType},
+                            {"loaded", r.loaded}});
   return docs;
 }
 

@@ -189,6 +189,17 @@ QStringList TPersonBindings::TabsOfMode(int mode) {
   return tabs;
 }
 
+QList<std::pair<QString, QString>> TPersonBindings::AddressTabPairs(int mode) {
+  QList<std::pair<QString, QString>> pairs;
+  const QStringList tabs = TabsOfMode(mode);
+  for (const QString& tab : tabs) {
+    if (!tab.endsWith(QLatin1String("_Address"))) continue;
+    const QString residence = tab.left(tab.size() - 7) + QStringLiteral("FAddress");
+    if (tabs.contains(residence)) pairs.append({tab, residence});
+  }
+  return pairs;
+}
+
 QStringList TPersonBindings::AllControls() {
   QStringList all;
   for (const auto& [mode, list] : All())

@@ -43,6 +43,9 @@ public:
   static const QList<TPersonBinding>& ForMode(int mode);
   // The tabs of the card that a mode shows, in order (sub-tabs included).
   static QStringList TabsOfMode(int mode);
+  // The address tabs of a mode in pairs: registration, then residence
+  // ("TS_Address", "TS_FAddress"), for the copy buttons.
+  static QList<std::pair<QString, QString>> AddressTabPairs(int mode);
   // Every control of every mode, once each.
   static QStringList AllControls();
 

@@ -196,6 +196,28 @@ void TPersonCard::Undo() {
   box_.Io().Status(QStringLiteral("Просмотр записей"));
 }
 
+namespace {
+
+QString AddressPart(const QString& field) {
+  return field.startsWith(QLatin1String("F_"), Qt::CaseInsensitive) ? field.mid(2).toUpper() : field.toUpper();
+}
+
+}  // namespace
+
+void TPersonCard::CopyAddress(const QString& fromTab, const QString& toTab) {
+  QMap<QString, QString> parts;  // address part -> text
+  for (const TPersonBinding& b : Bindings())
+    if (b.tab.compare(fromTab, Qt::CaseInsensitive) == 0) parts[AddressPart(b.saveField)] = Value(b.control);
+  for (const TPersonBinding& b : Bindings())
+    if (b.tab.compare(toTab, Qt::CaseInsensitive) == 0 && parts.contains(AddressPart(b.saveField)))
+      SetValue(b.control, parts.value(AddressPart(b.saveField)));
+}
+
+void TPersonCard::ClearAddress(const QString& tab) {
+  for (const TPersonBinding& b : Bindings())
+    if (b.tab.compare(tab, Qt::CaseInsensitive) == 0) SetValue(b.control, QString());
+}
+
 bool TPersonCard::ConfirmLeave() {
   if (state_ == TRecordState::View || !Modified()) {
     if (state_ != TRecordState::View) Undo();

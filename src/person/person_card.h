@@ -97,6 +97,12 @@ public:
   bool Save();
   // Asks and deletes the current person with its rows.
   bool Delete();
+  // The copy buttons of the address tabs: ">>" and "<<" put every address
+  // field of one tab into the same field of the other (the residence
+  // fields carry "F_"); "C" empties the address of a tab. Texts only: the
+  // save writes them.
+  void CopyAddress(const QString& fromTab, const QString& toTab);
+  void ClearAddress(const QString& tab);
   // Leaving a modified record: "Сохранить изменения ?" Yes saves, No
   // discards. True when the record may be left.
   bool ConfirmLeave();

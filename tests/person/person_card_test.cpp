@@ -305,3 +305,54 @@ TEST_F(PersonCard, EditOfAPersonDeletedMeanwhileIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PersonCard, CopyButtonsCopyAndClearTheAddressOfTheirTab) {
+  const struct {
+    int mode;
+    const char* registration;
+    const char* residence;
+  } tabs[] = {{1, "TS_Address", "TS_FAddress"},
+              {2, "TS_Change_Address", "TS_Change_FAddress"},
+              {3, "TS_Dubl_Address", "TS_Dubl_FAddress"}};
+  for (const auto& t : tabs) {
+    db.Box().SetWorkMode(t.mode);
+    EXPECT_EQ(Person::TPersonBindings::AddressTabPairs(t.mode),
+              (QList<std::pair<QString, QString>>{{t.registration, t.residence}}))
+        << t.mode;
+    TPersonCard card(db.Box());
+    card.Insert();
+    auto value = [&card](const char* tab, const char* part) {
+      for (const Person::TPersonBinding& b : card.Bindings())
+        if (b.tab == tab && Person::TPersonBindings::FieldOfControl(b.control).endsWith(QString::fromLatin1(part)))
+          return card.Value(b.control);
+      return QStringLiteral("?");
+    };
+    auto set = [&card](const char* tab, const char* part, const QString& text) {
+      for (const Person::TPersonBinding& b : card.Bindings())
+        if (b.tab == tab && Person::TPersonBindings::FieldOfControl(b.control).endsWith(QString::fromLatin1(part)))
+          card.SetValue(b.control, text);
+    };
+    set(t.registration, "Region", U("ТВЕРСКАЯ"));
+    set(t.registration, "House", "12");
+    set(t.residence, "Flat", "7");
+    // ">>": registration into residence; the residence's own flat is replaced too.
+    card.CopyAddress(t.registration, t.residence);
+    EXPECT_EQ(value(t.residence, "Region"), U("ТВЕРСКАЯ")) << t.mode;
+    EXPECT_EQ(value(t.residence, "House"), "12") << t.mode;
+    EXPECT_EQ(value(t.residence, "Flat"), "") << t.mode;
+    EXPECT_EQ(value(t.registration, "Region"), U("ТВЕРСКАЯ")) << t.mode;
+    // "<<" after a change of residence; then "C" on the residence only.
+    set(t.residence, "Street", U("ЛЕНИНА"));
+    card.CopyAddress(t.residence, t.registration);
+    EXPECT_EQ(value(t.registration, "Street"), U("ЛЕНИНА")) << t.mode;
+    card.ClearAddress(t.residence);
+    EXPECT_EQ(value(t.residence, "Region"), "") << t.mode;
+    EXPECT_EQ(value(t.registration, "Region"), U("ТВЕРСКАЯ")) << t.mode;
+    EXPECT_EQ(value(t.registration, "Street"), U("ЛЕНИНА")) << t.mode;
+  }
+  EXPECT_TRUE(Person::TPersonBindings::AddressTabPairs(5).isEmpty()) << "individual information has one address";
+}
+
+}  // namespace

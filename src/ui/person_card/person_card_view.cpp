@@ -10,9 +10,18 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSet>
+#include <QTableWidget>
+#include <QGridLayout>
+#include <QToolButton>
 
 #include "person/card_parts.h"
+#include "codes/type_codes.h"
+#include "person/card_values.h"
 #include "person/input_rules.h"
+#include "person/unload_info.h"
 #include "person/person_bindings.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
@@ -35,6 +44,7 @@
 #include "ui_person_old_stage_page.h"
 #include "ui_person_pay_tax_page.h"
 #include "ui_person_vznos_page.h"
+#include "ui_person_unload_page.h"
 
 using Person::TPersonBindings;
 using Person::TRecordState;
@@ -125,6 +135,100 @@ void TPersonCardView::BuildPages() {
   Fill<Ui::TPersonOldStagePage>(form_, "TS_OldStage");
   Fill<Ui::TPersonDeclAddPayPage>(form_, "TS_DeclAddPay");
   Fill<Ui::TPersonAddPaysRegistryPage>(form_, "TS_AddPaysRegistry");
+  BuildAddressButtons();
+  BuildUnloadPage();
+}
+
+void TPersonCardView::BuildUnloadPage() {
+  Fill<Ui::TPersonUnloadPage>(form_, "TS_UnLoad");
+  auto* grid = form_.findChild<QTableWidget*>(QStringLiteral("DBG_UnLoad"));
+  if (!grid) return;
+  grid->setColumnCount(7);
+  grid->setHorizontalHeaderLabels({QStringLiteral("Пачка"), QStringLiteral("Дата"), QStringLiteral("Документ"),
+                                   QStringLiteral("№ в пачке"), QStringLiteral("Тип сведений"),
+                                   QStringLiteral("Корректировка"), QStringLiteral("Загружена")});
+  grid->verticalHeader()->hide();
+  grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The check lists show which types the person's documents went out with.
+  const std::pair<const char*, const std::vector<Codes::TCodeItem>*> lists[] = {
+      {"LB0_InfoType", &Codes::InfoTypeList()}, {"LB0_CorrType", &Codes::CorrTypeList()}};
+  for (const auto& [name, items] : lists) {
+    auto* list = form_.findChild<QListWidget*>(QString::fromLatin1(name));
+    if (!list) continue;
+    for (const Codes::TCodeItem& item : *items) {
+      auto* it = new QListWidgetItem(item.code == 0 ? QStringLiteral("(нет)") : item.name.trimmed(), list);
+      it->setData(Qt::UserRole, item.code);
+      it->setFlags(Qt::ItemIsEnabled);
+      it->setCheckState(Qt::Unchecked);
+    }
+  }
+  connect(this, &TPersonCardView::Shown, this, &TPersonCardView::ShowUnloadRows);
+}
+
+void TPersonCardView::ShowUnloadRows() {
+  auto* grid = form_.findChild<QTableWidget*>(QStringLiteral("DBG_UnLoad"));
+  if (!grid) return;
+  const std::vector<Person::TUnloadRow> rows = Person::UnloadRows(form_.Box());
+  grid->setRowCount(int(rows.size()));
+  QSet<int> infoTypes, corrTypes;
+  for (int i = 0; i < int(rows.size()); ++i) {
+    const Person::TUnloadRow& r = rows[size_t(i)];
+    const QStringList cells = {QString::number(r.packNum), Person::DateText(r.date), r.docType,
+                               QString::number(r.numInPack), Codes::InfoTypeText(r.infoType),
+                               Codes::CorrTypeText(r.corrType), r.loaded ? QStringLiteral("Да") : QString()};
+    for (int c = 0; c < cells.size(); ++c) grid->setItem(i, c, new QTableWidgetItem(cells[c]));
+    infoTypes.insert(r.infoType);
+    corrTypes.insert(r.corrType);
+  }
+  for (const auto& [name, types] : {std::pair{"LB0_InfoType", &infoTypes}, std::pair{"LB0_CorrType", &corrTypes}})
+    if (auto* list = form_.findChild<QListWidget*>(QString::fromLatin1(name)))
+      for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(types->contains(list->item(i)->data(Qt::UserRole).toInt()) ? Qt::Checked
+                                                                                                   : Qt::Unchecked);
+}
+void TPersonCardView::BuildAddressButtons() {
+  QStringList done;
+  for (int mode = 1; mode <= 8; ++mode) {
+    for (const auto& [registration, residence] : TPersonBindings::AddressTabPairs(mode)) {
+      if (done.contains(registration)) continue;
+      done << registration;
+      const struct {
+        QString tab, other, copyText, copyHint;
+      } sides[] = {{registration, residence, QStringLiteral(">>"),
+                    QStringLiteral("Копировать адрес регистрации в адрес проживания")},
+                   {residence, registration, QStringLiteral("<<"),
+                    QStringLiteral("Копировать адрес проживания в адрес регистрации")}};
+      for (const auto& side : sides) {
+        QWidget* page = form_.findChild<QWidget*>(side.tab);
+        auto* grid = page ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
+        if (!grid) continue;
+        auto* row = new QHBoxLayout;
+        auto* copy = new QToolButton(page);
+        copy->setObjectName(QStringLiteral("SB_Copy_") + side.tab);
+        copy->setText(side.copyText);
+        copy->setToolTip(side.copyHint);
+        auto* clear = new QToolButton(page);
+        clear->setObjectName(QStringLiteral("SB_Clear_") + side.tab);
+        clear->setText(QStringLiteral("C"));
+        clear->setToolTip(QStringLiteral("Очистить адрес"));
+        row->addStretch();
+        row->addWidget(copy);
+        row->addWidget(clear);
+        grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+        const QString from = side.tab, to = side.other;
+        connect(copy, &QToolButton::clicked, this, [this, from, to] { ChangeTexts([this, from, to] { card_.CopyAddress(from, to); }); });
+        connect(clear, &QToolButton::clicked, this, [this, from] { ChangeTexts([this, from] { card_.ClearAddress(from); }); });
+      }
+    }
+  }
+}
+
+void TPersonCardView::ChangeTexts(const std::function<void()>& change) {
+  if (card_.State() == TRecordState::View && !BeginEdit()) return;
+  TakeValues();
+  change();
+  ShowValues();
+  form_.SetModified(true);
 }
 
 void TPersonCardView::BuildStagePages() {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -64,6 +65,12 @@ protected:
 private:
   void BuildPages();
   void BuildStagePages();
+  void BuildAddressButtons();
+  void BuildUnloadPage();
+  void ShowUnloadRows();
+  // Runs a command of the card's texts (copy, clear) with the typed texts
+  // taken first and shown afterwards.
+  void ChangeTexts(const std::function<void()>& change);
   void ConnectControl(QWidget* w);
   void ShowValues();
   void TakeValues();

@@ -1,0 +1,159 @@
+// Further tabs of the person card in the real main window: the copy
+// buttons of the address tabs and the unload information.
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "codes/clock.h"
+#include "storage/data_box.h"
+#include "support/temp_database.h"
+#include "ui/main_form.h"
+#include "ui/person_card/person_card_view.h"
+#include "ui/person_list_model.h"
+#include "ui/qt_user_io.h"
+#include "ui_test_support.h"
+
+namespace {
+
+class PersonCardTabs : public ::testing::Test {
+protected:
+  PersonCardTabs() : pin_(QDate(2010, 6, 15)) {}
+  void SetUp() override {
+    db_.Box().SetWorkMode(1);
+    db_.Box().SetReportYear(2008);
+    persons_ = db_.AddPersons(2);
+    TDbTable& p = db_.T("Dbf_PersInfo");
+    const QString names[] = {QStringLiteral("ИВАНОВ"), QStringLiteral("ПЕТРОВ")};
+    const char* numbers[] = {"11223344595", "12345678964"};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(p.Locate("UNIQNUM", QVariant(persons_[i])));
+      p.Edit();
+      p.SetString("FAM", names[i]);
+      p.SetString("PFNUM", numbers[i]);
+      p.SetString("NAME1", QStringLiteral("ИВАН"));
+      p.SetString("NAME2", QStringLiteral("ИВАНОВИЧ"));
+      p.SetDate("BIRTHDAY", QDate(1970, 2, 1));
+      p.Post();
+    }
+    qtIo_.SetParentWindow(nullptr);
+    form_ = std::make_unique<TMainForm>(db_.Box(), qtIo_);
+    form_->FirstRun();
+    view_ = new TPersonCardView(*form_);
+    form_->resize(1100, 720);
+    form_->show();
+  }
+
+  void GoToPerson(int i) {
+    for (int row = 0; row < form_->ListModel().rowCount(); ++row) {
+      form_->SetCurrentRow(row);
+      if (db_.Box().CurrentPerson() == persons_[i]) return;
+    }
+    FAIL() << "person " << i << " not in the list";
+  }
+  template <class T>
+  T* W(const char* name) {
+    T* w = Find<T>(form_.get(), QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  // Key presses carrying their text, as the user types them.
+  void Type(const char* control, const QString& text) {
+    auto* e = W<QLineEdit>(control);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    for (QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(e, &press);
+    }
+  }
+  QString Stored(int i, const char* field) {
+    TDbTable& p = db_.T("Dbf_PersInfo");
+    const quint32 at = p.RecNo();
+    EXPECT_TRUE(p.Locate("UNIQNUM", QVariant(persons_[i])));
+    const QString v = p.GetString(field).trimmed();
+    p.GoTo(at);
+    return v;
+  }
+
+  TClockPin pin_;
+  TTempDatabase db_;
+  QList<qint64> persons_;
+  TQtUserIo qtIo_;
+  std::unique_ptr<TMainForm> form_;
+  TPersonCardView* view_ = nullptr;
+};
+
+TEST_F(PersonCardTabs, CopyButtonsCopyTheRegistrationAddressAndClearTheResidence) {
+  ASSERT_EQ(form_->WorkMode(), 1);
+  GoToPerson(0);
+  Type("LE1_Region", QStringLiteral("ТВЕРСКАЯ"));
+  Type("ED1_House", QStringLiteral("12"));
+  EXPECT_EQ(form_->RecordState(), 1);
+  QTest::mouseClick(W<QToolButton>("SB_Copy_TS_Address"), Qt::LeftButton);
+  if (!qEnvironmentVariableIsEmpty("KVARIS_SCREENSHOTS")) {
+    Find<QTabWidget>(form_.get(), "PC_TPersonAnketaPage")->setCurrentWidget(W<QWidget>("TS_FAddress"));
+    form_->grab().save(qEnvironmentVariable("KVARIS_SCREENSHOTS") + "/main_address.png");
+  }
+  EXPECT_EQ(W<QLineEdit>("LE1_F_Region")->text(), QStringLiteral("ТВЕРСКАЯ"));
+  EXPECT_EQ(W<QLineEdit>("ED1_F_House")->text(), "12");
+  EXPECT_EQ(W<QLineEdit>("LE1_Region")->text(), QStringLiteral("ТВЕРСКАЯ")) << "the typed text stays";
+  W<QAction>("SB_Post")->trigger();
+  EXPECT_TRUE(db_.Io().Texts("error").isEmpty()) << db_.Io().Texts("error").join("|").toStdString();
+  EXPECT_EQ(form_->RecordState(), 0);
+  EXPECT_EQ(Stored(0, "F_REGION"), QStringLiteral("ТВЕРСКАЯ"));
+  EXPECT_EQ(Stored(0, "F_HOUSE"), "12");
+  EXPECT_EQ(Stored(0, "REGION"), QStringLiteral("ТВЕРСКАЯ"));
+
+  // "C" on the residence begins editing; Undo brings the stored text back.
+  QTest::mouseClick(W<QToolButton>("SB_Clear_TS_FAddress"), Qt::LeftButton);
+  EXPECT_EQ(form_->RecordState(), 1);
+  EXPECT_TRUE(form_->Modified());
+  EXPECT_EQ(W<QLineEdit>("LE1_F_Region")->text(), "");
+  EXPECT_EQ(W<QLineEdit>("LE1_Region")->text(), QStringLiteral("ТВЕРСКАЯ"));
+  W<QAction>("SB_Undo")->trigger();
+  EXPECT_EQ(W<QLineEdit>("LE1_F_Region")->text(), QStringLiteral("ТВЕРСКАЯ"));
+  EXPECT_EQ(Stored(0, "F_REGION"), QStringLiteral("ТВЕРСКАЯ"));
+}
+
+TEST_F(PersonCardTabs, UnloadTabListsThePacksOfThePersonsDocument) {
+  TDbTable& exp = db_.T("Dbf_ExpPack");
+  exp.Append();
+  exp.SetString("UNIQLEV1", QString::number(persons_[1]));
+  exp.SetString("InfoYear", "2008");
+  exp.SetString("DOCTYPE", QStringLiteral("АНКТ"));
+  exp.SetString("PACKNUM", "7");
+  exp.SetString("NUMINPACK", "3");
+  exp.SetString("INFOTYPE", "1");
+  exp.SetDate("DATE", QDate(2008, 3, 14));
+  exp.Post();
+  GoToPerson(0);
+  auto* grid = W<QTableWidget>("DBG_UnLoad");
+  EXPECT_EQ(grid->rowCount(), 0);
+  GoToPerson(1);
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 0)->text(), "7");
+  EXPECT_EQ(grid->item(0, 1)->text(), "14.03.2008");
+  EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("АНКТ"));
+  EXPECT_EQ(grid->item(0, 3)->text(), "3");
+  auto* info = W<QListWidget>("LB0_InfoType");
+  ASSERT_GE(info->count(), 2);
+  for (int i = 0; i < info->count(); ++i)
+    EXPECT_EQ(info->item(i)->checkState() == Qt::Checked, info->item(i)->data(Qt::UserRole).toInt() == 1) << i;
+  GoToPerson(0);
+  EXPECT_EQ(grid->rowCount(), 0);
+
+  if (!qEnvironmentVariableIsEmpty("KVARIS_SCREENSHOTS")) {
+    GoToPerson(1);
+    Find<QTabWidget>(form_.get(), "PC_PFRData")->setCurrentWidget(form_->TabPage("TS_UnLoad"));
+    form_->grab().save(qEnvironmentVariable("KVARIS_SCREENSHOTS") + "/main_unload.png");
+  }
+}
+
+}  // namespace
