@@ -134,7 +134,7 @@ bool TBindingSet::AddOneToMany(int source, const QList<int>& splitOrder, QChar s
   }
   TFieldsPaar b;
   b.calcName = QStringLiteral("Calc_") + QString::number(QRandomGenerator::global()->bounded(100));
-  b.separator = separator.isNull() || separator == QLatin1Char(' ') ? QLatin1Char(',') : separator;
+  b.separator = separator.isNull() ? QLatin1Char(',') : separator;
   const TBindField s = sources_.at(source);
   b.source = s.name;
   b.sourceTable = s.table;

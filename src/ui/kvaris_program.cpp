@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "ui/predpr_form.h"
 #include "ui/form_ved_due.h"
+#include "ui/import/import_forms.h"
 #include "ui/print_commands.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
@@ -88,6 +89,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   new TPersonCardView(*main_);
   RegisterPrintCommands(*main_, *box_);
   RegisterStatementCommands(*main_, *box_);
+  RegisterImportCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

@@ -32,7 +32,7 @@ public:
     data_ = bytes;
     buf_.setBuffer(&data_);
     buf_.open(QIODevice::ReadOnly);
-    return Open(QString(), false), OpenDevice(&buf_, false);
+    return OpenDevice(&buf_, false);
   }
   QByteArray Written() const { return out_; }
   bool StartWriting() {
