@@ -7,15 +7,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "codes/clock.h"
-#include "dues/stage_editor.h"
 #include "storage/data_box.h"
 #include "support/temp_database.h"
-#include "ui/form_stage.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
 #include "ui/predpr_form.h"
@@ -137,17 +137,27 @@ TEST_F(GuideScreenshots, OrganisationCardAndSettings) {
   Save(&settings, "settings");
 }
 
-TEST_F(GuideScreenshots, WorkPeriodEntry) {
-  TDataBox& box = db_.Box();
-  box.SetWorkMode(5);
-  TDbTable& p = box.Get("Dbf_PersInfo");
-  p.First();
-  TStageEditor editor(box, box.MemStage(), p.GetInt("UNIQNUM"), 2010, 5);
-  ASSERT_TRUE(editor.BeginAddMain());
-  TFormStage entry(editor);
-  entry.show();
-  (void)QTest::qWaitForWindowExposed(&entry);
-  Save(&entry, "stage_entry");
+TEST_F(GuideScreenshots, WorkPeriodTabAndEntry) {
+  auto form = MainWindow();
+  auto* tabs = Find<QTabWidget>(form.get(), "PC_PFRData");
+  tabs->setCurrentWidget(Find<QWidget>(form.get(), "TS_Stage"));
+  QAction* add = Find<QAction>(form.get(), "MI_InsStage");
+  ASSERT_NE(add, nullptr);
+  bool shown = false;
+  OnNextModal([&](QWidget* d) {
+    QTest::qWait(50);
+    Save(d, "stage_entry");
+    shown = true;
+    // The proposed whole year is a valid period.
+    QTest::mouseClick(Find<QPushButton>(d, "BB_Save"), Qt::LeftButton);
+    if (d->isVisible()) QTest::mouseClick(Find<QPushButton>(d, "BB_Cancel"), Qt::LeftButton);
+  });
+  add->trigger();
+  EXPECT_TRUE(shown);
+  TMessageBoxAnswerer answers;
+  Find<QAction>(form.get(), "MM_Post")->trigger();
+  EXPECT_EQ(form->RecordState(), 0) << answers.texts.join(" | ").toStdString();
+  Save(form.get(), "stage_tab");
 }
 
 }  // namespace
