@@ -437,6 +437,7 @@ void TPFDoc::RecordDocument() {
   exp.SetNumber("INFOTYPE", Codes::InfoTypeCode(infoType_));
   exp.SetNumber("CORRTYPE", Codes::CorrTypeCode(corrType_));
   exp.SetNumber("NUMINPACK", docsInPack_);
+  if (PayChargeKey() != 0) exp.SetNumber("PayChargID", double(PayChargeKey()));
   exp.Post();
 }
 

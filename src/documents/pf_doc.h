@@ -118,6 +118,10 @@ public:
   bool PrintForms() const { return printForms_; }
   void SetRoundSums(bool on) { roundSums_ = on; }  // RoundADV61Sums
   bool RoundSums() const { return roundSums_; }
+  // The payment order a register is formed for (its UniqNum in
+  // PayCharges.dbf); 0 for every kind but DSV-3. Pack and document rows
+  // carry it as PayChargID.
+  virtual qint64 PayChargeKey() const { return 0; }
 
   // ------------------------------------------------------------ counters
   int PacksDone() const { return packsDone_; }

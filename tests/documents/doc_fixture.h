@@ -30,6 +30,13 @@ public:
 
   TDataBox& Box() { return db.Box(); }
 
+  // The reporting year of the rows added and of the packs formed from now on.
+  void SetYear(int year) {
+    year_ = year;
+    db.Box().SetReportYear(year);
+  }
+  int Year() const { return year_; }
+
   void Add(const QString& table, const TFields& fields) {
     TDbTable& t = db.T(table);
     t.Append();
@@ -50,7 +57,7 @@ public:
   // A row of a person-and-year table (PersDue, Change, Dupl) for the year.
   void AddYearRow(const QString& table, qint64 person, TFields fields) {
     fields["UNIQLEV1"] = person;
-    fields["InfoYear"] = kYear;
+    fields["InfoYear"] = year_;
     Add(table, fields);
   }
 
@@ -59,7 +66,7 @@ public:
     const qint64 key = ++stageKey_;
     fields["UNIQNUM"] = key;
     fields["UNIQLEV1"] = person;
-    fields["InfoYear"] = kYear;
+    fields["InfoYear"] = year_;
     Add("Dbf_Stage", fields);
     return key;
   }
@@ -81,8 +88,8 @@ public:
     QList<QStringList> packs;
     TPackFile* pack = doc.PackFile();
     doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime(10, 0)));
-    doc.SetCalcYear(kYear);
-    doc.SetInfoYear(kYear);
+    doc.SetCalcYear(year_);
+    doc.SetInfoYear(year_);
     doc.BuildExportOrder();
     TExportOrder& order = doc.Order();
     auto begin = [&] {
@@ -139,4 +146,5 @@ public:
 
 private:
   qint64 stageKey_ = 1000;
+  int year_ = kYear;
 };
