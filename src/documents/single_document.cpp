@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "documents/pf_doc.h"
+#include "exchange/xml/format_xml.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -45,6 +46,32 @@ TDocumentLines Lines(TPFDoc& doc, const QString& folder) {
   out.header = lines.mid(0, 4);
   out.document = lines.mid(4);
   return out;
+}
+
+QString XmlText(TPFDoc& doc, const QString& folder) {
+  TFormatXML* xml = doc.FormatXML();
+  if (!xml) throw TKvError(QStringLiteral("Документ пишется в текстовом формате"));
+  auto fail = [xml](const QString& what) { throw TKvError(what + QStringLiteral(": ") + xml->LastError()); };
+  xml->SetOutputFolder(folder);
+  doc.BuildSingleOrder();
+  doc.Order().First();
+  if (!doc.GoToCurrent()) throw TKvError(QStringLiteral("Не выбрано застрахованное лицо"));
+  doc.RememberGroupKey();
+  doc.ResetTypes();
+  doc.ResetPackCounters();
+  if (!xml->BeginFile(doc.Kind(), QString())) fail(QStringLiteral("Ошибка записи"));
+  doc.BeginPackRecords();
+  doc.CountDocument();
+  doc.PutDocument();
+  if (doc.WriteFailed() || !xml->WriteDocument()) fail(QStringLiteral("Ошибка записи документа"));
+  doc.EndPackRecords();
+  if (doc.WriteFailed() || !xml->FinishFile()) fail(QStringLiteral("Ошибка записи пачки"));
+  QFile f(xml->FileName());
+  if (!f.open(QIODevice::ReadOnly)) throw TKvError(QStringLiteral("Не удалось прочитать ") + f.fileName());
+  const QByteArray bytes = f.readAll();
+  f.close();
+  QFile::remove(xml->FileName());
+  return Text::FromAnsi(bytes);
 }
 
 }  // namespace SingleDocument

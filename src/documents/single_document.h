@@ -17,4 +17,8 @@ namespace SingleDocument {
 // The current person of the document's source table. Throws TKvError with
 // the pack file's message when the pack cannot be written.
 TDocumentLines Lines(TPFDoc& doc, const QString& folder);
+// The same written by an XML document (the register of additional
+// contributions has no text layout): the file's text. Throws TKvError with
+// the writer's message.
+QString XmlText(TPFDoc& doc, const QString& folder);
 }  // namespace SingleDocument

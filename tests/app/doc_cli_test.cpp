@@ -62,11 +62,41 @@ TEST_F(DocCli, RefusesWhatItCannotShow) {
     int code;
   } cases[] = {
       {{"doc", "show", "--mode", "5", "--year", "2010"}, 2},
-      {{"doc", "show", "--person", "1", "--mode", "4", "--year", "2000"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "9", "--year", "2010"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "8", "--year", "2010"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "8", "--year", "2010", "--order", "1", "--pdf", "x.pdf"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "5", "--year", "2010", "--order", "1"}, 2},
+      {{"doc", "show", "--person", "1", "--mode", "5", "--year", "2010", "--quarter", "2"}, 2},
       {{"doc", "show", "--person", "1", "--mode", "5", "--year", "1990"}, 2},
       {{"doc", "show", "--person", "999", "--mode", "5", "--year", "2010"}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(Run(c.args).exitCode, c.code) << c.args.join(' ').toStdString();
+}
+
+// The documents of the other modes: their records as the packs write them.
+TEST_F(DocCli, RecordsOfTheOlderAndTheAdditionalContributionKinds) {
+  struct {
+    QStringList args;
+    const char* typeLine;
+    const char* documentStart;
+  } cases[] = {
+      {{"--mode", "4", "--year", "2000", "--quarter", "4"}, "\"ТИПД\",\"ИН20\",1",
+       "\"ИН20\",1,\"\",\"112-233-445 95\",\"ИВАНОВ\",\"ИВАН\",\"\",4,2000,"},
+      {{"--mode", "4", "--year", "2001"}, "\"ТИПД\",\"ИН30\",1",
+       "\"ИН30\",1,\"\",\"112-233-445 95\",\"ИВАНОВ\",\"ИВАН\",\"\",0,2001,"},
+      {{"--mode", "6", "--year", "2010"}, "\"ТИПД\",\"КОНВ\",1",
+       "\"КОНВ\",1,\"ИСХД\",\"112-233-445 95\",\"ИВАНОВ\",\"ИВАН\",\"\",\"СТАНДАРТ\","},
+      {{"--mode", "7", "--year", "2010"}, "\"ТИПД\",\"ДСВ1\",1",
+       "\"ДСВ1\",1,\"\",\"\",\"112-233-445 95\",\"ИВАНОВ\",\"ИВАН\",\"\",\",170000,,,ТВЕРЬ,,,,,\""},
+  };
+  for (const auto& c : cases) {
+    const TCliResult r = Run(QStringList{"doc", "show", "--person", "11223344595"} + c.args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5) << r.out.toStdString();
+    EXPECT_EQ(lines[3].toStdString(), c.typeLine);
+    EXPECT_TRUE(lines[4].startsWith(U(c.documentStart))) << lines[4].toStdString();
+  }
 }
 
 TEST_F(DocCli, PrintedFormShowsThePersonsValues) {
