@@ -7,12 +7,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
+#include <tuple>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "codes/clock.h"
 #include "storage/data_box.h"
 #include "support/temp_database.h"
+#include "ui/code_lookup.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
 #include "ui/person_list_model.h"
@@ -41,6 +44,21 @@ protected:
       p.SetDate("BIRTHDAY", QDate(1970, 2, 1));
       p.Post();
     }
+    // Classifier rows for the look-ups (read when the card is built).
+    TDbTable& doc = db_.T("Dbf_CLDocum");
+    for (const auto& [num, code, name] : {std::tuple{14, "ПАСПОРТ РОССИИ", "Паспорт гражданина России"},
+                                          std::tuple{91, "ПРОЧЕЕ", "Иные документы"}}) {
+      doc.Append();
+      doc.SetString("NUM", QString::number(num));
+      doc.SetString("ST_CODE", QString::fromUtf8(code));
+      doc.SetString("NAME", QString::fromUtf8(name));
+      doc.Post();
+    }
+    TDbTable& cntr = db_.T("Dbf_CLCntr");
+    cntr.Append();
+    cntr.SetString("CODE", "643");
+    cntr.SetString("COUNTRY", QStringLiteral("РОССИЯ"));
+    cntr.Post();
     qtIo_.SetParentWindow(nullptr);
     form_ = std::make_unique<TMainForm>(db_.Box(), qtIo_);
     form_->FirstRun();
@@ -120,6 +138,42 @@ TEST_F(PersonCardTabs, CopyButtonsCopyTheRegistrationAddressAndClearTheResidence
   W<QAction>("SB_Undo")->trigger();
   EXPECT_EQ(W<QLineEdit>("LE1_F_Region")->text(), QStringLiteral("ТВЕРСКАЯ"));
   EXPECT_EQ(Stored(0, "F_REGION"), QStringLiteral("ТВЕРСКАЯ"));
+}
+
+// Picks the entry with this code from a look-up edit's list, as the user
+// does: the arrow button, then Enter on the row.
+void Pick(QWidget* root, const char* edit, const QString& code) {
+  auto* e = Find<QLineEdit>(root, QString::fromLatin1(edit));
+  ASSERT_NE(e, nullptr) << edit;
+  TCodeLookup* look = TCodeLookup::Of(e);
+  ASSERT_NE(look, nullptr) << edit;
+  e->setFocus();
+  Find<QAction>(root, QStringLiteral("DA_") + QString::fromLatin1(edit))->trigger();
+  QAbstractItemModel* m = look->Popup()->model();
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString() == code) look->Popup()->setCurrentIndex(m->index(r, 0));
+  ASSERT_EQ(look->Popup()->currentIndex().data().toString(), code) << edit;
+  QTest::keyClick(look->Popup(), Qt::Key_Return);
+}
+
+TEST_F(PersonCardTabs, ClassifierFieldsAreChosenFromTheirLists) {
+  GoToPerson(0);
+  auto* tdoc = W<QLineEdit>("LE1_TDoc");
+  ASSERT_NE(TCodeLookup::Of(tdoc), nullptr);
+  EXPECT_EQ(TCodeLookup::Of(tdoc)->Count(), 2);
+  EXPECT_FALSE(W<QLineEdit>("ED1_NDoc")->isEnabled());
+  Pick(form_.get(), "LE1_TDoc", QStringLiteral("ПРОЧЕЕ"));
+  EXPECT_EQ(tdoc->text(), QStringLiteral("ПРОЧЕЕ"));
+  EXPECT_EQ(form_->RecordState(), 1) << "a choice begins editing";
+  EXPECT_TRUE(W<QLineEdit>("ED1_NDoc")->isEnabled()) << "the document's name is typed for ПРОЧЕЕ";
+  Type("ED1_NDoc", QStringLiteral("ВИД НА ЖИТЕЛЬСТВО"));
+  Pick(form_.get(), "LE1_F_Country", QStringLiteral("РОССИЯ"));
+  W<QAction>("SB_Post")->trigger();
+  EXPECT_TRUE(db_.Io().Texts("error").isEmpty()) << db_.Io().Texts("error").join("|").toStdString();
+  EXPECT_EQ(Stored(0, "TDOC"), "91");
+  EXPECT_EQ(Stored(0, "NDOC"), QStringLiteral("ВИД НА ЖИТЕЛЬСТВО"));
+  EXPECT_EQ(Stored(0, "F_COUNTRY"), "643");
+  EXPECT_EQ(W<QLineEdit>("LE1_F_Country")->text(), QStringLiteral("РОССИЯ")) << "shown by its name again";
 }
 
 TEST_F(PersonCardTabs, UnloadTabListsThePacksOfThePersonsDocument) {

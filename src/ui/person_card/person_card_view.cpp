@@ -20,11 +20,13 @@
 #include "person/card_parts.h"
 #include "codes/type_codes.h"
 #include "person/card_values.h"
+#include "person/card_lookups.h"
 #include "person/input_rules.h"
 #include "person/unload_info.h"
 #include "person/person_bindings.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "ui/code_lookup.h"
 #include "ui/main_form.h"
 #include "ui/stage_calc_panel.h"
 #include "ui/stage_tab.h"
@@ -99,6 +101,7 @@ TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form),
   }
   Person::AddCardParts(card_, parts_);
   BuildStagePages();
+  BuildLookups();
 
   form_.SetCommand(QStringLiteral("MM_Insert"), [this] { Insert(); });
   form_.SetCommand(QStringLiteral("MM_Edit"), [this] { Edit(); });
@@ -137,6 +140,32 @@ void TPersonCardView::BuildPages() {
   Fill<Ui::TPersonAddPaysRegistryPage>(form_, "TS_AddPaysRegistry");
   BuildAddressButtons();
   BuildUnloadPage();
+}
+
+void TPersonCardView::BuildLookups() {
+  for (const auto& [name, w] : controls_) {
+    auto* edit = qobject_cast<QLineEdit*>(w.data());
+    if (!edit || !Person::HasCardChoices(TPersonBindings::FieldOfControl(edit->objectName()))) continue;
+    (new TCodeLookup(edit))->onChosen = [this, edit] {
+      OnChanged();
+      ApplyFieldRules(edit);
+    };
+  }
+  FillLookups();
+  // Categories are those valid in the reporting year.
+  connect(&form_, &TMainForm::YearChanged, this, &TPersonCardView::FillLookups);
+  connect(&form_, &TMainForm::ModeChanged, this, &TPersonCardView::FillLookups);
+}
+
+void TPersonCardView::FillLookups() {
+  std::map<QString, std::vector<TCodeChoice>> byField;
+  for (const auto& [name, w] : controls_) {
+    TCodeLookup* look = TCodeLookup::Of(qobject_cast<QLineEdit*>(w.data()));
+    if (!look) continue;
+    const QString field = TPersonBindings::FieldOfControl(name).toUpper();
+    if (!byField.count(field)) byField[field] = Person::CardChoices(form_.Box(), field);
+    look->SetChoices(byField[field]);
+  }
 }
 
 void TPersonCardView::BuildUnloadPage() {

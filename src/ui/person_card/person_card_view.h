@@ -67,6 +67,8 @@ private:
   void BuildStagePages();
   void BuildAddressButtons();
   void BuildUnloadPage();
+  void BuildLookups();
+  void FillLookups();
   void ShowUnloadRows();
   // Runs a command of the card's texts (copy, clear) with the typed texts
   // taken first and shown afterwards.
