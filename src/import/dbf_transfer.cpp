@@ -464,7 +464,7 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
                   << QStringLiteral("  Не записаны поля: ");
     report_.lines += unwritten;
   }
-  completeness_->UpdateAllCompleteness();
+  if (updateCompleteness_) completeness_->UpdateAllCompleteness();
 }
 
 bool TDbfTransfer::RunExport(const QList<TFieldsPaar>& bindings, bool windowsCodePage) {

@@ -48,6 +48,9 @@ public:
   bool RunExport(const QList<TFieldsPaar>& bindings, bool windowsCodePage);
 
   const TDbfRunReport& Report() const { return report_; }
+  // Completeness marks after each record (on by default; benchmarks
+  // measure the import without them too).
+  void SetUpdateCompleteness(bool on) { updateCompleteness_ = on; }
   // For tests: the date that "today" means.
   std::function<QDate()> today;
 
@@ -70,4 +73,5 @@ private:
   Dbf::TDbfTable& foreign_;
   QString fileName_;
   TDbfRunReport report_;
+  bool updateCompleteness_ = true;
 };

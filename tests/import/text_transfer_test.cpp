@@ -287,6 +287,15 @@ TEST_F(TextTransfer, AnInsuranceNumberWithoutDigitsStopsTheRunAtItsLine) {
   EXPECT_EQ(Snapshot().size(), 1);
 }
 
+TEST_F(TextTransfer, ALastLineWithoutItsLineEndIsRefusedAfterTheLinesBeforeIt) {
+  const QByteArray tpl = "#USE_SEP\r\nPFNUM,0,#STR\r\nFAM,1,#STR\r\n";
+  TTransferReport r;
+  EXPECT_FALSE(Import(tpl, Ansi("\"123-456-789 01\",\"А\"\r\n\"123-456-789 02\",\"Б\""), &r));
+  EXPECT_EQ(r.errorCode, 16);
+  EXPECT_EQ(r.personsAdded, 1);
+  EXPECT_EQ(Snapshot().size(), 1);
+}
+
 TEST_F(TextTransfer, WithoutKeyFieldsNothingIsImported) {
   TTransferReport r;
   EXPECT_FALSE(Import("#USE_SEP\r\nFAM,0,#STR\r\nPHONE,1,#STR\r\n", Ansi("\"А\",\"1\"\r\n"), &r));
