@@ -32,22 +32,10 @@ TAddressEditor::TAddressEditor(QWidget* parent) : QWidget(parent) {
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(4);
   for (int i = 0; i < kAddressSlots; ++i) {
-    const S slot = S(i);
     auto* e = new QLineEdit(this);
-    e->setObjectName(DefaultName(slot));
-    e->setMaxLength(TAddressModel::Width(slot));
-    e->installEventFilter(this);
-    edits_[i] = e;
-    if (TAddressModel::IsName(slot) || TAddressModel::IsType(slot) || slot == S::Index) {
-      lists_[i] = new QStringListModel(this);
-      completers_[i] = new QCompleter(lists_[i], this);
-      completers_[i]->setCaseSensitivity(Qt::CaseInsensitive);
-      completers_[i]->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-      e->setCompleter(completers_[i]);
-      connect(completers_[i], qOverload<const QString&>(&QCompleter::activated), this,
-              [this, slot](const QString& text) { Chosen(slot, text); });
-      connect(e, &QLineEdit::textEdited, this, [this, slot](const QString& text) { OfferList(slot, text); });
-    }
+    e->setObjectName(DefaultName(S(i)));
+    e->setMaxLength(TAddressModel::Width(S(i)));
+    Attach(e, S(i));
   }
   const std::pair<const char*, S> rows[] = {{"Регион", S::Region}, {"Район", S::District}, {"Город", S::City},
                                             {"Населенный пункт", S::Settlement}, {"Улица", S::Street}};
@@ -74,6 +62,36 @@ TAddressEditor::TAddressEditor(QWidget* parent) : QWidget(parent) {
     Refresh();
     emit Changed();
   };
+}
+
+TAddressEditor::TAddressEditor(const std::array<QLineEdit*, kAddressSlots>& edits, QWidget* parent)
+    : QWidget(parent), ownTyping_(false) {
+  hide();
+  for (int i = 0; i < kAddressSlots; ++i) Attach(edits[i], S(i));
+  model_.onChanged = [this] {
+    Refresh();
+    emit Changed();
+  };
+}
+
+void TAddressEditor::Attach(QLineEdit* e, TAddressSlot slot) {
+  const int i = int(slot);
+  e->installEventFilter(this);
+  edits_[i] = e;
+  if (TAddressModel::IsName(slot) || TAddressModel::IsType(slot) || slot == S::Index) {
+    lists_[i] = new QStringListModel(this);
+    completers_[i] = new QCompleter(lists_[i], this);
+    completers_[i]->setCaseSensitivity(Qt::CaseInsensitive);
+    completers_[i]->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    e->setCompleter(completers_[i]);
+    connect(completers_[i], qOverload<const QString&>(&QCompleter::activated), this,
+            [this, slot](const QString& text) { Chosen(slot, text); });
+    connect(e, &QLineEdit::textEdited, this, [this, slot](const QString& text) { OfferList(slot, text); });
+  }
+}
+
+void TAddressEditor::TakeControls() {
+  for (int i = 0; i < kAddressSlots; ++i) model_.SetText(S(i), edits_[i]->text());
 }
 
 TAddressEditor::~TAddressEditor() { model_.onChanged = nullptr; }
@@ -189,7 +207,7 @@ bool TAddressEditor::eventFilter(QObject* watched, QEvent* event) {
       }
       // Address names are Cyrillic: a Latin letter is refused with a beep.
       const QString t = key->text();
-      if ((TAddressModel::IsName(slot) || TAddressModel::IsType(slot)) && t.size() == 1 && t[0].unicode() >= 'A' && t[0].unicode() <= 'z' && t[0].isLetter()) {
+      if (ownTyping_ && (TAddressModel::IsName(slot) || TAddressModel::IsType(slot)) && t.size() == 1 && t[0].unicode() >= 'A' && t[0].unicode() <= 'z' && t[0].isLetter()) {
         QApplication::beep();
         return true;
       }

@@ -18,6 +18,10 @@ class TAddressEditor : public QWidget {
   Q_OBJECT
 public:
   explicit TAddressEditor(QWidget* parent = nullptr);
+  // An editor over edits that exist already (the person card's address
+  // tabs, laid out by their pages): it adds no widgets, stays hidden, and
+  // leaves the typing rules to the owner of the edits.
+  TAddressEditor(const std::array<QLineEdit*, kAddressSlots>& edits, QWidget* parent);
   ~TAddressEditor() override;
 
   // The controls' objectNames by slot; the default ones are "ED_Region",
@@ -35,6 +39,8 @@ public:
   TAddressBlock Block();
   void Activate();
   void Deactivate();
+  // Takes the texts the edits show now (their owner filled them).
+  void TakeControls();
 
 signals:
   void Changed();
@@ -43,6 +49,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void Attach(QLineEdit* e, TAddressSlot slot);
   TAddressSlot SlotOf(QObject* o) const;
   void Refresh();
   void Take(TAddressSlot slot);
@@ -55,4 +62,5 @@ private:
   std::array<QStringListModel*, kAddressSlots> lists_{};
   std::array<std::vector<TKladrObject>, kAddressSlots> offered_;
   bool refreshing_ = false;
+  bool ownTyping_ = true;  // the Latin-letter rule is this editor's
 };

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "address/kladr_readers.h"
 #include "platform/error.h"
 #include "ui/predpr_form.h"
 #include "ui/form_ved_due.h"
@@ -86,7 +87,10 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
     main_->activateWindow();
   });
   // The person card fills the window's tabs; the window owns it.
-  new TPersonCardView(*main_);
+  auto* card = new TPersonCardView(*main_);
+  // The address classifier, when in use; a failure may switch it off.
+  kladr_ = std::make_unique<TKladrReaders>();
+  if (kladr_->Open(box_->Cfg(), *io_)) card->SetKladr(kladr_.get());
   RegisterPrintCommands(*main_, *box_);
   RegisterStatementCommands(*main_, *box_);
   RegisterImportCommands(*main_, *box_);
@@ -115,6 +119,10 @@ void TKvarisProgram::Finish() {
   io_->SetProgressView(nullptr);
   io_->SetParentWindow(nullptr);
   main_.reset();
+  if (kladr_) {
+    kladr_->Close();
+    kladr_.reset();
+  }
   if (box_) {
     box_->Finish();
     box_.reset();

@@ -8,6 +8,7 @@
 #include "storage/data_box.h"
 
 class TFmSplash;
+class TKladrReaders;
 class TMainForm;
 class TQtUserIo;
 class TSingleInstance;
@@ -44,6 +45,7 @@ private:
   std::unique_ptr<TQtUserIo> io_;
   std::unique_ptr<TSingleInstance> instance_;
   std::unique_ptr<TDataBox> box_;
+  std::unique_ptr<TKladrReaders> kladr_;  // opened after the database, closed before it
   std::unique_ptr<TMainForm> main_;
   QList<int> steps_;
 };

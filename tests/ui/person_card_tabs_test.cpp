@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <tuple>
@@ -15,6 +16,8 @@
 #include "codes/clock.h"
 #include "storage/data_box.h"
 #include "support/temp_database.h"
+#include "address/kladr_readers.h"
+#include "support/kladr_fixture.h"
 #include "ui/code_lookup.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
@@ -174,6 +177,36 @@ TEST_F(PersonCardTabs, ClassifierFieldsAreChosenFromTheirLists) {
   EXPECT_EQ(Stored(0, "NDOC"), QStringLiteral("ВИД НА ЖИТЕЛЬСТВО"));
   EXPECT_EQ(Stored(0, "F_COUNTRY"), "643");
   EXPECT_EQ(W<QLineEdit>("LE1_F_Country")->text(), QStringLiteral("РОССИЯ")) << "shown by its name again";
+}
+
+TEST_F(PersonCardTabs, AddressFieldsUseTheClassifier) {
+  QTemporaryDir kladr;
+  WriteKladrFixture(kladr.path());
+  TKladrReaders readers;
+  ASSERT_TRUE(readers.First().Open(kladr.path()));
+  ASSERT_TRUE(readers.Second().Open(kladr.path()));
+  view_->SetKladr(&readers);
+  GoToPerson(0);
+  // A city alone, typed into the residence address: the classifier fills
+  // the region, district and index above it, and the card is being edited.
+  auto* city = W<QLineEdit>("LE1_F_City");
+  QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(city, &in);
+  city->setText(QStringLiteral("Городок"));
+  emit city->textEdited(city->text());
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(city, &out);
+  EXPECT_EQ(W<QLineEdit>("LE1_F_Region")->text(), QStringLiteral("ТВЕРСКАЯ"));
+  EXPECT_EQ(W<QLineEdit>("LE1_F_Distr")->text(), QStringLiteral("КАЛИНИНСКИЙ"));
+  EXPECT_EQ(W<QLineEdit>("ME1_F_Index")->text(), "171100");
+  EXPECT_EQ(W<QLineEdit>("LE1_Region")->text(), "") << "the registration address is a block of its own";
+  EXPECT_EQ(form_->RecordState(), 1);
+  W<QAction>("SB_Post")->trigger();
+  EXPECT_TRUE(db_.Io().Texts("error").isEmpty()) << db_.Io().Texts("error").join("|").toStdString();
+  EXPECT_EQ(Stored(0, "F_REGION"), QStringLiteral("ТВЕРСКАЯ"));
+  EXPECT_EQ(Stored(0, "F_CITY"), QStringLiteral("ГОРОДОК"));
+  EXPECT_EQ(Stored(0, "F_INDEX"), "171100");
+  view_->SetKladr(nullptr);
 }
 
 TEST_F(PersonCardTabs, UnloadTabListsThePacksOfThePersonsDocument) {

@@ -26,6 +26,8 @@
 #include "person/person_bindings.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "address/kladr_readers.h"
+#include "ui/address_editor.h"
 #include "ui/code_lookup.h"
 #include "ui/main_form.h"
 #include "ui/stage_calc_panel.h"
@@ -102,6 +104,7 @@ TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form),
   Person::AddCardParts(card_, parts_);
   BuildStagePages();
   BuildLookups();
+  BuildAddressEditors();
 
   form_.SetCommand(QStringLiteral("MM_Insert"), [this] { Insert(); });
   form_.SetCommand(QStringLiteral("MM_Edit"), [this] { Edit(); });
@@ -155,6 +158,52 @@ void TPersonCardView::BuildLookups() {
   // Categories are those valid in the reporting year.
   connect(&form_, &TMainForm::YearChanged, this, &TPersonCardView::FillLookups);
   connect(&form_, &TMainForm::ModeChanged, this, &TPersonCardView::FillLookups);
+}
+
+void TPersonCardView::BuildAddressEditors() {
+  // The address blocks: group character of the tab and "F_" for residence.
+  const char* const blocks[] = {"1_", "1_F_", "0_", "0_F_", "5_", "5_F_", "2_F_", "7_"};
+  const std::pair<const char*, const char*> parts[kAddressSlots] = {
+      {"LE", "Region"}, {"LE", "RegExt"}, {"LE", "Distr"},  {"LE", "DistrExt"}, {"LE", "City"},
+      {"LE", "CityExt"}, {"LE", "Settle"}, {"LE", "SetExt"}, {"LE", "Street"},   {"LE", "StrExt"},
+      {"ME", "Index"},  {"ED", "House"},  {"ED", "Ext"},    {"ED", "Flat"}};
+  for (const char* block : blocks) {
+    std::array<QLineEdit*, kAddressSlots> edits{};
+    bool all = true;
+    for (int i = 0; i < kAddressSlots && all; ++i) {
+      edits[size_t(i)] = qobject_cast<QLineEdit*>(
+          Control(QString::fromLatin1(parts[i].first) + QString::fromLatin1(block) + QString::fromLatin1(parts[i].second)));
+      all = edits[size_t(i)] != nullptr;
+    }
+    if (!all) continue;
+    auto* editor = new TAddressEditor(edits, edits[0]->parentWidget());
+    // A text the classifier filled in is the user's change.
+    connect(editor, &TAddressEditor::Changed, this, [this] { OnChanged(); });
+    addresses_.push_back({QString::fromLatin1(block), editor});
+  }
+  connect(this, &TPersonCardView::Shown, this, &TPersonCardView::TakeAddresses);
+}
+
+void TPersonCardView::TakeAddresses() {
+  const bool was = showing_;
+  showing_ = true;
+  for (auto& [block, editor] : addresses_) {
+    editor->TakeControls();
+    editor->Activate();
+  }
+  showing_ = was;
+}
+
+void TPersonCardView::SetKladr(TKladrReaders* readers) {
+  for (auto& [block, editor] : addresses_) {
+    if (!readers || !readers->IsOpen()) {
+      editor->SetReader(nullptr);
+      continue;
+    }
+    editor->SetSwitches(TKladrReaders::SwitchesOf(form_.Box().Cfg()));
+    editor->SetReader(block == QLatin1String("1_F_") ? &readers->Second() : &readers->First());
+  }
+  TakeAddresses();
 }
 
 void TPersonCardView::FillLookups() {

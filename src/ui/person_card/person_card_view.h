@@ -14,6 +14,8 @@
 
 #include "person/person_card.h"
 
+class TAddressEditor;
+class TKladrReaders;
 class TMainForm;
 class QWidget;
 
@@ -37,6 +39,11 @@ public:
   void Reload();
   // Leaving a modified record; false keeps it.
   bool ConfirmLeave();
+  // The address classifier for the address blocks of the tabs (nullptr:
+  // plain fields). The residence address of the questionnaire takes the
+  // second reader, every other block the first.
+  void SetKladr(TKladrReaders* readers);
+
   // The mass correction of individual data and the update from ADV-2/ADV-3,
   // each in its window.
   void MassCorrection();
@@ -68,6 +75,8 @@ private:
   void BuildAddressButtons();
   void BuildUnloadPage();
   void BuildLookups();
+  void BuildAddressEditors();
+  void TakeAddresses();
   void FillLookups();
   void ShowUnloadRows();
   // Runs a command of the card's texts (copy, clear) with the typed texts
@@ -84,5 +93,6 @@ private:
   Person::TPersonCard card_;
   std::vector<std::unique_ptr<Person::TCardPart>> parts_;
   std::map<QString, QPointer<QWidget>> controls_;  // upper-case name -> control
+  std::vector<std::pair<QString, TAddressEditor*>> addresses_;  // block ("1_F_") and its editor
   bool showing_ = false;  // the texts are being shown: changes are not the user's
 };
