@@ -26,7 +26,8 @@ public:
   // "DebtStart", "Payments", "DebtEnd": YEAR, INSPART, ACCPART, ADDTARIF.
   std::vector<TFormRow> FormRows(const QString& dataSet) override;
   QString FormFileName(int index) const override;
-  // The statement pack has no list of insured persons.
+  // The statement pack has no inventory and no list of insured persons.
+  bool HasInventory() const override { return false; }
   void AddListEntry() override {}
 
   // The ВУПЛ record and its lines for the current statement row, as

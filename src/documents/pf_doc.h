@@ -175,6 +175,9 @@ public:
   // compared without regard to case. False for an unknown name.
   virtual bool FormValue(const QString& name, QVariant& value);
   virtual bool InventoryValue(const QString& name, QVariant& value);
+  // Whether the kind's packs print the inventory (and the list) at their
+  // end; the statement of payments and the DSV-3 register do not.
+  virtual bool HasInventory() const { return true; }
   bool ListValue(const QString& name, QVariant& value) const;
   // The rows of a data set of the printed form ("Stage", "Persons"), of
   // the list ("List"); empty for an unknown name.
