@@ -55,6 +55,8 @@ public:
   void AfterForm() override;
   // The whole register is one printed form.
   bool FormContinues() const override;
+  // The register's pack prints no inventory and no list.
+  bool HasInventory() const override { return false; }
   std::vector<TFormRow> FormRows(const QString& dataSet) override;
   QString FormFileName(int index) const override { return index == 1 ? QStringLiteral("DSV3.frf") : QString(); }
 

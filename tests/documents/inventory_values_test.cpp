@@ -6,8 +6,10 @@
 #include "doc_fixture.h"
 #include "documents/adv11.h"
 #include "documents/adv_docs.h"
+#include "documents/dsv_docs.h"
 #include "documents/doc_forms.h"
 #include "documents/szv4.h"
+#include "documents/szvk.h"
 
 namespace {
 
@@ -122,6 +124,20 @@ TEST(InventoryValues, EveryKindGivesItsOwnCountsAndSums) {
          return std::unique_ptr<TPFDoc>(std::make_unique<TADV3>(f.Box(), false));
        },
        {{"ADV_3_Amount", "1"}}},
+      {"DSV-1: applications only",
+       [&](TDocFixture& f) {
+         persons(f, 2);
+         f.AddPerson({{"FAM", U("СИДОРОВ")}, {"PFNUM", "11223344595"}, {"DECLADDPAY", true},
+                      {"DATEDECLAP", QDate(2004, 3, 10)}});
+         return std::unique_ptr<TPFDoc>(std::make_unique<TDSV1>(f.Box(), false));
+       },
+       {{"Other_DocAmount", "1"}, {"OtherDocName", U("Заявление об уплате дополнительных взносов (ДСВ-1)")}}},
+      {"SZV-K",
+       [&](TDocFixture& f) {
+         persons(f, 2);
+         return std::unique_ptr<TPFDoc>(std::make_unique<TSZVK>(f.Box(), false));
+       },
+       {{"SZVK_DocAmount", "2"}}},
       // 3 x 1000.25 = 3000.75 -> 3001; 3 x 100.50 = 301.50 -> 302 (halves to even).
       {"SZV-4, sums in roubles",
        [&](TDocFixture& f) {
@@ -179,8 +195,9 @@ TEST(InventoryValues, PrintedInventoryShowsTheSums) {
   EXPECT_TRUE(text.contains(U("\"15\" января 2005")));
 }
 
-TEST(InventoryValues, StatementPackPrintsNoInventory) {
+TEST(InventoryValues, StatementAndRegisterPacksPrintNoInventory) {
   TDocFixture f;
+  EXPECT_FALSE(TDSV3(f.Box()).HasInventory());
   TADV11 doc(f.Box(), false);
   EXPECT_FALSE(doc.HasInventory());
   QVariant v;
