@@ -347,6 +347,8 @@ TEST(StatementCopyWorker, AddsStatements) {
   o.programVersion = QStringLiteral("2.5.8.410");
   box.Create(o);
   ASSERT_TRUE(WaitForFile(QString::fromLocal8Bit(qgetenv("KVARIS_STMT_GO"))));
+  // Each copy recalculates its own year first: both append new rows at once.
+  ASSERT_TRUE(StatementStore::Recalculate(box, kYear + copy, false).done);
   for (int i = 0; i < kPerCopy; ++i) {
     TStatement s;
     s.year = kYear;
@@ -359,6 +361,14 @@ TEST(StatementCopyWorker, AddsStatements) {
 
 TEST(StatementCopies, TwoCopiesNeverWriteTheSameKey) {
   TTempDatabase db;
+  const QList<qint64> persons = db.AddPersons(2);
+  for (int year : {kYear + 1, kYear + 2})
+    for (int i = 0; i < 2; ++i) {
+      TPersDue d = PersDueRules::NewRecord(persons[i], year, 5);
+      d.catCode = i == 0 ? QStringLiteral("НР") : QStringLiteral("СХ");
+      d.insurPart = 100 * (i + 1);
+      PersDueStore::Save(db.Box(), d);
+    }
   db.Close();
   QTemporaryDir signal;
   QProcess copies[2];
@@ -388,6 +398,12 @@ TEST(StatementCopies, TwoCopiesNeverWriteTheSameKey) {
     EXPECT_EQ(QString::number(s.paid[0].ins), s.catCode);
   }
   EXPECT_EQ(keys.size(), size_t(2 * kPerCopy));
+  for (int year : {kYear + 1, kYear + 2}) {
+    const auto recalculated = StatementStore::List(db.Box(), year);
+    ASSERT_EQ(recalculated.size(), 2u) << year;
+    for (const TStatement& s : recalculated) keys.insert(s.uniqNum);
+  }
+  EXPECT_EQ(keys.size(), size_t(2 * kPerCopy + 4)) << "a recalculation took a key another copy had";
 }
 
 }  // namespace
