@@ -236,6 +236,32 @@ TEST_F(StatementStoreTest, NothingToRecalculateChangesNothing) {
   }
 }
 
+// "по отфильтрованным": only the persons of the saved person filter.
+TEST_F(StatementStoreTest, FilteredRecalculationTakesOnlyTheFilteredPersons) {
+  AddPersons({{"НР", 0, 100, 0, 0}, {"НР", 0, 20000, 0, 0}, {"СХ", 0, 5, 0, 0}});
+  {
+    // A saved filter holding the second and the third person.
+    Dbf::TDbfTable pers;
+    pers.Open(db.OrgFolder() + "PersInf.dbf");
+    pers.CreateIndex(db.OrgFolder() + "Filter.nsx",
+                     {Dbf::MakeTag("Filter", "FAM", false, "UNIQNUM >= 2")});
+    pers.Close();
+    QFile dat(db.OrgFolder() + "Filter.dat");
+    ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+  }
+  db.Reopen();
+  db.Box().SetReportYear(kYear);
+  ASSERT_TRUE(db.Box().FilterOn());
+  const auto r = StatementStore::Recalculate(db.Box(), kYear, true);
+  ASSERT_TRUE(r.done);
+  ASSERT_EQ(r.groups.size(), 2u);
+  EXPECT_EQ(r.groups[0].ins + r.groups[1].ins, 20005);
+  EXPECT_EQ(r.groups[0].persons + r.groups[1].persons, 2);
+  const auto all = StatementStore::Recalculate(db.Box(), kYear, false);
+  ASSERT_TRUE(all.done);
+  EXPECT_EQ(all.groups[0].ins + all.groups[1].ins, 20105);
+}
+
 // 10 000 contributions of 0.10, 0.20 ... that binary floating point cannot
 // add exactly; the statement holds the exact sum.
 TEST_F(StatementStoreTest, TenThousandContributionsAddUpToTheKopeck) {
