@@ -9,6 +9,7 @@
 #include "storage/auto_correct.h"
 #include "storage/db_maintenance.h"
 #include "storage/folder_rules.h"
+#include "workspace/auto_correct_run.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ int Fix(TCliContext& ctx) {
   const TRecoverOptions options = FixOptions(ctx);
   ctx.Positionals(0, 0);
   db.Open(ctx);
-  TAutoCorrect fix(db.box);
+  TAutoCorrect fix(db.box, Workspace::RecoverHooks(db.box));
   const bool ok = fix.Run(options);
   const QStringList lines = fix.Report().Lines();
   if (!ctx.json) {
@@ -111,7 +112,13 @@ int Fix(TCliContext& ctx) {
   for (const auto& m : db.box.Marks().Items()) marked.append(m.uniqNum);
   return Result(ctx, db.box, ok,
                 QJsonObject{{"tables", tables},
+                            {"preRegistrationCorrected", fix.Report().preRegistrationCorrected},
+                            {"addressesCorrected", fix.Report().addressesCorrected},
+                            {"packsAdded", fix.Report().packsAdded},
+                            {"packsMerged", fix.Report().packsMerged},
+                            {"packsRecreated", fix.Report().packsRecreated},
                             {"documentsCorrected", fix.Report().documentsCorrected},
+                            {"completenessChanged", fix.Report().completenessChanged},
                             {"contributionsCorrected", fix.Report().contributionsCorrected},
                             {"marked", marked},
                             {"notDone", QJsonArray::fromStringList(fix.Report().notDone)}});

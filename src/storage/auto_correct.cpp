@@ -1,5 +1,6 @@
 #include "storage/auto_correct.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
 
@@ -9,8 +10,10 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
+#include "storage/address_fix.h"
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
+#include "storage/pack_register_rebuild.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
@@ -59,8 +62,16 @@ QStringList TRecoverReport::Lines() const {
   for (const TTable& t : tables)
     if (t.deleted || t.newKeys || t.changed)
       out << QStringLiteral("%1: удалено %2, новых ключей %3, исправлено %4").arg(t.file).arg(t.deleted).arg(t.newKeys).arg(t.changed);
+  if (preRegistrationCorrected)
+    out << QStringLiteral("Стаж СЗВ-К исправлен у работников: %1").arg(preRegistrationCorrected);
+  if (addressesCorrected) out << QStringLiteral("Адресов исправлено: %1").arg(addressesCorrected);
+  if (packsRecreated) out << QStringLiteral("Таблица пачек Packs.DBF создана заново");
+  if (packsAdded) out << QStringLiteral("Пачек восстановлено по выгруженным документам: %1").arg(packsAdded);
+  if (packsMerged) out << QStringLiteral("Повторяющихся записей о пачках удалено: %1").arg(packsMerged);
   if (documentsCorrected) out << QStringLiteral("Документов исправлено: %1").arg(documentsCorrected);
   if (contributionsCorrected) out << QStringLiteral("Сведений о взносах исправлено: %1").arg(contributionsCorrected);
+  if (completenessChanged) out << QStringLiteral("Отметок полноты данных изменено: %1").arg(completenessChanged);
+  if (completenessFailed) out << QStringLiteral("Отметки полноты не пересчитаны: %1").arg(completenessFailed);
   out << QStringLiteral("Подсвечено работников: %1").arg(personsMarked);
   for (const QString& n : notDone) out << QStringLiteral("Не выполнено: ") + n;
   return out;
@@ -319,6 +330,143 @@ bool TAutoCorrect::Structure() {
   return true;
 }
 
+
+// Every person's key in "FIO" order, read before anything moves.
+QList<qint64> TAutoCorrect::PersonsByName() {
+  QList<qint64> out;
+  auto p = box_.OpenSecondView(QStringLiteral("Dbf_PersInfo"));
+  if (!p) return out;
+  if (p->HasTag(QStringLiteral("FIO"))) p->SetTag(QStringLiteral("FIO"));
+  for (p->First(); !p->Eof(); p->Next()) out << p->GetInt("UNIQNUM");
+  return out;
+}
+
+void TAutoCorrect::PreRegistration() {
+  TUserIo& io = box_.Io();
+  const bool regroup = options_.regroupSZVK, correct = options_.checkSZVK;
+  io.Status(regroup && correct ? QStringLiteral("Перегруппировка и корректировка стажа СЗВ-К")
+            : regroup          ? QStringLiteral("Перегруппировка стажа СЗВ-К")
+                               : QStringLiteral("Корректировка стажа СЗВ-К"));
+  const QList<qint64> persons = PersonsByName();
+  for (int i = 0; i < persons.size(); ++i) {
+    io.Progress(int(qint64(i + 1) * 100 / persons.size()));
+    if (persons[i] <= 0) continue;
+    if (hooks_.preRegistration(persons[i], regroup, correct)) {
+      ++report_.preRegistrationCorrected;
+      Highlight(persons[i]);
+    }
+  }
+}
+
+void TAutoCorrect::Addresses() {
+  TUserIo& io = box_.Io();
+  io.Status(QStringLiteral("Конвертация адреса"));
+  const AddressFix::TSplit split = [this](const QString& text) { return box_.SplitAddressPart(text); };
+  // The questionnaire, then the exchange and duplicate applications.
+  for (const char* file : {"PersInf.dbf", "Change.DBF", "Dupl.DBF"}) {
+    const QString path = PathOf(QString::fromLatin1(file));
+    if (path.isEmpty()) continue;
+    const bool person = QString::fromLatin1(file) == QLatin1String("PersInf.dbf");
+    TDbfTable t;
+    t.Open(path, TOpenMode::Shared);
+    const quint32 total = t.RecordCount();
+    for (t.First(); !t.Eof(); t.Next()) {
+      io.Progress(int(qint64(t.RecNo()) * 100 / qMax<quint32>(total, 1)));
+      t.Edit();
+      const bool a = AddressFix::NormalizeRow(t, QString(), split);
+      const bool b = AddressFix::NormalizeRow(t, QStringLiteral("F_"), split);
+      if (!a && !b) {
+        t.Cancel();
+        continue;
+      }
+      t.Post();
+      ++report_.addressesCorrected;
+      Highlight(t.GetInt(person ? "UNIQNUM" : "UNIQLEV1"));
+    }
+  }
+}
+
+namespace {
+
+// Closes a table object and opens it again shared as it was.
+void Reopen(TDbTable& t, const QString& path, bool rebuild) {
+  const QString tag = t.Tag();
+  const bool filtered = t.Filtered();
+  if (t.IsOpen()) t.Close();
+  if (rebuild) {
+    try {
+      t.Open(path, TOpenMode::Exclusive);
+      bool complete = t.HasProductionIndex();
+      for (const Dbf::TTagDef& d : t.Def().tags) complete = complete && t.HasTag(d.name);
+      if (complete) t.Reindex();
+      else t.CreateTags(t.Def().tags);
+    } catch (const TKvError&) {
+      // Held by someone else: the indexes were kept up by the writes.
+    }
+    if (t.IsOpen()) t.Close();
+  }
+  t.Open(path, TOpenMode::Shared);
+  if (!tag.isEmpty() && t.HasTag(tag)) t.SetTag(tag);
+  t.SetFiltered(filtered);
+  t.First();
+}
+
+}  // namespace
+
+void TAutoCorrect::CheckPacks() {
+  TUserIo& io = box_.Io();
+  io.Status(QStringLiteral("Проверка информации о выгрузке"));
+  TDbTable* packs = box_.Table("Dbf_Packs");
+  TDbTable* docs = box_.Table("Dbf_ExpPack");
+  const QString folder = box_.OrgFolder();
+  QString path = PathOf("Packs.DBF");
+  const TTableDef& def = TSchema::Get(QStringLiteral("Dbf_Packs"));
+  // Without its memo file the pack table cannot hold its files: it is made
+  // anew and filled from the documents.
+  if (path.isEmpty() || TFolderRules::FindFile(folder, def.BaseName() + ".dbt").isEmpty()) {
+    if (packs && packs->IsOpen()) packs->Close();
+    if (!path.isEmpty()) QFile::remove(path);
+    const QString nsx = TFolderRules::FindFile(folder, def.BaseName() + ".nsx");
+    if (!nsx.isEmpty()) QFile::remove(nsx);
+    path = TFolderRules::FilePath(folder, def.fileName);
+    TDbfTable::Create(path, def.fields);
+    {
+      TDbfTable t;
+      t.Open(path, TOpenMode::Exclusive);
+      t.CreateTags(def.tags);
+    }
+    if (packs) Reopen(*packs, path, false);
+    report_.packsRecreated = true;
+  }
+  const ::PackRegister::TRebuildResult r = ::PackRegister::Rebuild(folder);
+  report_.packsAdded = r.added;
+  report_.packsMerged = r.merged;
+  io.Progress(50);
+  if (docs) Reopen(*docs, docs->IsOpen() ? docs->FilePath() : PathOf("ExpPack.dbf"), true);
+  if (packs) Reopen(*packs, path, true);
+  io.Progress(100);
+}
+
+void TAutoCorrect::Completeness() {
+  TUserIo& io = box_.Io();
+  io.Status(QStringLiteral("Проверка полноты данных"));
+  TDbTable& pers = box_.Get(QStringLiteral("Dbf_PersInfo"));
+  // Every person, whatever the list's saved filter.
+  const quint32 total = pers.RecordCount();
+  for (quint32 rec = 1; rec <= total; ++rec) {
+    if (!pers.GoTo(rec) || pers.IsDeleted()) continue;
+    io.Progress(int(qint64(rec) * 100 / total));
+    try {
+      if (hooks_.completeness()) {
+        ++report_.completenessChanged;
+        Highlight(pers.GetInt("UNIQNUM"));
+      }
+    } catch (const TKvError& e) {
+      if (report_.completenessFailed++ == 0) io.Warning(e.Text());
+    }
+  }
+}
+
 void TAutoCorrect::DocumentNumbers() {
   const int passport = box_.DocumentNumber(QStringLiteral("ПАСПОРТ РОССИИ"));
   const int other = box_.DocumentNumber(QStringLiteral("ПРОЧЕЕ"));
@@ -410,30 +558,46 @@ bool TAutoCorrect::Run(const TRecoverOptions& options) {
   keyFailed_ = false;
   TUserIo& io = box_.Io();
   const int mode = box_.WorkMode(), year = box_.ReportYear();
+  TDbTable* persons = box_.Table("Dbf_PersInfo");
+  const bool hadPerson = persons && persons->IsOpen() && persons->RecNo() != 0;
+  const Dbf::TPosition position = hadPerson ? persons->SavePosition() : Dbf::TPosition();
   if (options_.highlightChanged) {
     box_.Marks().Clear();
     box_.Marks().SetSortKey(TSelRec::kByUniqNum);
   }
+  const bool preRegistration = (options_.regroupSZVK || options_.checkSZVK) && hooks_.preRegistration;
+  const bool completeness = options_.checkFull && hooks_.completeness;
   bool ok = true;
   try {
     if (options_.checkDBStruct) ok = Structure();
+    if (ok && preRegistration) PreRegistration();
+    if (ok && options_.convAddr) Addresses();
+    if (ok && options_.checkPacks) CheckPacks();
     if (ok && options_.checkDocNum) DocumentNumbers();
     if (ok) Contributions();
+    if (ok && completeness) Completeness();
   } catch (const TKvError& e) {
     io.Error(e.Text());
     ok = false;
   }
   for (const TRecoverOption& o : RecoverOptionList()) {
-    const bool done = o.flag == &TRecoverOptions::highlightChanged || o.flag == &TRecoverOptions::checkDBStruct ||
-                      o.flag == &TRecoverOptions::checkDocNum;
-    if (options_.*(o.flag) && !done) report_.notDone << QString::fromUtf8(o.caption);
+    const bool missing = ((o.flag == &TRecoverOptions::regroupSZVK || o.flag == &TRecoverOptions::checkSZVK) &&
+                          !hooks_.preRegistration) ||
+                         (o.flag == &TRecoverOptions::checkFull && !hooks_.completeness);
+    if (options_.*(o.flag) && missing) report_.notDone << QString::fromUtf8(o.caption);
   }
   report_.personsMarked = int(box_.Marks().Items().size());
-  // The module's cursors catch up with what was written behind them.
+  // The module's cursors catch up with what was written behind them; the
+  // person table goes back where it was.
   box_.SetWorkMode(mode);
   box_.SetReportYear(year);
-  if (TDbTable* p = box_.Table("Dbf_PersInfo"); p && p->IsOpen()) p->First();
+  if (persons && persons->IsOpen()) {
+    persons->First();
+    if (hadPerson) persons->RestorePosition(position);
+  }
+  box_.ScopeChildren();
   io.Progress(0);
+  io.Status(QStringLiteral("Просмотр записей"));
   if (!ok) return false;
   io.Info(QStringLiteral("Автокорректировка БД успешно завершена !"));
   return true;

@@ -43,16 +43,35 @@ struct TRecoverReport {
     int changed = 0;      // records written back otherwise (year, cleaned fields)
   };
   std::vector<TTable> tables;
+  int preRegistrationCorrected = 0;  // persons whose work before registration changed
+  int addressesCorrected = 0;   // rows of PersInf.dbf, Change.DBF, Dupl.DBF
+  int packsAdded = 0;           // pack rows made from their documents
+  int packsMerged = 0;          // repeated pack rows removed
+  bool packsRecreated = false;  // Packs.DBF made anew (its memo file was gone)
   int documentsCorrected = 0;   // persons whose identity document was normalised
   int contributionsCorrected = 0;
+  int completenessChanged = 0;  // persons whose completeness marks changed
+  int completenessFailed = 0;   // persons whose marks could not be recomputed
   int personsMarked = 0;        // in the highlight marks at the end
   QStringList notDone;          // options asked for that this run could not do
   QStringList Lines() const;    // a readable summary
 };
 
+// The steps that need layers above the storage (the work-period store, the
+// check rules). Their owner plugs them in; a step left empty is reported
+// as not done when its option is on.
+struct TRecoverHooks {
+  // The pre-registration periods of one person: regrouped by employer
+  // and/or corrected. True when anything changed (and was saved).
+  std::function<bool(qint64 person, bool regroup, bool correct)> preRegistration;
+  // The completeness marks of the current Dbf_PersInfo row recomputed.
+  // True when they changed.
+  std::function<bool()> completeness;
+};
+
 class TAutoCorrect {
 public:
-  explicit TAutoCorrect(TDataBox& box) : box_(box) {}
+  explicit TAutoCorrect(TDataBox& box, TRecoverHooks hooks = {}) : box_(box), hooks_(std::move(hooks)) {}
 
   // Runs the chosen steps. False when a key could not be had (after the
   // message); what was written until then stays.
@@ -77,11 +96,17 @@ private:
   bool NewKey(int kind, qint64& key);
   void Correct(const QString& file, TCopy& copy, bool clean);
   void Highlight(qint64 person);
+  void PreRegistration();
+  void Addresses();
+  void CheckPacks();
   void DocumentNumbers();
   void Contributions();
+  void Completeness();
+  QList<qint64> PersonsByName();
   QString PathOf(const QString& file) const;
 
   TDataBox& box_;
+  TRecoverHooks hooks_;
   TRecoverOptions options_;
   TRecoverReport report_;
   bool keyFailed_ = false;

@@ -11,6 +11,7 @@
 #include "ui/form_ved_due.h"
 #include "ui/import/import_forms.h"
 #include "ui/print_commands.h"
+#include "ui/database_commands.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
 #include "ui/qt_user_io.h"
@@ -94,6 +95,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   RegisterPrintCommands(*main_, *box_);
   RegisterStatementCommands(*main_, *box_);
   RegisterImportCommands(*main_, *box_);
+  RegisterDatabaseCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

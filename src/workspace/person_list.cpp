@@ -29,6 +29,11 @@ struct TSortEntry {
 TPersonList::TPersonList(TDataBox& box) : box_(box) {}
 TPersonList::~TPersonList() = default;
 
+void TPersonList::CloseViews() {
+  persons_.reset();
+  cache_.clear();
+}
+
 void TPersonList::OpenViews() {
   persons_ = box_.OpenSecondView(QStringLiteral("Dbf_PersInfo"));
   if (!persons_ || !box_.FilterOn()) return;

@@ -47,6 +47,9 @@ public:
   void Rebuild();
   // Forgets the kept rows (after a row was written) without reordering.
   void DropCache();
+  // Lets go of the person table: reindexing and packing need every handle
+  // on it gone. Rows read empty until the next Rebuild.
+  void CloseViews();
 
   int Count() const { return int(recNos_.size()); }
   quint32 RecNo(int row) const { return recNos_[row]; }
