@@ -4,33 +4,25 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <map>
 #include <memory>
 
+#include "bench_database.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/db_maintenance.h"
 #include "storage/schema.h"
+#include "workspace/auto_correct_run.h"
 
 namespace {
 
 struct TBenchDb {
-  QTemporaryDir dir;
+  TBenchBase base;
   TSilentUserIo io;
 
-  TDataBoxOptions Options() const {
-    TDataBoxOptions o;
-    o.programFolder = dir.path();
-    o.programVersion = "1.0";
-    o.firstOrganisation = [](TDataBox&, TDbTable& org) {
-      org.SetString("VIEWNAME", "Bench");
-      return true;
-    };
-    return o;
-  }
-  QString Org() const { return dir.path() + "/Base/Org1/"; }
+  TDataBoxOptions Options() const { return base.Options(); }
+  QString Org() const { return base.dir.path() + "/Base/Org1/"; }
 
   explicit TBenchDb(int n) {
     TDataBox box(io);
@@ -104,6 +96,33 @@ void BM_ReindexDatabase(benchmark::State& state) {
   box.Finish();
 }
 BENCHMARK(BM_ReindexDatabase)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The key and link repair alone: ten tables scanned, analysed and walked
+// again, on a healthy base.
+void BM_AutoCorrectStructure(benchmark::State& state) {
+  TBenchDb& db = Db();
+  TDataBox box(db.io);
+  box.Create(db.Options());
+  TRecoverOptions o;
+  for (const TRecoverOption& r : RecoverOptionList()) o.*(r.flag) = false;
+  o.checkDBStruct = true;
+  for (auto _ : state) benchmark::DoNotOptimize(Workspace::RunAutoCorrect(box, o));
+  box.Finish();
+}
+BENCHMARK(BM_AutoCorrectStructure)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Every option, as the window runs it by default. The first run (not
+// measured) repairs what there is; the measured ones find the base sound,
+// which is what an accountant's run mostly meets.
+void BM_AutoCorrectAll(benchmark::State& state) {
+  TBenchDb& db = Db();
+  TDataBox box(db.io);
+  box.Create(db.Options());
+  Workspace::RunAutoCorrect(box, TRecoverOptions());
+  for (auto _ : state) benchmark::DoNotOptimize(Workspace::RunAutoCorrect(box, TRecoverOptions()));
+  box.Finish();
+}
+BENCHMARK(BM_AutoCorrectAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

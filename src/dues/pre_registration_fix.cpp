@@ -52,7 +52,8 @@ DateStr::TPackedDate TPreRegistrationFix::FixYear(DateStr::TPackedDate date) {
 }
 
 QString TPreRegistrationFix::GroupKey(const QString& organ, const QString& actCode) {
-  return Text::Lower(Codes::NormalizeName(organ)) + '\x1f' + Text::Lower(actCode.trimmed());
+  // The normalisation halves runs of blanks; a group takes any run as one.
+  return Text::Lower(Codes::NormalizeName(organ).simplified()) + '\x1f' + Text::Lower(actCode.simplified());
 }
 
 bool TPreRegistrationFix::Person(qint64 person, bool regroup, bool correct) {

@@ -79,20 +79,29 @@ QStringList TRecoverReport::Lines() const {
 
 QString TAutoCorrect::PathOf(const QString& file) const { return TFolderRules::FindFile(box_.OrgFolder(), file); }
 
+TAutoCorrect::TAutoCorrect(TDataBox& box, TRecoverHooks hooks) : box_(box), hooks_(std::move(hooks)) {}
+TAutoCorrect::~TAutoCorrect() = default;
+
 void TAutoCorrect::Highlight(qint64 person) {
   if (!options_.highlightChanged || person <= 0 || person > 0x7FFFFFFF) return;
   TSelRec& marks = box_.Marks();
   if (marks.Contains(qint32(person))) return;
   TSelRec::TItem item;
   item.uniqNum = qint32(person);
-  TDbfTable p;
+  // One cursor on the key's tag for the whole run: a walk per mark would
+  // make marking every person quadratic.
   try {
-    p.Open(PathOf("PersInf.dbf"), TOpenMode::Shared, true);
-    if (p.Locate("UNIQNUM", person)) {
-      item.fam = p.GetString("FAM");
-      item.name1 = p.GetString("NAME1");
-      item.name2 = p.GetString("NAME2");
-      item.pfNum = p.GetString("PFNUM");
+    if (!names_) {
+      names_ = std::make_unique<TDbfTable>();
+      names_->Open(PathOf("PersInf.dbf"), TOpenMode::Shared, true);
+      if (names_->HasTag(QStringLiteral("UniqNum"))) names_->SetTag(QStringLiteral("UniqNum"));
+    }
+    const bool found = names_->Tag().isEmpty() ? names_->Locate("UNIQNUM", person) : names_->Seek(person);
+    if (found) {
+      item.fam = names_->GetString("FAM");
+      item.name1 = names_->GetString("NAME1");
+      item.name2 = names_->GetString("NAME2");
+      item.pfNum = names_->GetString("PFNUM");
     }
   } catch (const TKvError&) {
   }
@@ -347,10 +356,17 @@ void TAutoCorrect::PreRegistration() {
   io.Status(regroup && correct ? QStringLiteral("Перегруппировка и корректировка стажа СЗВ-К")
             : regroup          ? QStringLiteral("Перегруппировка стажа СЗВ-К")
                                : QStringLiteral("Корректировка стажа СЗВ-К"));
+  // Only persons with employers before registration have anything to do.
+  QSet<qint64> withWork;
+  if (const QString path = PathOf("ConvOrg.dbf"); !path.isEmpty()) {
+    TDbfTable org;
+    org.Open(path, TOpenMode::Shared, true);
+    for (org.First(); !org.Eof(); org.Next()) withWork.insert(org.GetInt("UNIQLEV1"));
+  }
   const QList<qint64> persons = PersonsByName();
   for (int i = 0; i < persons.size(); ++i) {
     io.Progress(int(qint64(i + 1) * 100 / persons.size()));
-    if (persons[i] <= 0) continue;
+    if (persons[i] <= 0 || !withWork.contains(persons[i])) continue;
     if (hooks_.preRegistration(persons[i], regroup, correct)) {
       ++report_.preRegistrationCorrected;
       Highlight(persons[i]);
@@ -556,6 +572,7 @@ bool TAutoCorrect::Run(const TRecoverOptions& options) {
   options_ = options;
   report_ = TRecoverReport();
   keyFailed_ = false;
+  names_.reset();
   TUserIo& io = box_.Io();
   const int mode = box_.WorkMode(), year = box_.ReportYear();
   TDbTable* persons = box_.Table("Dbf_PersInfo");
@@ -587,6 +604,7 @@ bool TAutoCorrect::Run(const TRecoverOptions& options) {
     if (options_.*(o.flag) && missing) report_.notDone << QString::fromUtf8(o.caption);
   }
   report_.personsMarked = int(box_.Marks().Items().size());
+  names_.reset();
   // The module's cursors catch up with what was written behind them; the
   // person table goes back where it was.
   box_.SetWorkMode(mode);

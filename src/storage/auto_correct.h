@@ -7,9 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TDataBox;
+namespace Dbf {
+class TDbfTable;
+}
 
 // The options of the window "Параметры автокорректировки БД", all on by
 // default.
@@ -71,7 +75,8 @@ struct TRecoverHooks {
 
 class TAutoCorrect {
 public:
-  explicit TAutoCorrect(TDataBox& box, TRecoverHooks hooks = {}) : box_(box), hooks_(std::move(hooks)) {}
+  explicit TAutoCorrect(TDataBox& box, TRecoverHooks hooks = {});
+  ~TAutoCorrect();
 
   // Runs the chosen steps. False when a key could not be had (after the
   // message); what was written until then stays.
@@ -106,6 +111,7 @@ private:
   QString PathOf(const QString& file) const;
 
   TDataBox& box_;
+  std::unique_ptr<Dbf::TDbfTable> names_;  // PersInf.dbf by key, for the marks
   TRecoverHooks hooks_;
   TRecoverOptions options_;
   TRecoverReport report_;

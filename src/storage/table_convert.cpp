@@ -1,6 +1,8 @@
 #include "storage/table_convert.h"
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -9,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/user_io.h"
 #include "storage/folder_rules.h"
+#include "storage/pack_register_rebuild.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
@@ -154,7 +157,15 @@ bool TTableConvert::CopyRows(const QString& source, const QString& target, int y
       try {
         for (const auto& [dst, src] : pairs) {
           if (from.IsEmpty(src)) continue;
-          if (from.Field(src).type == Dbf::TFieldType::Memo || to.Field(dst).type == Dbf::TFieldType::Memo)
+          const bool memoFrom = from.Field(src).type == Dbf::TFieldType::Memo;
+          const bool memoTo = to.Field(dst).type == Dbf::TFieldType::Memo;
+          // A memo goes over byte for byte: a stored pack file is binary.
+          if (memoFrom && memoTo) {
+            to.SetRaw(dst, from.GetRaw(src));
+            if (to.GetRaw(dst) != from.GetRaw(src)) throw TKvError(QStringLiteral("Значение не сохранилось"));
+            continue;
+          }
+          if (memoFrom || memoTo)
             to.SetMemo(dst, from.GetMemo(src));
           else if (IsNumeric(from.Field(src).type) && IsNumeric(to.Field(dst).type))
             to.SetNumber(dst, from.GetNumber(src));
@@ -234,6 +245,106 @@ bool TTableConvert::ConvertTable(const QString& folder, const TTableDef& def, TU
   return true;
 }
 
+namespace {
+
+// The largest positive UniqNum of a table file; -1 when the file or the
+// field is missing.
+qint64 LargestKey(const QString& path) {
+  if (path.isEmpty()) return -1;
+  try {
+    TDbfTable t;
+    t.Open(path, TOpenMode::Shared, true);
+    const int num = t.FieldIndex(QStringLiteral("UniqNum"));
+    if (num < 0) return -1;
+    qint64 largest = -1;
+    for (t.First(); !t.Eof(); t.Next()) largest = qMax(largest, t.GetInt(num));
+    return largest > 0 ? largest : -1;
+  } catch (const TKvError&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
+bool TTableConvert::ConsolidateYear(const QString& orgFolder, int year, TUserIo* io) {
+  const QString dir = TFolderRules::WithSlash(orgFolder);
+  const QString yearDir = dir + QString::number(year) + '/';
+  // The year's keys of work periods and statements go above every key the
+  // organisation's table has by now, and their child rows follow them: the
+  // keys of several years and of the rows there already stay unique.
+  const auto shiftFor = [&](const QString& file) {
+    const qint64 there = LargestKey(TFolderRules::FindFile(dir, file));
+    const qint64 own = LargestKey(TFolderRules::FindFile(yearDir, file));
+    return own < 0 ? qint64(-1) : qMax<qint64>(there, 0);
+  };
+  const qint64 stageShift = shiftFor(QStringLiteral("Stage.dbf"));
+  const qint64 dueShift = shiftFor(QStringLiteral("OrgDue.dbf"));
+  // Pack rows have no rows below them by key; each year numbered its own.
+  const qint64 packShift = shiftFor(QStringLiteral("Packs.DBF"));
+  // The organisation's tables are copied aside first: a year that cannot
+  // be taken in whole leaves them as they were.
+  QTemporaryDir keep(dir + QStringLiteral(".kvaris-year-XXXXXX"));
+  QStringList kept;
+  auto putBack = [&] {
+    for (const QString& f : kept) {
+      QFile::remove(dir + f);
+      QFile::copy(keep.path() + '/' + f, dir + f);
+    }
+  };
+  if (!keep.isValid()) {
+    Say(io, QStringLiteral("Ошибка создания папки:") + TFolderRules::ToStored(dir));
+    return false;
+  }
+  for (const TTableDef* def : TSchema::InFolder(TTableFolder::Org)) {
+    if (TFolderRules::FindFile(yearDir, def->fileName).isEmpty()) continue;
+    for (const QString& file : {def->fileName, def->BaseName() + ".dbt"}) {
+      const QString path = TFolderRules::FindFile(dir, file);
+      if (path.isEmpty()) continue;
+      const QString name = QFileInfo(path).fileName();
+      if (!QFile::copy(path, keep.path() + '/' + name)) {
+        Say(io, QStringLiteral("Ошибка копирования данных таблицы:") + Where(name, dir));
+        return false;
+      }
+      kept << name;
+    }
+  }
+  for (const TTableDef* def : TSchema::InFolder(TTableFolder::Org)) {
+    const QString source = TFolderRules::FindFile(yearDir, def->fileName);
+    if (source.isEmpty()) continue;
+    const QString name = def->fileName.toLower();
+    qint64 numShift = -1, levShift = -1;
+    if (name == "stage.dbf") numShift = stageShift;
+    if (name == "orgdue.dbf") numShift = dueShift;
+    if (name == "packs.dbf") numShift = packShift;
+    if (name == "privstg.dbf") levShift = stageShift;
+    if (name == "orgundue.dbf") levShift = dueShift;
+    const QString target = TFolderRules::FindFile(dir, def->fileName);
+    if (target.isEmpty() || !CopyRows(source, target, year, levShift, numShift)) {
+      putBack();
+      Say(io, QStringLiteral("Ошибка консалидации таблицы:") + Where(def->fileName, yearDir) +
+                  QStringLiteral("\r\nГод:") + QString::number(year));
+      return false;
+    }
+  }
+  const QString oldDir = TFolderRules::FindFile(dir, QStringLiteral("OLD"));
+  const QString old = oldDir.isEmpty() ? dir + QStringLiteral("OLD") : oldDir;
+  if (!QDir().mkpath(old)) {
+    putBack();
+    Say(io, QStringLiteral("Ошибка создания папки:") + TFolderRules::ToStored(dir) + QStringLiteral("OLD"));
+    return false;
+  }
+  const QString moved = TFolderRules::WithSlash(old) + QString::number(year);
+  if (QFileInfo::exists(moved) || !QDir().rename(QDir::cleanPath(yearDir), moved)) {
+    putBack();
+    Say(io, QStringLiteral("Ошибка (%1) переименования папки:").arg(QFileInfo::exists(moved) ? 183 : 5) +
+                TFolderRules::ToStored(yearDir) + QStringLiteral("\r\nПереименуйте указанную папку в: ") +
+                TFolderRules::ToStored(moved) +
+                QStringLiteral("\r\nЕсли Вы этого не сделаете, данные в таблице могут быть продублированы."));
+    return false;
+  }
+  return true;
+}
+
 bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io) {
   const QString dir = TFolderRules::WithSlash(orgFolder);
   for (const TTableDef* def : TSchema::InFolder(TTableFolder::Org)) {
@@ -252,6 +363,17 @@ bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io) {
     if (!NeedsConversion(path, *def)) continue;
     if (!ConvertTable(dir, *def, io))
       Say(io, QStringLiteral("Ошибка конвертирования таблицы:") + Where(def->fileName, dir));
+  }
+  // An early layout kept a sub-folder per reporting year.
+  for (int year = 2002; year <= TClock::Today().year(); ++year) {
+    if (!QFileInfo(dir + QString::number(year)).isDir()) continue;
+    if (!ConsolidateYear(dir, year, io)) return false;
+  }
+  try {
+    PackRegister::Rebuild(dir);
+  } catch (const TKvError& e) {
+    Say(io, e.Text());
+    return false;
   }
   return true;
 }

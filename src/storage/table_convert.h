@@ -47,6 +47,13 @@ public:
 
   // Brings every organisation table of the folder to its definition:
   // drops its index file, creates a missing table, converts one that needs
-  // it. False when a table could not be created.
+  // it; then takes in the year sub-folders of an early layout and rebuilds
+  // the pack register. False when a table could not be created, a year
+  // could not be taken in or the register not rebuilt (after the message).
   static bool ConvertFolder(const QString& orgFolder, TUserIo* io);
+
+  // Copies every table of the year sub-folder (orgFolder + year) into the
+  // organisation's tables, each row with its year, then moves the
+  // sub-folder to orgFolder + "OLD/" + year.
+  static bool ConsolidateYear(const QString& orgFolder, int year, TUserIo* io);
 };
