@@ -10,6 +10,7 @@
 #include "ui/predpr_form.h"
 #include "ui/form_ved_due.h"
 #include "ui/import/import_forms.h"
+#include "ui/pack_exchange_commands.h"
 #include "ui/print_commands.h"
 #include "ui/database_commands.h"
 #include "ui/main_form.h"
@@ -96,6 +97,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   RegisterStatementCommands(*main_, *box_);
   RegisterImportCommands(*main_, *box_);
   RegisterDatabaseCommands(*main_, *box_);
+  RegisterPackExchangeCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

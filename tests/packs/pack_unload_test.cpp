@@ -134,7 +134,9 @@ TEST_P(SubfolderEscape, IsRefusedAndNothingIsWritten) {
   folder.replace("$OUT", to.path());
   db.Box().Cfg().CreateTypedFolders = true;
   db.Box().Cfg().KindFolders[5] = folder;
-  if (QString(GetParam().name) == "link") ASSERT_TRUE(QFile::link(to.path(), QDir(chosen).filePath("out")));
+  if (QString(GetParam().name) == "link") {
+    ASSERT_TRUE(QFile::link(to.path(), QDir(chosen).filePath("out")));
+  }
   const TPackRow p = Form(3, U("АНКТ"));
   EXPECT_FALSE(unload.Unload(p, chosen).has_value());
   ASSERT_EQ(db.Io().Texts("error").size(), 1);

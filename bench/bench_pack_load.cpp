@@ -1,0 +1,169 @@
+// Loading the SZV-4 packs of a large organisation (text and XML) into an
+// empty organisation of a new base, beside forming the same packs in the
+// same run: the ratio of loading to forming is the figure that counts.
+// KVARIS_BENCH_PERSONS sets the organisation's size (50 000 by default).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "bench_database.h"
+#include "codes/work_modes.h"
+#include "packs/pack_forming.h"
+#include "packs/pack_load.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/user_io.h"
+#include "storage/data_box.h"
+
+namespace {
+
+constexpr int kYear = 2005;
+
+int Persons() {
+  const int n = qEnvironmentVariableIntValue("KVARIS_BENCH_PERSONS");
+  return n > 0 ? n : 50000;
+}
+
+class TYesIo : public TSilentUserIo {
+public:
+  bool Ask(const QString&, const QString&) override { return true; }
+};
+
+// The forming benchmark's organisation: persons with a contribution row
+// and one to five periods each.
+struct TSourceDb : TBenchBase {
+  TYesIo io;
+  std::unique_ptr<TDataBox> box;
+  int persons = Persons();
+
+  TSourceDb() {
+    regNum = QStringLiteral("087001012345");
+    CreateEmpty(io);
+    Dbf::TDbfTable pers, due, stage, org;
+    org.Open(dir.filePath("Base/Organiz.dbf"));
+    org.First();
+    org.Edit();
+    org.SetString("INN", "7701234567");
+    org.SetString("KPP", "770101001");
+    org.SetString("FULLNAME", QStringLiteral("ООО ТЕСТ"));
+    org.Post();
+    org.Close();
+    pers.Open(OrgFile("PersInf.dbf"));
+    due.Open(OrgFile("PersDue.dbf"));
+    stage.Open(OrgFile("Stage.dbf"));
+    qint64 stageKey = 0;
+    for (int i = 1; i <= persons; ++i) {
+      pers.Append();
+      pers.SetNumber("UNIQNUM", i);
+      pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
+      pers.SetString("NAME1", QStringLiteral("ПЁТР"));
+      pers.SetString("PFNUM", QString::number(10000000000LL + i));
+      pers.SetString("SEX", QStringLiteral("М"));
+      pers.SetString("BIRTHDAY", "05.06.1970");
+      pers.Post();
+      due.Append();
+      due.SetNumber("UNIQLEV1", i);
+      due.SetNumber("InfoYear", kYear);
+      due.SetString("CATCODE", QStringLiteral("НР"));
+      due.SetNumber("INFOTYPE", 1);
+      due.SetNumber("INSURPART", 1000 + i % 500);
+      due.SetNumber("ACCUMPART", 300 + i % 100);
+      due.Post();
+      const int periods = 1 + i % 5;
+      for (int k = 0; k < periods; ++k) {
+        stage.Append();
+        stage.SetNumber("UNIQNUM", ++stageKey);
+        stage.SetNumber("UNIQLEV1", i);
+        stage.SetNumber("InfoYear", kYear);
+        stage.SetDate("PER_BEGIN", QDate(kYear, 1 + 2 * k, 1));
+        stage.SetDate("PER_END", QDate(kYear, 2 + 2 * k, 28));
+        stage.Post();
+      }
+    }
+    pers.Close();
+    due.Close();
+    stage.Close();
+    box = std::make_unique<TDataBox>(io);
+    box->Create(Options());
+    box->Cfg().TemplatePath = QStringLiteral(KVARIS_REPORTS_DIR);
+    box->SetWorkMode(Codes::kModeSZV4);
+    box->SetReportYear(kYear);
+  }
+};
+
+TSourceDb& Source() {
+  static TSourceDb db;
+  return db;
+}
+
+QTemporaryDir& Files(bool xml) {
+  static QTemporaryDir text, xmlDir;
+  return xml ? xmlDir : text;
+}
+
+void Form(benchmark::State& state, bool xml) {
+  TSourceDb& db = Source();
+  int packs = 0;
+  for (auto _ : state) {
+    QDir(Files(xml).path()).removeRecursively();
+    QDir().mkpath(Files(xml).path());
+    TFormingOptions o;
+    o.mode = Codes::kModeSZV4;
+    o.year = kYear;
+    o.xml = xml;
+    o.countForms = false;
+    o.includeUnloaded = true;
+    o.keepFolder = Files(xml).path();
+    packs = int(TPackForming(*db.box).Run(o).packs.size());
+  }
+  state.counters["packs"] = packs;
+  state.counters["persons"] = db.persons;
+}
+
+// Into an empty organisation of a new base with the file's registration number.
+void Load(benchmark::State& state, bool xml) {
+  int documents = 0, failed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto base = std::make_unique<TBenchBase>();
+    base->regNum = QStringLiteral("087001012345");
+    TYesIo io;
+    base->CreateEmpty(io);
+    TDataBox box(io);
+    box.Create(base->Options());
+    const QStringList files = QDir(Files(xml).path()).entryList(QDir::Files, QDir::Name);
+    state.ResumeTiming();
+    for (const QString& f : files) {
+      const TLoadResult r = TPackLoad(box).Load(QDir(Files(xml).path()).filePath(f));
+      documents += r.documents;
+      failed += r.ok ? 0 : 1;
+    }
+    state.PauseTiming();
+    box.Finish();
+    state.ResumeTiming();
+  }
+  state.counters["documents"] = documents;
+  state.counters["failed"] = failed;
+}
+
+void BM_FormText(benchmark::State& s) { Form(s, false); }
+void BM_FormXml(benchmark::State& s) { Form(s, true); }
+void BM_LoadText(benchmark::State& s) { Load(s, false); }
+void BM_LoadXml(benchmark::State& s) { Load(s, true); }
+
+}  // namespace
+
+BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
