@@ -312,6 +312,11 @@ void TMainForm::FirstRun() {
 void TMainForm::SwitchMode(int mode) {
   mode = Workspace::ValidMode(mode);
   if (mode == mode_) return;
+  // A modified record is saved or dropped in its own mode first.
+  if (mode_ != 0 && closeGuard_ && !closeGuard_()) {
+    ui_->CB_WorkMode->setCurrentIndex(Workspace::ModeView(mode_).comboPos);
+    return;
+  }
   ui_->PC_PFRData->setVisible(false);
   mode_ = mode;
   box_.SetWorkMode(mode);
@@ -362,6 +367,10 @@ void TMainForm::FillYears() {
 
 void TMainForm::ChooseYear(int year) {
   if (year == box_.ReportYear()) return;
+  if (closeGuard_ && !closeGuard_()) {
+    ui_->CB_Year->setCurrentIndex(ui_->CB_Year->findData(box_.ReportYear()));
+    return;
+  }
   const QString warning = Workspace::YearChangeWarning(mode_);
   if (!warning.isEmpty()) io_.Warning(warning);
   box_.SetReportYear(year);
@@ -395,6 +404,10 @@ bool TMainForm::ChooseOrganisation(const QString& viewName) {
 
 void TMainForm::OnOrganisationChosen(int index) {
   if (filling_ || index < 0) return;
+  if (closeGuard_ && !closeGuard_()) {
+    ui_->LE_OrganizName->setCurrentIndex(ui_->LE_OrganizName->findText(box_.OrgName()));
+    return;
+  }
   TDbTable& org = box_.Get(QStringLiteral("Dbf_Organiz"));
   if (!org.GoTo(ui_->LE_OrganizName->itemData(index).toUInt())) return;
   const QString before = box_.OrgFolder();

@@ -71,7 +71,8 @@ public:
 
   // ------------------------------------------------------------ frame
   QWidget* TabPage(const QString& name) const;
-  // Asked before the window closes (unsaved changes); false keeps it open.
+  // Asked before the window closes and before the mode, year or
+  // organisation changes (unsaved changes); false keeps things as they are.
   void SetCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
   void SetCommand(const QString& name, std::function<void()> handler);
   void UpdateCommands();

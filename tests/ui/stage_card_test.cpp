@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "codes/clock.h"
@@ -195,6 +196,34 @@ TEST_F(StageInMainWindow, LeavingThePersonAsksAboutAChangedPeriod) {
   }
 }
 
+TEST_F(StageInMainWindow, ChangingModeOrYearAsksAboutAChangedPeriodFirst) {
+  const struct {
+    const char* name;
+    std::function<void(TMainForm&)> leave;
+  } cases[] = {{"mode", [](TMainForm& f) { f.SwitchMode(1); }}, {"year", [](TMainForm& f) { f.ChooseYear(2006); }}};
+  for (const auto& c : cases) {
+    form_->SwitchMode(5);
+    form_->ChooseYear(2005);
+    GoToPerson(0);
+    Tabs()->setCurrentWidget(form_->TabPage("TS_Stage"));
+    AddMain("31012005");
+    db_.Io().messages.clear();
+    db_.Io().answers = {true};
+    c.leave(*form_);
+    EXPECT_TRUE(db_.Io().Texts().contains(QStringLiteral("Сохранить изменения ?"))) << c.name;
+    EXPECT_EQ(Stored(0), 1u) << c.name << ": saved in the year and mode it was typed in";
+    // Clear for the next case.
+    form_->SwitchMode(5);
+    form_->ChooseYear(2005);
+    GoToPerson(0);
+    db_.Io().answers = {true};
+    Grid()->selectRow(0);
+    QTest::mouseClick(Find<QPushButton>(form_.get(), "BB2_DelStage"), Qt::LeftButton);
+    Action("SB_Post")->trigger();
+    ASSERT_EQ(Stored(0), 0u);
+  }
+}
+
 TEST_F(StageInMainWindow, TheEntryWindowOffersTheCodesValidForThePeriod) {
   for (const auto& [code, end] : {std::pair{QStringLiteral("РКС"), QDate()}, std::pair{QStringLiteral("МКС"), QDate(2001, 12, 31)}}) {
     TDbTable& t = db_.T("Dbf_CLTerr");
@@ -250,6 +279,8 @@ TEST_F(StageInMainWindow, AnOverlapStopsTheSaveOnThePeriodTab) {
     form_->resize(1280, 760);
     QTest::qWait(0);
     form_->grab().save(dir + "/main_stage.png");
+    Tabs()->setCurrentWidget(form_->TabPage("TS_Vznos"));
+    form_->grab().save(dir + "/main_vznos.png");
   }
 }
 
