@@ -123,7 +123,7 @@ void Form(benchmark::State& state, bool xml) {
 }
 
 // Into an empty organisation of a new base with the file's registration number.
-void Load(benchmark::State& state, bool xml) {
+void Load(benchmark::State& state, bool xml, bool marks = true) {
   int documents = 0, failed = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -136,7 +136,9 @@ void Load(benchmark::State& state, bool xml) {
     const QStringList files = QDir(Files(xml).path()).entryList(QDir::Files, QDir::Name);
     state.ResumeTiming();
     for (const QString& f : files) {
-      const TLoadResult r = TPackLoad(box).Load(QDir(Files(xml).path()).filePath(f));
+      TPackLoad load(box);
+      load.SetUpdateCompleteness(marks);
+      const TLoadResult r = load.Load(QDir(Files(xml).path()).filePath(f));
       documents += r.documents;
       failed += r.ok ? 0 : 1;
     }
@@ -152,11 +154,14 @@ void BM_FormText(benchmark::State& s) { Form(s, false); }
 void BM_FormXml(benchmark::State& s) { Form(s, true); }
 void BM_LoadText(benchmark::State& s) { Load(s, false); }
 void BM_LoadXml(benchmark::State& s) { Load(s, true); }
+// The share of the completeness marks: the same load without them.
+void BM_LoadTextWithoutMarks(benchmark::State& s) { Load(s, false, false); }
 
 }  // namespace
 
 BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadTextWithoutMarks)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 

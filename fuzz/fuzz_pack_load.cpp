@@ -5,12 +5,13 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <cstdint>
-#include <memory>
 
 #include "../tests/support/pack_load_through.h"
 
 namespace {
-std::unique_ptr<TPackLoadThrough> base;
+// Never destroyed at exit: the data module's settings tables are statics
+// of their own that may already be gone then.
+TPackLoadThrough* base = nullptr;
 int runs = 0;
 }  // namespace
 
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static QCoreApplication app(argc, argv);
   // A fresh database now and then keeps it small.
   if (!base || ++runs % 500 == 0) {
-    base.reset();
-    base = std::make_unique<TPackLoadThrough>();
+    delete base;
+    base = new TPackLoadThrough();
   }
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
   const int failAt = size > 0 ? data[size - 1] % 24 : 0;
