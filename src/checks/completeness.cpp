@@ -3,9 +3,11 @@
 #include <QList>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 
 #include "checks/check_rule.h"
 #include "checks/full_inf_set.h"
+#include "codes/clock.h"
 #include "codes/work_modes.h"
 #include "platform/error.h"
 
@@ -55,12 +57,17 @@ bool TCompleteness::UpdateAllCompleteness() {
   bool changed = false;
 
   // Year by year, so that the child tables are restricted once per year
-  // and the person record is written once at the end.
+  // and the person record is written once at the end. Today is read once:
+  // the system date costs a time-zone lookup, and one run sees one date.
+  const QDate today = TClock::Today();
+  std::array<int, kCheckKindCount> kindFirst{}, kindLast{};
   int firstYear = Codes::FirstYear(0);
-  int lastYear = Codes::LastYear(0);
+  int lastYear = Codes::LastYear(0, today);
   for (int k = 0; k < kCheckKindCount; ++k) {
-    firstYear = std::min(firstYear, Codes::FirstYear(k));
-    lastYear = std::max(lastYear, Codes::LastYear(k));
+    kindFirst[k] = Codes::FirstYear(k);
+    kindLast[k] = Codes::LastYear(k, today);
+    firstYear = std::min(firstYear, kindFirst[k]);
+    lastYear = std::max(lastYear, kindLast[k]);
   }
 
   auto write = [&]() -> bool {
@@ -81,7 +88,7 @@ bool TCompleteness::UpdateAllCompleteness() {
       // Marks that the field cannot hold are not worth evaluating.
       QList<int> kinds;
       for (int k = 0; k < kCheckKindCount; ++k)
-        if (year >= Codes::FirstYear(k) && year <= Codes::LastYear(k) &&
+        if (year >= kindFirst[k] && year <= kindLast[k] &&
             TFullInfSet::Storable(TFullInfSet::Position(k, year)))
           kinds << k;
       if (kinds.isEmpty()) continue;
