@@ -15,6 +15,7 @@
 #include "support/qt_printers.h"
 #include "support/temp_database.h"
 #include "ui/main_form.h"
+#include "ui/person_card/person_card_view.h"
 #include "ui/person_list_model.h"
 #include "ui/print_commands.h"
 #include "ui_test_support.h"
@@ -346,5 +347,18 @@ TEST_F(MainFormTest, NoColumnCaptionOfTheListIsClipped) {
   for (int c = 0; c < List()->model()->columnCount() - 1; ++c) {
     const QString caption = List()->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+  }
+}
+
+TEST(MainFormSize, FitsALaptopScreenInEveryMode) {
+  TTempDatabase db(2);
+  TMainForm form(db.Box(), db.Io());
+  new TPersonCardView(form);
+  form.FirstRun();
+  for (int mode = 1; mode <= 8; ++mode) {
+    form.SwitchMode(mode);
+    // A 1366×768 screen less the desktop's panel.
+    EXPECT_LE(form.minimumSizeHint().height(), 720) << "mode " << mode;
+    EXPECT_LE(form.minimumSizeHint().width(), 1300) << "mode " << mode;
   }
 }

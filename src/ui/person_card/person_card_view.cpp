@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSet>
@@ -55,6 +57,18 @@ using Person::TRecordState;
 
 namespace {
 
+// A page's content scrolls inside its tab, so that the main window fits a
+// laptop screen whatever the length of the questionnaire.
+void PutOnPage(QWidget* page, QWidget* content) {
+  if (!page->layout()) new QVBoxLayout(page);
+  auto* area = new QScrollArea(page);
+  area->setObjectName(QStringLiteral("SA_") + page->objectName());
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(content);
+  page->layout()->addWidget(area);
+}
+
 template <class TUi>
 void Fill(TMainForm& form, const char* tab) {
   QWidget* page = form.TabPage(QString::fromLatin1(tab));
@@ -62,8 +76,7 @@ void Fill(TMainForm& form, const char* tab) {
   auto* content = new QWidget(page);
   TUi ui;
   ui.setupUi(content);
-  if (!page->layout()) new QVBoxLayout(page);
-  page->layout()->addWidget(content);
+  PutOnPage(page, content);
 }
 
 QString TextOf(QWidget* w) {
@@ -340,10 +353,7 @@ void TPersonCardView::PartChanged() {
 }
 
 void TPersonCardView::AddPart(const QString& tabName, QWidget* content, Person::TCardPart* part) {
-  if (QWidget* page = form_.TabPage(tabName); page && content) {
-    if (!page->layout()) new QVBoxLayout(page);
-    page->layout()->addWidget(content);
-  }
+  if (QWidget* page = form_.TabPage(tabName); page && content) PutOnPage(page, content);
   if (part) card_.AddPart(part);
 }
 
