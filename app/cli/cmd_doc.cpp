@@ -12,7 +12,6 @@
 #include "codes/work_modes.h"
 #include "documents/doc_factory.h"
 #include "documents/doc_forms.h"
-#include "documents/dsv_docs.h"
 #include "documents/pf_doc.h"
 #include "documents/single_document.h"
 #include "platform/report/report_painter.h"
@@ -85,7 +84,7 @@ int Show(TCliContext& ctx) {
   doc->SetInfoYear(year);
   doc->SetQuarter(quarter);
   doc->SetDateMade(QDateTime::currentDateTime());
-  if (auto* reg = dynamic_cast<TDSV3*>(doc.get())) reg->SetPayChargeKey(order);
+  doc->SetPayChargeKey(order);
 
   if (!pdf.isEmpty()) {
     const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));

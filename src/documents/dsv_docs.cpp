@@ -97,7 +97,7 @@ TDsv3Line TDSV3::Line() {
   TDsv3Line line{Trimmed(p, "PFNUM"), Trimmed(p, "FAM"), Trimmed(p, "NAME1"), Trimmed(p, "NAME2"), 0, 0};
   TDbTable& pays = Box().Get(QStringLiteral("Dbf_AddPays"));
   for (pays.First(); AtRow(pays); pays.Next())
-    if (pays.GetInt("PayChargID") == orderKey_) {
+    if (pays.GetInt("PayChargID") == PayChargeKey()) {
       line.sum = Money::ParseOr0(pays.GetString("Sum"));
       line.sumOrg = Money::ParseOr0(pays.GetString("SumOrg"));
       break;
@@ -106,16 +106,16 @@ TDsv3Line TDSV3::Line() {
 }
 
 bool TDSV3::Include() {
-  if (orderKey_ <= 0) return false;
+  if (PayChargeKey() <= 0) return false;
   TDbTable& pays = Box().Get(QStringLiteral("Dbf_AddPays"));
   for (pays.First(); AtRow(pays); pays.Next())
-    if (pays.GetInt("PayChargID") == orderKey_) return true;
+    if (pays.GetInt("PayChargID") == PayChargeKey()) return true;
   return false;
 }
 
 void TDSV3::RememberGroupKey() {
   if (TDbTable* t = Box().Table(QStringLiteral("Dbf_AddPays"))) {
-    Box().SetPayChargeKey(QString::number(orderKey_));
+    Box().SetPayChargeKey(QString::number(PayChargeKey()));
     t->SetFiltered(true);
     filterSet_ = true;
     t->First();
@@ -157,7 +157,7 @@ void TDSV3::BeginPackRecords() {
   SetSheetLimit(std::numeric_limits<int>::max());
   ComputeTotals();
   TRecord& pachk = PachkBuffer();
-  if (const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), orderKey_)) {
+  if (const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), PayChargeKey())) {
     pachk.SetStr(Pachk::OrderNumber, o->payNum.trimmed());
     pachk.SetDate(Pachk::OrderDate, DocValues::PackedDate(o->payDate));
     pachk.SetDate(Pachk::OrderExecDate, DocValues::PackedDate(o->makeDate));
@@ -192,7 +192,7 @@ bool TDSV3::FormValue(const QString& name, QVariant& value) {
   else if (Is(name, "TOTALSUM")) value = DocValues::MoneyText(totWrk_ + totOrg_);
   else if (Is(name, "REPYEAR")) value = InfoYear() != 0 ? InfoYear() : Box().ReportYear();
   else if (Is(name, "PAYNUM") || Is(name, "PAYDATE") || Is(name, "MAKEDATE")) {
-    const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), orderKey_);
+    const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), PayChargeKey());
     if (!o) value = QString();
     else if (Is(name, "PAYNUM")) value = o->payNum;
     else value = DateText(Is(name, "PAYDATE") ? o->payDate : o->makeDate);

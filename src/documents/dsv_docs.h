@@ -43,9 +43,6 @@ public:
   // Takes the order filter off AddPays.dbf again.
   ~TDSV3() override;
 
-  void SetPayChargeKey(qint64 key) { orderKey_ = key; }
-  qint64 PayChargeKey() const override { return orderKey_; }
-
   bool Include() override;
   void RememberGroupKey() override;
   void BeginPackRecords() override;
@@ -70,7 +67,6 @@ public:
 private:
   void ComputeTotals();
 
-  qint64 orderKey_ = 0;
   qint64 totWrk_ = 0, totOrg_ = 0;
   int lines_ = 0;
   bool totalsDone_ = false;

@@ -121,7 +121,8 @@ public:
   // The payment order a register is formed for (its UniqNum in
   // PayCharges.dbf); 0 for every kind but DSV-3. Pack and document rows
   // carry it as PayChargID.
-  virtual qint64 PayChargeKey() const { return 0; }
+  void SetPayChargeKey(qint64 key) { payChargeKey_ = key; }
+  qint64 PayChargeKey() const { return payChargeKey_; }
 
   // ------------------------------------------------------------ counters
   int PacksDone() const { return packsDone_; }
@@ -265,6 +266,7 @@ private:
   std::vector<qint64> reformPersons_;
 
   bool preview_ = true, testMode_ = false, printForms_ = true, roundSums_ = true;
+  qint64 payChargeKey_ = 0;
   int listPos_ = kListAfterInventory;
 
   TRecord zglv_, rbtd_, pachk_;

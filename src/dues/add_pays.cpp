@@ -93,6 +93,16 @@ void PersonRows(TDbTable& t, qint64 person, int year) {
   t.SetScope(TSchema::PersonYearKey(person, year));
 }
 
+class TDirectWrites : public TRowWrites {
+public:
+  void AppendAndPost(TDbTable& t, const TRowValues& values) override {
+    t.Append();
+    for (const auto& [field, value] : values) t.SetFieldValue(field, value);
+    t.Post();
+  }
+  void Delete(TDbTable& t) override { t.Delete(); }
+};
+
 }  // namespace
 
 std::vector<TAddPay> Load(TDataBox& box, qint64 person, int year) {
@@ -104,7 +114,9 @@ std::vector<TAddPay> Load(TDataBox& box, qint64 person, int year) {
   return rows;
 }
 
-TSaveCount Save(TDataBox& box, const std::vector<TAddPay>& rows, qint64 person, int year) {
+TSaveCount Save(TDataBox& box, const std::vector<TAddPay>& rows, qint64 person, int year, TRowWrites* writes) {
+  TDirectWrites direct;
+  TRowWrites& w = writes ? *writes : direct;
   TDbTable& t = box.Get(QStringLiteral("Dbf_AddPays"));
   TViewGuard guard(t);
   PersonRows(t, person, year);
@@ -123,18 +135,17 @@ TSaveCount Save(TDataBox& box, const std::vector<TAddPay>& rows, qint64 person, 
   TSaveCount count;
   for (quint32 recNo : doomed)
     if (t.GoTo(recNo)) {
-      t.Delete();
+      w.Delete(t);
       ++count.deleted;
     }
   for (size_t i = 0; i < rows.size(); ++i) {
     if (copyMatched[i]) continue;
-    t.Append();
-    t.SetNumber("UNIQLEV1", double(person));
-    t.SetNumber("InfoYear", year);
-    t.SetNumber("PayChargID", double(rows[i].payChargId));
-    PayChargeStore::SetSum(t, "Sum", rows[i].sum);
-    PayChargeStore::SetSum(t, "SumOrg", rows[i].sumOrg);
-    t.Post();
+    // Numbers as their text: no kopeck passes through a binary fraction.
+    w.AppendAndPost(t, {{QStringLiteral("UNIQLEV1"), QString::number(person)},
+                        {QStringLiteral("InfoYear"), QString::number(year)},
+                        {QStringLiteral("PayChargID"), QString::number(rows[i].payChargId)},
+                        {QStringLiteral("Sum"), Money::Text(rows[i].sum)},
+                        {QStringLiteral("SumOrg"), Money::Text(rows[i].sumOrg)}});
     ++count.appended;
   }
   return count;

@@ -2,11 +2,15 @@
 // The working copy of a person's additional contributions of a year
 // (MemAddPays) with the register tab's rules, and its loading from and
 // saving to AddPays.dbf through the data module.
+#include <QString>
+#include <QVariant>
+#include <utility>
 #include <vector>
 
 #include "dues/pay_charge.h"
 
 class TDataBox;
+class TDbTable;
 class TUserIo;
 
 class TMemAddPays {
@@ -49,9 +53,22 @@ std::vector<TAddPay> Load(TDataBox& box, qint64 person, int year);
 struct TSaveCount {
   int deleted = 0, appended = 0;
 };
+
+using TRowValues = std::vector<std::pair<QString, QVariant>>;
+// How the rows reach the table. The person card's save passes its own,
+// which remembers every write so that a failure undoes them all.
+class TRowWrites {
+public:
+  virtual ~TRowWrites() = default;
+  virtual void AppendAndPost(TDbTable& t, const TRowValues& values) = 0;
+  virtual void Delete(TDbTable& t) = 0;  // the current row
+};
+
 // Writes the working copy back: stored rows without a twin (same order,
 // sum and employer's sum) in the copy go, copy rows without a stored twin
-// are appended; twins stay untouched.
-TSaveCount Save(TDataBox& box, const std::vector<TAddPay>& rows, qint64 person, int year);
+// are appended; twins stay untouched. Without writes the rows are written
+// straight away.
+TSaveCount Save(TDataBox& box, const std::vector<TAddPay>& rows, qint64 person, int year,
+                TRowWrites* writes = nullptr);
 
 }  // namespace AddPayStore

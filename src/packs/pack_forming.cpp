@@ -66,8 +66,8 @@ public:
     if (doc_.WriteFailed()) WriteError();
     const bool firstOfReform = o_.reformPack != 0 && doc_.PacksDone() == 0;
     if (o_.testMode || (o_.softReform && !firstOfReform)) return;
-    rowKey_ = reg_.BeginPackRow({o_.year, o_.quarter, doc_.CurrentPackNumber(), doc_.DocTypeText(), 1, 0, 0,
-                                 doc_.DateMade().date()},
+    rowKey_ = reg_.BeginPackRow({o_.year, o_.quarter, doc_.CurrentPackNumber(), doc_.DocTypeText(), 1, 0,
+                                 doc_.PayChargeKey(), doc_.DateMade().date()},
                                 firstOfReform ? o_.reformPack : 0);
   }
 
@@ -208,6 +208,7 @@ TFormingResult TPackForming::Reform(qint64 packRow, TFormingOptions o) {
   o.year = pack->year;
   o.quarter = pack->quarter;
   o.startNumber = pack->number;
+  o.payChargId = pack->payChargId;
   o.includeUnloaded = true;  // the pack's own persons are unloaded until their rows go
   o.reformPack = o.testMode ? 0 : pack->uniqNum;
   std::vector<qint64> persons;
@@ -235,6 +236,7 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   doc->SetCalcYear(o.year);
   doc->SetInfoYear(o.year);
   doc->SetQuarter(o.quarter);
+  doc->SetPayChargeKey(o.payChargId);
   TPackRegistry reg(box_);
   doc->SetStartNumber(o.startNumber > 0 ? o.startNumber : reg.NextPackNumber(o.year));
   doc->SetDocLimit(o.docLimit);

@@ -38,6 +38,9 @@ struct TFormingOptions {
   // pack's file (SoftReUnLoad).
   qint64 reformPack = 0;
   bool softReform = false;
+  // The payment order a register of additional contributions is formed
+  // for (its UniqNum); the pack row and the document rows carry it.
+  qint64 payChargId = 0;
 };
 
 struct TFormedPack {

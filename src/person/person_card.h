@@ -111,6 +111,15 @@ public:
   qint64 PersonKey() const { return personKey_; }
 
   void AddPart(TCardPart* part) { parts_.push_back(part); }
+  // The card's part of a kind; nullptr when it has none.
+  template <class T>
+  T* FindPart() const {
+    for (TCardPart* p : parts_)
+      if (auto* t = dynamic_cast<T*>(p)) return t;
+    return nullptr;
+  }
+  // A part's rows changed (the contribution register): saving is due.
+  void MarkModified() { modified_ = true; }
   // The date the fill-in dates take; today unless a test sets it.
   std::function<QDate()> today;
   // For tests: called before each table write of a save.

@@ -7,6 +7,7 @@
 
 #include "address/kladr_readers.h"
 #include "platform/error.h"
+#include "ui/add_pays_tab.h"
 #include "ui/predpr_form.h"
 #include "ui/form_ved_due.h"
 #include "ui/import/import_forms.h"
@@ -93,6 +94,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   // The address classifier, when in use; a failure may switch it off.
   kladr_ = std::make_unique<TKladrReaders>();
   if (kladr_->Open(box_->Cfg(), *io_)) card->SetKladr(kladr_.get());
+  AttachAddPaysTab(*main_, *card);
   RegisterPrintCommands(*main_, *box_);
   RegisterStatementCommands(*main_, *box_);
   RegisterImportCommands(*main_, *box_);

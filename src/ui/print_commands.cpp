@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMenu>
 
+#include "codes/work_modes.h"
 #include "documents/doc_factory.h"
 #include "documents/doc_forms.h"
 #include "documents/pf_doc.h"
@@ -24,7 +25,8 @@ TReportPaintOptions PaintOptions(TDataBox& box) {
 
 void PreviewCurrentDocument(TMainForm& main, TDataBox& box) {
   const int mode = box.WorkMode();
-  if (!DocFactory::HasMode(mode)) {
+  // The register of additional contributions is printed with its pack.
+  if (!DocFactory::HasMode(mode) || mode == Codes::kModeDSV3) {
     box.Io().Info(QStringLiteral("Печатная форма документа этого режима пока не подготавливается."));
     return;
   }
