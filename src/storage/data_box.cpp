@@ -53,8 +53,13 @@ TDataBox::~TDataBox() {
 // ------------------------------------------------------------ tables
 
 TDbTable* TDataBox::Table(const QString& objectName) {
+  // Looked up for every rule and every restriction: comparing names of
+  // another length case-insensitively cost a fifth of the completeness
+  // update. Case folding keeps the length, so they cannot match.
   for (auto& t : tables_)
-    if (t->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0) return t.get();
+    if (t->ObjectName().size() == objectName.size() &&
+        t->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0)
+      return t.get();
   return nullptr;
 }
 

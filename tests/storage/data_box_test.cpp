@@ -84,6 +84,21 @@ TEST(DataBox, BrandNewInstallation) {
   ExpectExactStructures(db.BaseFolder(), db.CodesFolder(), db.OrgFolder());
 }
 
+// Every table object is found by its name in any spelling of case, and a
+// name that differs by one letter finds nothing.
+TEST(DataBox, EveryTableIsFoundByItsNameInAnyCase) {
+  TTempDatabase db;
+  TDataBox& box = db.Box();
+  ASSERT_FALSE(box.Tables().empty());
+  for (const auto& t : box.Tables()) {
+    const QString name = t->ObjectName();
+    for (const QString& spelling : {name, name.toUpper(), name.toLower()})
+      EXPECT_EQ(box.Table(spelling), t.get()) << spelling.toStdString();
+    EXPECT_EQ(box.Table(name + "X"), nullptr) << name.toStdString();
+    EXPECT_EQ(box.Table(name.left(name.size() - 1)), nullptr) << name.toStdString();
+  }
+}
+
 TEST(DataBox, KeysAreHandedOutAndNewRowsFilledIn) {
   TTempDatabase db(3);
   TDataBox& box = db.Box();
