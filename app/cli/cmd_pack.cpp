@@ -4,12 +4,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
 
 #include "cli/cmd_db_box.h"
 #include "codes/doc_kinds.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
+#include "platform/report/report_painter.h"
 
 namespace {
 
@@ -70,46 +72,8 @@ QJsonObject RowJson(const TPackRow& r) {
           {"hasFile", r.hasFile}};
 }
 
-int Form(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
-  TFormingOptions o;
-  o.mode = Kind(ctx.TakeOption("--kind"));
-  o.year = Year(ctx.TakeOption("--year"));
-  const QString quarter = ctx.TakeOption("--quarter");
-  const QString format = ctx.TakeOption("--format", "text");
-  const QString start = ctx.TakeOption("--start");
-  const QString payOrder = ctx.TakeOption("--pay-order");
-  const QString outDir = ctx.TakeOption("--out");
-  const bool noForms = ctx.TakeFlag("--no-forms");
-  const bool test = ctx.TakeFlag("--test");
-  const bool unloaded = ctx.TakeFlag("--unloaded");
-  ctx.Positionals(0, 0);
-  if (format != "text" && format != "xml") throw TUsageError(QStringLiteral("--format: text или xml"));
-  if (!payOrder.isEmpty()) throw TKvError(QStringLiteral("Реестры по платежным поручениям здесь пока не формируются"));
-  o.xml = format == "xml";
-  o.quarter = quarter.isEmpty() ? 0 : Number(quarter, "--quarter");
-  o.startNumber = start.isEmpty() ? 0 : Number(start, "--start");
-  if (!start.isEmpty() && (o.startNumber < 1 || o.startNumber > 99999))
-    throw TUsageError(QStringLiteral("--start: от 1 до 99999"));
-  if (!outDir.isEmpty() && !QDir(outDir).exists()) throw TKvError(QStringLiteral("Нет папки ") + outDir);
-
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
-  const TCfgRec& cfg = box.Cfg();
-  o.docLimit = cfg.DocLimit;
-  o.sheetLimit = cfg.ListLimit;
-  o.sortOrder = cfg.SortOrder;
-  o.listPosition = cfg.ListPos;
-  o.roundSums = cfg.RoundADV61Sums;
-  o.formingYearInXmlName = cfg.YearInFileNameMethod != 1;
-  o.includeUnloaded = unloaded || cfg.IncludeUnLoaded;
-  o.testMode = test || cfg.TestMode;
-  o.countForms = !noForms;
-  o.keepFolder = outDir;
-  if (!TPackForming::FormedModes().contains(o.mode))
-    throw TKvError(QStringLiteral("Пачки вида %1 пока не формируются").arg(o.mode));
-
-  const TFormingResult r = TPackForming(box).Run(o);
+// Prints the packs formed, or their JSON.
+void PrintFormed(TCliContext& ctx, const TFormingResult& r) {
   QJsonArray packs;
   for (const TFormedPack& p : r.packs) {
     if (ctx.json)
@@ -119,6 +83,124 @@ int Form(TCliContext& ctx) {
       ctx.out() << QStringLiteral("%1\t%2\t%3\t%4\n").arg(p.number).arg(p.docType).arg(p.documents).arg(p.fileName);
   }
   if (ctx.json) ctx.out() << QJsonDocument(packs).toJson(QJsonDocument::Compact) << '\n';
+}
+
+// The printed forms of every pack, one after another, into one PDF file.
+class TPdfForms {
+public:
+  TPdfForms(TDataBox& box, const QString& file)
+      : stream_(file, {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize}) {}
+  void Attach(TFormingOptions& o) {
+    o.printForms = true;
+    o.countForms = true;
+    o.printout = [this](const TPreparedReport& pages, const TFormedPack&) { stream_.Add(pages); };
+  }
+  void Finish() {
+    if (stream_.PageCount() > 0) stream_.Finish();
+  }
+
+private:
+  TReportPdfStream stream_;
+};
+
+int Form(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  const int mode = Kind(ctx.TakeOption("--kind"));
+  const int year = Year(ctx.TakeOption("--year"));
+  const QString quarter = ctx.TakeOption("--quarter");
+  const QString format = ctx.TakeOption("--format");
+  const QString start = ctx.TakeOption("--start");
+  const QString payOrder = ctx.TakeOption("--pay-order");
+  const QString outDir = ctx.TakeOption("--out");
+  const QString pdf = ctx.TakeOption("--pdf");
+  const bool noForms = ctx.TakeFlag("--no-forms");
+  const bool test = ctx.TakeFlag("--test");
+  const bool unloaded = ctx.TakeFlag("--unloaded");
+  const bool completeOnly = ctx.TakeFlag("--complete-only");
+  ctx.Positionals(0, 0);
+  if (!format.isEmpty() && format != "text" && format != "xml") throw TUsageError(QStringLiteral("--format: text или xml"));
+  if (noForms && !pdf.isEmpty()) throw TUsageError(QStringLiteral("Задайте --pdf или --no-forms, не оба"));
+  if (!payOrder.isEmpty()) throw TKvError(QStringLiteral("Реестры по платежным поручениям здесь пока не формируются"));
+  const int startNumber = start.isEmpty() ? 0 : Number(start, "--start");
+  if (!start.isEmpty() && (startNumber < 1 || startNumber > 99999))
+    throw TUsageError(QStringLiteral("--start: от 1 до 99999"));
+  if (!outDir.isEmpty() && !QDir(outDir).exists()) throw TKvError(QStringLiteral("Нет папки ") + outDir);
+
+  TDataBox box(ctx.io);
+  OpenBox(box, ctx, orgId);
+  // The options of the settings, as the packs window forms with them.
+  TFormingOptions o = TPackForming::FromSettings(box.Cfg());
+  o.mode = mode;
+  o.year = year;
+  o.quarter = quarter.isEmpty() ? 0 : Number(quarter, "--quarter");
+  o.startNumber = startNumber;
+  if (!format.isEmpty()) o.xml = format == "xml";
+  o.includeUnloaded = o.includeUnloaded || unloaded;
+  o.includeNonFull = o.includeNonFull && !completeOnly;
+  o.testMode = o.testMode || test;
+  o.countForms = !noForms;
+  o.printForms = false;  // on paper only with --pdf
+  o.keepFolder = outDir;
+  if (!TPackForming::FormedModes().contains(o.mode))
+    throw TKvError(QStringLiteral("Пачки вида %1 пока не формируются").arg(o.mode));
+
+  std::unique_ptr<TPdfForms> forms;
+  if (!pdf.isEmpty()) {
+    forms = std::make_unique<TPdfForms>(box, pdf);
+    forms->Attach(o);
+  }
+  const TFormingResult r = TPackForming(box).Run(o);
+  if (forms) forms->Finish();
+  PrintFormed(ctx, r);
+  box.Finish();
+  return r.cancelled ? 1 : 0;
+}
+
+int Reform(TCliContext& ctx) {
+  const QString orgId = ctx.TakeOption("--org");
+  const int year = Year(ctx.TakeOption("--year"));
+  const int kind = Kind(ctx.TakeOption("--kind"));
+  const QString payOrder = ctx.TakeOption("--pay-order");
+  const QString outDir = ctx.TakeOption("--out");
+  const QString pdf = ctx.TakeOption("--pdf");
+  const bool soft = ctx.TakeFlag("--soft");
+  const bool hard = ctx.TakeFlag("--hard");
+  const QStringList pos = ctx.Positionals(1, 1);
+  const int number = Number(pos[0], "NUMBER");
+  if (soft && hard) throw TUsageError(QStringLiteral("Задайте --soft или --hard, не оба"));
+  if (!outDir.isEmpty() && !QDir(outDir).exists()) throw TKvError(QStringLiteral("Нет папки ") + outDir);
+  TDataBox box(ctx.io);
+  OpenBox(box, ctx, orgId);
+  TPackRegistry reg(box);
+  if (reg.Rows().isEmpty()) {
+    ctx.io.Warning(QStringLiteral("Нет выгруженных пачек."));
+    return 1;
+  }
+  const TPackRow pack = FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  if (pack.docType == QStringLiteral("ВУПЛ")) {
+    ctx.io.Info(QStringLiteral("Пачка с ведомостью уплаты (АДВ-11) не может быть переформирована.\r\n"
+                               "Удалите пачку, а затем сформируйте ее заново."));
+    return 1;
+  }
+  if (!ctx.io.Ask(QStringLiteral("Переформировать пачку №%1 за %2 год ?").arg(pack.number).arg(pack.year))) return 1;
+  TFormingOptions o = TPackForming::FromSettings(box.Cfg());
+  o.softReform = hard ? false : (soft || box.Cfg().SoftReUnLoad);
+  o.printForms = false;
+  o.keepFolder = outDir;
+  std::unique_ptr<TPdfForms> forms;
+  if (!pdf.isEmpty()) {
+    forms = std::make_unique<TPdfForms>(box, pdf);
+    forms->Attach(o);
+  }
+  TFormingResult r;
+  try {
+    r = TPackForming(box).Reform(pack.uniqNum, o);
+  } catch (const TKvError& e) {
+    ctx.io.Error(e.Text());
+    throw TKvError(QStringLiteral("Ошибка при переформировании пачки."));
+  }
+  if (forms) forms->Finish();
+  PrintFormed(ctx, r);
   box.Finish();
   return r.cancelled ? 1 : 0;
 }
@@ -200,13 +282,21 @@ int Extract(TCliContext& ctx) {
 }  // namespace
 
 KV_CLI_COMMAND("pack form",
-               "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--out DIR] [--no-forms] [--test] "
-               "[--unloaded] [--org ORG] [--json]",
+               "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--out DIR] [--pdf FILE] "
+               "[--no-forms] [--test] [--unloaded] [--complete-only] [--org ORG] [--json]",
                "сформировать пачки документов",
                "--kind - вид пачек (номер вида документов главного окна, 0-8); --start - номер первой пачки (иначе "
-               "следующий свободный); --out - копии файлов пачек в эту папку; --no-forms - не считать листы печатных "
-               "форм; --test - без записи в реестр пачек; --unloaded - включать уже выгруженных (ВД).",
+               "следующий свободный); --format - формат файлов (иначе по настройке); --out - копии файлов пачек в "
+               "эту папку; --pdf - печатные формы, опись и список каждой пачки в файл PDF; --no-forms - не считать "
+               "листы печатных форм; --test - без записи в реестр пачек; --unloaded - включать уже выгруженных (ВД); "
+               "--complete-only - не включать неполные данные (НД). Прочие параметры - из настроек пачек.",
                Form);
+KV_CLI_COMMAND("pack reform", "NUMBER --year Y --kind K [--pay-order KEY] [--soft|--hard] [--out DIR] [--pdf FILE] "
+               "[--org ORG] [--yes] [--json]",
+               "переформировать пачку",
+               "Пачка формируется заново из тех же лиц в том же порядке, под своим номером. --soft - не менять "
+               "информацию о выгрузке (переписать только файл), --hard - заменить ее; иначе по настройке.",
+               Reform);
 KV_CLI_COMMAND("pack list", "[--year Y] [--org ORG] [--json]", "список сформированных и загруженных пачек",
                "Год, номер, вид, документов, дата, состояние (0 сформирована, 1 загружена, +2 сохранена), файл.",
                List);

@@ -99,7 +99,7 @@ bool NeedsGui(int argc, char** argv) {
     else if (a == "--pdf" || a.startsWith("--pdf=")) pdf = true;
   }
   // A document's printed form is painted too.
-  return command == "report" || ((command == "doc" || command == "statement") && pdf);
+  return command == "report" || ((command == "doc" || command == "statement" || command == "pack") && pdf);
 }
 }  // namespace
 

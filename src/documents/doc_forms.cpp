@@ -60,26 +60,31 @@ TReportDataSet* TDocReportSource::DataSet(const QString& name) {
   return active_;
 }
 
+TReportTemplatePtr TFormTemplates::Get(const QString& chosen, const QString& kindFile) {
+  const QString key = chosen.isEmpty() ? kindFile : chosen;
+  if (key.isEmpty()) throw TKvError(QStringLiteral("Не задан шаблон формы"));
+  const auto it = loaded_.constFind(key);
+  if (it != loaded_.constEnd()) return *it;
+  TReportTemplatePtr t = chosen.isEmpty() ? ReportLocator::Load(kindFile, folders_) : TReportTemplate::Load(chosen);
+  loaded_.insert(key, t);
+  return t;
+}
+
 namespace DocForms {
 
 QStringList TemplateFolders(TDataBox& box) {
   return QStringList{box.Cfg().TemplatePath} + ShippedFiles::Folders(box.Cfg().ProgramFolder);
 }
 
-namespace {
-
-TReportTemplatePtr Template(const QString& chosen, const QString& kindFile, const QStringList& folders) {
-  if (!chosen.isEmpty()) return TReportTemplate::Load(chosen);
-  if (kindFile.isEmpty()) throw TKvError(QStringLiteral("Не задан шаблон формы"));
-  return ReportLocator::Load(kindFile, folders);
+TPreparedReport PrepareForm(TPFDoc& doc, const QStringList& folders) {
+  TFormTemplates templates(folders);
+  return PrepareForm(doc, templates);
 }
 
-}  // namespace
-
-TPreparedReport PrepareForm(TPFDoc& doc, const QStringList& folders) {
+TPreparedReport PrepareForm(TPFDoc& doc, TFormTemplates& templates) {
   const int index = doc.FormIndex();
   TDocReportSource source(doc, TDocReportSource::kForm);
-  return ReportPreparer::Prepare(Template(doc.FormTemplate(index), doc.FormFileName(index), folders), source);
+  return ReportPreparer::Prepare(templates.Get(doc.FormTemplate(index), doc.FormFileName(index)), source);
 }
 
 TPreparedReport PrepareCurrent(TPFDoc& doc, const QStringList& folders) {
@@ -103,13 +108,23 @@ TPreparedReport PrepareCurrent(TPFDoc& doc, const QStringList& folders) {
 }
 
 TPreparedReport PrepareInventory(TPFDoc& doc, const QStringList& folders) {
-  TDocReportSource source(doc, TDocReportSource::kInventory);
-  return ReportPreparer::Prepare(Template(doc.InventoryTemplate(), QStringLiteral("ADV61.frf"), folders), source);
+  TFormTemplates templates(folders);
+  return PrepareInventory(doc, templates);
 }
 
 TPreparedReport PrepareList(TPFDoc& doc, const QStringList& folders) {
+  TFormTemplates templates(folders);
+  return PrepareList(doc, templates);
+}
+
+TPreparedReport PrepareInventory(TPFDoc& doc, TFormTemplates& templates) {
+  TDocReportSource source(doc, TDocReportSource::kInventory);
+  return ReportPreparer::Prepare(templates.Get(doc.InventoryTemplate(), QStringLiteral("ADV61.frf")), source);
+}
+
+TPreparedReport PrepareList(TPFDoc& doc, TFormTemplates& templates) {
   TDocReportSource source(doc, TDocReportSource::kList);
-  return ReportPreparer::Prepare(Template(doc.ListTemplate(), QStringLiteral("List.frf"), folders), source);
+  return ReportPreparer::Prepare(templates.Get(doc.ListTemplate(), QStringLiteral("List.frf")), source);
 }
 
 }  // namespace DocForms

@@ -3,6 +3,7 @@
 // document's form, the pack's inventory ADV-6-1 and the list of insured
 // persons, each prepared from its template with the document answering the
 // named values. Preparing tells the number of sheets.
+#include <QHash>
 #include <QStringList>
 
 #include "platform/report/prepared_report.h"
@@ -28,6 +29,21 @@ private:
   TRows* active_ = nullptr;
 };
 
+// The templates of one run, each file found and read once.
+class TFormTemplates {
+public:
+  explicit TFormTemplates(QStringList folders) : folders_(std::move(folders)) {}
+  const QStringList& Folders() const { return folders_; }
+  // A template set on the document (`chosen`) wins over the kind's file in
+  // the folders. Throws TKvError as ReportLocator::Load does, and "Не задан
+  // шаблон формы" when neither is given.
+  TReportTemplatePtr Get(const QString& chosen, const QString& kindFile);
+
+private:
+  QStringList folders_;
+  QHash<QString, TReportTemplatePtr> loaded_;
+};
+
 namespace DocForms {
 // The settings' templates folder, then the program's folder.
 QStringList TemplateFolders(TDataBox& box);
@@ -41,4 +57,8 @@ TPreparedReport PrepareForm(TPFDoc& doc, const QStringList& folders);
 TPreparedReport PrepareCurrent(TPFDoc& doc, const QStringList& folders);
 TPreparedReport PrepareInventory(TPFDoc& doc, const QStringList& folders);
 TPreparedReport PrepareList(TPFDoc& doc, const QStringList& folders);
+// The same over the templates of a run.
+TPreparedReport PrepareForm(TPFDoc& doc, TFormTemplates& templates);
+TPreparedReport PrepareInventory(TPFDoc& doc, TFormTemplates& templates);
+TPreparedReport PrepareList(TPFDoc& doc, TFormTemplates& templates);
 }  // namespace DocForms

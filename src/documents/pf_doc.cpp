@@ -26,6 +26,8 @@ TPFDoc::TPFDoc(TDataBox& box, bool xml)
     : box_(box), xml_(xml), zglv_(RecType::ZGLV), rbtd_(RecType::RBTD), pachk_(RecType::PACHK) {
   if (xml_) {
     xmlWriter_ = std::make_unique<TFormatXML>(&box_.Io());
+    // A writing error ends the run with its text; shown once, by the caller.
+    xmlWriter_->SetQuiet(true);
     xmlWriter_->SetCategoryNames([this](const QString& code) { return box_.CategoryName(code); });
     xmlWriter_->SetCountryNames([this](int code) { return box_.CountryName(code); });
   } else {

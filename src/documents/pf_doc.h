@@ -198,6 +198,9 @@ public:
   // Whether the printed form prepared for an earlier person also covers
   // the current one (its sheets are then 0 and no form is prepared).
   virtual bool FormContinues() const { return false; }
+  // The form prepared last does not stay in this pack (it did not fit):
+  // whatever preparing it counted is taken back.
+  virtual void DropForm() {}
 
   // ------------------------------------------------------------ list of insured persons
   virtual void AddListEntry();

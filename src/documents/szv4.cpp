@@ -285,6 +285,12 @@ bool TSZV4::FormContinues() const {
   return ShortFormPack() && formFirst_ >= 0 && pos > formFirst_ && pos <= formLast_;
 }
 
+void TSZV4::DropForm() {
+  if (FormIndex() != 2 || formFirst_ < 0) return;
+  --shortForms_;
+  formFirst_ = formLast_ = -1;
+}
+
 void TSZV4::BeforeForm() {
   formPersons_.clear();
   TExportOrder& order = Order();

@@ -36,6 +36,7 @@ public:
   void BeforeForm() override;
   void AfterForm() override;
   bool FormContinues() const override;
+  void DropForm() override;
   std::vector<TFormRow> FormRows(const QString& dataSet) override;
   QString FormFileName(int index) const override;
 

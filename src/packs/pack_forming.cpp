@@ -16,10 +16,14 @@
 #include "documents/pf_doc.h"
 #include "exchange/text/pack_file.h"
 #include "exchange/xml/format_xml.h"
+#include "checks/data_box_check_data.h"
+#include "checks/full_inf_set.h"
+#include "packs/pack_printout.h"
 #include "packs/pack_registry.h"
 #include "platform/error.h"
 #include "platform/report/prepared_report.h"
 #include "platform/user_io.h"
+#include "storage/cfg_rec.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -48,18 +52,24 @@ private:
 class TRun {
 public:
   TRun(TDataBox& box, const TFormingOptions& o, TPFDoc& doc, const QString& folder)
-      : box_(box), o_(o), doc_(doc), reg_(box), folder_(folder) {}
+      : box_(box), o_(o), doc_(doc), reg_(box), folder_(folder), templates_(DocForms::TemplateFolders(box)) {
+    if (o_.printForms && o_.printout) printout_ = std::make_unique<TPackPrintout>(doc_, templates_);
+  }
 
   void BeginPack() {
     doc_.RememberGroupKey();
     doc_.ResetTypes();
     doc_.ResetPackCounters();
     doc_.ClearListEntries();
+    if (printout_) printout_->Clear();
+    // A long run's folder may have been cleared away by someone else
+    // between two packs: it is ours, so it is made again.
+    QDir().mkpath(folder_);
     if (TPackFile* pack = doc_.PackFile()) {
       if (!pack->OpenWrite(QDir(folder_).filePath(QStringLiteral("pack"))))
-        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + TTextRecordFile::ErrorText(pack->ErrorCode()));
+        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + WriterError());
     } else if (!doc_.FormatXML()->BeginFile(doc_.Kind(), QString())) {
-      throw TKvError(QStringLiteral("Ошибка записи пачки: ") + doc_.FormatXML()->LastError());
+      throw TKvError(QStringLiteral("Ошибка записи пачки: ") + WriterError());
     }
     open_ = true;
     doc_.BeginPackRecords();
@@ -80,26 +90,25 @@ public:
   }
 
   void EndPack(TFormingResult& result) {
+    if (doc_.DocsInPack() < 1) {
+      // Neither a file, nor a row, nor a number for a pack without documents.
+      open_ = false;
+      if (TPackFile* pack = doc_.PackFile()) pack->AbandonWrite();
+      box_.Io().Error(QStringLiteral("Невозможно сформировать пачку!\r\nЧисло застрахованных лиц в пачке = 0 !"));
+      if (rowKey_ && !o_.softReform) reg_.DropPackRow(rowKey_);
+      rowKey_ = 0;
+      return;
+    }
     doc_.EndPackRecords();
     if (doc_.WriteFailed()) WriteError();
     QString path;
     open_ = false;
     if (TPackFile* pack = doc_.PackFile()) {
-      if (!pack->CloseWrite())
-        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + TTextRecordFile::ErrorText(pack->ErrorCode()));
+      if (!pack->CloseWrite()) throw TKvError(QStringLiteral("Ошибка записи пачки: ") + WriterError());
       path = pack->FinalFileName();
     } else {
-      if (!doc_.FormatXML()->FinishFile())
-        throw TKvError(QStringLiteral("Ошибка записи пачки: ") + doc_.FormatXML()->LastError());
+      if (!doc_.FormatXML()->FinishFile()) throw TKvError(QStringLiteral("Ошибка записи пачки: ") + WriterError());
       path = doc_.FormatXML()->FileName();
-    }
-    if (doc_.DocsInPack() < 1) {
-      // Neither a row nor a number for a pack without documents.
-      box_.Io().Error(QStringLiteral("Невозможно сформировать пачку!\r\nЧисло застрахованных лиц в пачке = 0 !"));
-      if (rowKey_ && !o_.softReform) reg_.DropPackRow(rowKey_);
-      rowKey_ = 0;
-      QFile::remove(path);
-      return;
     }
     if (!o_.keepFolder.isEmpty()) {
       const QString copy = QDir(o_.keepFolder).filePath(QFileInfo(path).fileName());
@@ -108,6 +117,7 @@ public:
     }
     TFormedPack formed{rowKey_, doc_.CurrentPackNumber(), doc_.DocTypeText(), doc_.DocsInPack(),
                        doc_.SheetsInPack(), QFileInfo(path).fileName()};
+    if (printout_) o_.printout(printout_->Finish(), formed);
     doc_.AddProtocolLines(result.protocol);
     if (rowKey_) {
       reg_.CompletePackRow(rowKey_, o_.quarter, Codes::InfoTypeCode(doc_.InfoType()),
@@ -125,7 +135,7 @@ public:
   // An abandoned run leaves no half-registered pack behind.
   void DropOpenPack() {
     if (open_) {
-      if (TPackFile* pack = doc_.PackFile()) pack->CloseWrite();
+      if (TPackFile* pack = doc_.PackFile()) pack->AbandonWrite();
       open_ = false;
     }
     if (rowKey_ && !o_.softReform) {
@@ -135,39 +145,69 @@ public:
   }
 
   void Person() {
-    const bool continues = doc_.FormContinues();
-    if (doc_.PackFull()) {
-      TFormingResult* r = result_;
-      EndPack(*r);
-      AvoidTakenNumber();
-      BeginPack();
+    // Cuts that need no printed form (document limit, a new group) come
+    // first, so that the form is prepared in the pack it belongs to.
+    doc_.SetSheetsOfDocument(0);
+    if (doc_.PackFull()) NextPack();
+    TPreparedReport form = Sheets();
+    // The sheet limit needs the form's sheets; a form that does not fit
+    // is prepared again in the next pack, where its place is another.
+    if (doc_.SheetsOfDocument() > 0 && doc_.PackFull()) {
+      doc_.DropForm();
+      NextPack();
+      form = Sheets();
     }
-    if (!continues) {
-      doc_.BeforeForm();
-      int sheets = 0;
-      if (o_.countForms) sheets = DocForms::PrepareForm(doc_, folders_).PageCount();
-      doc_.SetSheetsOfDocument(sheets);
-      doc_.AfterForm();
-    } else {
-      doc_.SetSheetsOfDocument(0);
-    }
-    doc_.SetPersonPosition(doc_.DocsInPack());
     doc_.CountDocument();
+    if (printout_) printout_->AddForm(form);
     doc_.PutDocument();
     if (doc_.WriteFailed() || !doc_.Writer().WriteDocument()) WriteError();
     doc_.AddListEntry();
     if (!o_.testMode && !o_.softReform) doc_.RecordDocument();
   }
 
-  [[noreturn]] void WriteError() {
+  void NextPack() {
+    EndPack(*result_);
+    AvoidTakenNumber();
+    BeginPack();
+  }
+
+  // The current document's printed form and its sheets (none while the
+  // kind's form of an earlier person covers this one).
+  TPreparedReport Sheets() {
+    TPreparedReport form;
+    doc_.SetPersonPosition(doc_.DocsInPack());
+    if (doc_.FormContinues()) {
+      doc_.SetSheetsOfDocument(0);
+      return form;
+    }
+    doc_.BeforeForm();
+    try {
+      if (o_.countForms) form = DocForms::PrepareForm(doc_, templates_);
+    } catch (...) {
+      doc_.AfterForm();
+      throw;
+    }
+    doc_.AfterForm();
+    doc_.SetSheetsOfDocument(form.PageCount());
+    return form;
+  }
+
+  [[noreturn]] void WriteError() { throw TKvError(QStringLiteral("Ошибка записи документа: ") + WriterError()); }
+
+  // Why the writer failed; never empty, so a failure always says why.
+  QString WriterError() {
     QString why;
-    if (TPackFile* pack = doc_.PackFile()) why = TTextRecordFile::ErrorText(pack->ErrorCode());
-    else why = doc_.FormatXML()->LastError();
-    throw TKvError(QStringLiteral("Ошибка записи документа: ") + why);
+    if (TPackFile* pack = doc_.PackFile()) {
+      if (pack->ErrorCode() != 0) why = TTextRecordFile::ErrorText(pack->ErrorCode());
+      if (why.isEmpty() && pack->ErrorCode() != 0) why = QStringLiteral("код ошибки %1").arg(pack->ErrorCode());
+    } else {
+      why = doc_.FormatXML()->LastError();
+    }
+    if (why.trimmed().isEmpty()) why = QStringLiteral("писатель пачки %1 не сообщил причину").arg(doc_.CurrentPackNumber());
+    return why;
   }
 
   TFormingResult* result_ = nullptr;
-  QStringList folders_;
 
 private:
   TDataBox& box_;
@@ -175,6 +215,8 @@ private:
   TPFDoc& doc_;
   TPackRegistry reg_;
   QString folder_;
+  TFormTemplates templates_;
+  std::unique_ptr<TPackPrintout> printout_;
   bool open_ = false;
   qint64 rowKey_ = 0;
 };
@@ -182,6 +224,23 @@ private:
 }  // namespace
 
 TPackForming::TPackForming(TDataBox& box) : box_(box) {}
+
+TFormingOptions TPackForming::FromSettings(const TCfgRec& cfg) {
+  TFormingOptions o;
+  o.xml = cfg.OutPutFormat == 1;
+  o.docLimit = cfg.DocLimit;
+  o.sheetLimit = cfg.ListLimit;
+  o.sortOrder = cfg.SortOrder;
+  o.listPosition = cfg.ListPos;
+  o.roundSums = cfg.RoundADV61Sums;
+  o.formingYearInXmlName = cfg.YearInFileNameMethod != 1;
+  o.includeUnloaded = cfg.IncludeUnLoaded;
+  o.includeNonFull = cfg.IncludeNonFull;
+  o.testMode = cfg.TestMode;
+  o.printForms = cfg.MakePrintForms;
+  o.countForms = true;
+  return o;
+}
 
 QList<int> TPackForming::FormedModes() {
   QList<int> modes;
@@ -253,8 +312,23 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   }
 
   TDbTable& exp = box_.Get(QStringLiteral("Dbf_ExpPack"));
+  TDbTable& pers = box_.Get(QStringLiteral("Dbf_PersInfo"));
+  const int markPosition = TFullInfSet::Position(o.mode, o.year);
+  TDataBoxCheckData checkData(box_);
+  std::unique_ptr<TCompleteness> live;
+  // Incomplete: the stored mark says so; a year past the stored marks is
+  // asked of the check rules, so that a late year alone leaves nobody out.
+  auto incomplete = [&] {
+    const std::optional<bool> stored = TFullInfSet(pers.GetString("FULLINFSET")).Test(markPosition);
+    if (stored) return !*stored;
+    if (!live) live = std::make_unique<TCompleteness>(checkData, &io);
+    return !live->EvaluateCheckRules(o.mode);
+  };
   // The data module keeps ExpPack.dbf on the person, year and kind group.
-  auto leaveOut = [&] { return !o.includeUnloaded && exp.VisibleCount() > 0; };
+  auto leaveOut = [&] {
+    if (!o.includeUnloaded && exp.VisibleCount() > 0) return true;
+    return !o.includeNonFull && incomplete();
+  };
   io.Status(QStringLiteral("Обработка данных"));
   doc->BuildExportOrder(leaveOut);
   if (doc->Order().IsEmpty()) {
@@ -264,9 +338,11 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
     return result;
   }
 
-  TRun run(box_, o, *doc, tmp.path());
+  TFormingOptions runOptions = o;
+  if (runOptions.printForms) runOptions.countForms = true;
+  doc->SetPrintForms(runOptions.printForms);
+  TRun run(box_, runOptions, *doc, tmp.path());
   run.result_ = &result;
-  if (o.countForms) run.folders_ = DocForms::TemplateFolders(box_);
   io.Status(QStringLiteral("Формирование пачки документов"));
   io.Progress(0);
   const int count = doc->Order().Count();
@@ -274,7 +350,7 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
     doc->Order().First();
     bool begun = false;
     for (int pos = 1; doc->GoToCurrent(); doc->Order().Next(), ++pos) {
-      if (io.CancelRequested() && io.Ask(QStringLiteral("Прервать обработку данных ?"))) {
+      if (io.StopRequested()) {
         run.DropOpenPack();
         result.cancelled = true;
         break;

@@ -11,10 +11,14 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <functional>
 #include <vector>
 
 class TDataBox;
 class TPFDoc;
+struct TCfgRec;
+class TPreparedReport;
+struct TFormedPack;
 
 struct TFormingOptions {
   int mode = 0;             // the main window's kind number
@@ -28,7 +32,13 @@ struct TFormingOptions {
   int sortOrder = 1;        // 0 none, 1 name, 2 insurance number, 3 clock number
   int listPosition = 1;
   bool countForms = true;   // count the sheets of the printed forms
+  // "Формировать печатные формы": each pack's forms, its inventory and
+  // list are handed to `printout` (the window previews or prints them, the
+  // command line writes PDF). Needs countForms.
+  bool printForms = false;
+  std::function<void(const TPreparedReport& pages, const TFormedPack& pack)> printout;
   bool includeUnloaded = false;  // "выгруженные данные (ВД)": persons already in a pack again
+  bool includeNonFull = true;    // "неполные данные (НД)": persons marked incomplete too
   bool testMode = false;    // no registry writes
   bool roundSums = true;
   bool formingYearInXmlName = true;  // false: the reporting year names the XML file
@@ -66,6 +76,11 @@ public:
   // for the mode, a write failure, a template missing); the user has been
   // told nothing yet then: the caller shows the text.
   TFormingResult Run(const TFormingOptions& options);
+
+  // The forming options of the settings (section "Packs" and the output
+  // format): the packs window and the command line form alike from them.
+  // Kind, year, quarter, start number and date are the caller's.
+  static TFormingOptions FromSettings(const TCfgRec& cfg);
 
   // Kind numbers the engine forms now.
   static QList<int> FormedModes();

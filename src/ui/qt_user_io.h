@@ -43,6 +43,8 @@ public:
   // Processes pending events; after an Escape asks kCancelQuestion and
   // returns the answer.
   bool CancelRequested() override;
+  // CancelRequested already asks.
+  bool StopRequested() override { return CancelRequested(); }
   void Beep() override;
   QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter) override;
   QString ChooseSaveFile(const QString& caption, const QString& dir, const QString& filter) override;

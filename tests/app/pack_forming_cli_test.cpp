@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "support/cli_runner.h"
@@ -100,6 +102,52 @@ TEST_F(PackFormCli, WrongRequestsAreRefused) {
       {{"pack", "extract", "5", "--year", "2010", "--kind", "1"}, 2},
   };
   for (const TCase& c : cases) EXPECT_EQ(Run(c.args).exitCode, c.code) << c.args.join(' ').toStdString();
+}
+
+// The PDF holds every pack's inventory first, the list after it (the
+// default list position) and the forms of the documents.
+TEST_F(PackFormCli, PdfHoldsEachPacksInventoryListAndForms) {
+  const QString pdf = dir.filePath("packs.pdf");
+  const TCliResult r = Run({"--json", "pack", "form", "--kind", "1", "--year", "2010", "--format", "text", "--pdf", pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(Json(r).size(), 1);
+  EXPECT_EQ(Json(r)[0].toObject()["sheets"].toInt(), 3);
+  ASSERT_TRUE(QFile::exists(pdf));
+  const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+  if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+  QStringList pages;
+  for (int page = 1; page <= 6; ++page) {
+    QProcess p;
+    p.start(pdftotext, {"-f", QString::number(page), "-l", QString::number(page), "-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    pages << QString::fromUtf8(p.readAllStandardOutput());
+  }
+  EXPECT_TRUE(pages[0].contains(U("ОПИСЬ"))) << pages[0].toStdString();
+  EXPECT_TRUE(pages[1].contains(U("СПИСОК ЗАСТРАХОВАННЫХ ЛИЦ"))) << pages[1].toStdString();
+  for (const char* fam : {"ИВАНОВ", "ПЕТРОВ", "СИДОРОВ"}) EXPECT_TRUE(pages[1].contains(U(fam))) << fam;
+  // Then the three questionnaires, in the list's order (by name).
+  EXPECT_TRUE(pages[2].contains(U("ИВАНОВ")));
+  EXPECT_TRUE(pages[3].contains(U("ПЕТРОВ")));
+  EXPECT_TRUE(pages[4].contains(U("СИДОРОВ")));
+  EXPECT_TRUE(pages[5].trimmed().isEmpty()) << "five pages in all";
+}
+
+TEST_F(PackFormCli, ReformingKeepsTheNumberAndRewritesTheFile) {
+  QTemporaryDir out;
+  ASSERT_EQ(Run({"pack", "form", "--kind", "1", "--year", "2010", "--no-forms", "--format", "text"}).exitCode, 0);
+  // Without an answer nothing happens.
+  EXPECT_EQ(Run({"--no", "pack", "reform", "1", "--year", "2010", "--kind", "1"}).exitCode, 1);
+  const TCliResult r = Run({"--yes", "--json", "pack", "reform", "1", "--year", "2010", "--kind", "1", "--hard",
+                            "--out", out.path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(Json(r).size(), 1);
+  EXPECT_EQ(Json(r)[0].toObject()["number"].toInt(), 1);
+  EXPECT_EQ(Json(r)[0].toObject()["documents"].toInt(), 3);
+  const QJsonArray list = Json(Run({"--json", "pack", "list"}));
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(list[0].toObject()["documents"].toInt(), 3);
+  EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(list[0].toObject()["fileName"].toString())));
+  EXPECT_EQ(Run({"--yes", "pack", "reform", "7", "--year", "2010", "--kind", "1"}).exitCode, 1);
 }
 
 }  // namespace

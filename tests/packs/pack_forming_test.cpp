@@ -9,6 +9,7 @@
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
 #include "packs/stored_pack_file.h"
+#include "platform/error.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -271,5 +272,145 @@ TEST_F(PackFormingTest, EngineFormsTheKindsTheFactoryMakes) {
   for (int m : {int(Codes::kModeADV1), int(Codes::kModeADV2), int(Codes::kModeADV3), int(Codes::kModeSZV4)})
     EXPECT_TRUE(modes.contains(m)) << m;
 }
+
+}  // namespace
+
+namespace {
+
+class PackCuttingTest : public PackFormingTest {
+protected:
+  // An SZV-4-1 person (two periods or more) with `periods` one-day periods.
+  qint64 Szv4FullPerson(const QString& fam, int periods) {
+    const qint64 p = f.AddPerson({{"FAM", fam}, {"NAME1", U("ИВАН")}, {"PFNUM", "12312312312"}});
+    f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}});
+    const QDate first(kYear, 1, 1);
+    for (int k = 0; k < periods; ++k)
+      f.AddStage(p, {{"PER_BEGIN", first.addDays(2 * k)}, {"PER_END", first.addDays(2 * k)}});
+    return p;
+  }
+  // An SZV-4-2 person: one plain period.
+  void Szv4ShortPerson(const QString& fam) {
+    const qint64 p = f.AddPerson({{"FAM", fam}, {"NAME1", U("ИВАН")}, {"PFNUM", "12312312312"}});
+    f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}});
+    f.AddStage(p, {{"PER_BEGIN", QDate(kYear, 1, 1)}, {"PER_END", QDate(kYear, 12, 31)}});
+  }
+  TFormingOptions Counted(int mode) {
+    f.Box().Cfg().TemplatePath = QStringLiteral(KVARIS_REPORTS_DIR);
+    TFormingOptions o = Options(mode, false);
+    o.countForms = true;
+    o.testMode = true;
+    return o;
+  }
+  static QList<int> Docs(const TFormingResult& r) {
+    QList<int> d;
+    for (const TFormedPack& p : r.packs) d << p.documents;
+    return d;
+  }
+  static QList<int> Sheets(const TFormingResult& r) {
+    QList<int> d;
+    for (const TFormedPack& p : r.packs) d << p.sheets;
+    return d;
+  }
+};
+
+// A form of several sheets must not be let into a pack it overflows: the
+// cut is decided on this document's sheets, not on the previous one's.
+TEST_F(PackCuttingTest, SheetLimitIsTestedWithTheSheetsOfTheDocumentComingIn) {
+  Szv4FullPerson(U("АБРАМОВ"), 2);
+  Szv4FullPerson(U("БОРИСОВ"), 60);
+  Szv4FullPerson(U("ВАСИЛЬЕВ"), 2);
+  TFormingOptions o = Counted(Codes::kModeSZV4);
+  o.sheetLimit = 1000;
+  const TFormingResult all = Run(o);
+  ASSERT_EQ(all.packs.size(), 1);
+  const int bigSheets = all.packs[0].sheets - 2;
+  ASSERT_GE(bigSheets, 2) << "sixty periods take more than one sheet";
+
+  struct TCase {
+    int sheetLimit;
+    QList<int> docs;
+  } cases[] = {
+      {bigSheets, {1, 1, 1}},      // one + big overflow, big + one too
+      {bigSheets + 1, {2, 1}},     // one + big fit; the last one not
+      {bigSheets + 2, {3}},
+  };
+  for (const TCase& c : cases) {
+    o.sheetLimit = c.sheetLimit;
+    const TFormingResult r = Run(o);
+    EXPECT_EQ(Docs(r), c.docs) << "sheet limit " << c.sheetLimit;
+    for (int s : Sheets(r)) EXPECT_LE(s, c.sheetLimit);
+  }
+}
+
+// A document bigger than the limit alone closes the (empty) pack before it
+// with the zero-documents error; the next pack keeps the number.
+TEST_F(PackCuttingTest, DocumentAboveTheSheetLimitClosesAnEmptyPackBeforeIt) {
+  Szv4FullPerson(U("БОРИСОВ"), 60);
+  TFormingOptions o = Counted(Codes::kModeSZV4);
+  o.testMode = false;
+  o.sheetLimit = 1;
+  const TFormingResult r = Run(o);
+  ASSERT_EQ(r.packs.size(), 1);
+  EXPECT_EQ(r.packs[0].number, 1);
+  EXPECT_EQ(r.packs[0].documents, 1);
+  EXPECT_TRUE(f.db.Io().Texts("error").contains(U("Невозможно сформировать пачку!\r\nЧисло застрахованных лиц в пачке = 0 !")));
+  EXPECT_EQ(reg.Rows(kYear).size(), 1);
+}
+
+// A short-form sheet takes up to seven persons, but never more than the
+// pack has room for: each pack's sheets hold exactly its own persons.
+TEST_F(PackCuttingTest, ShortFormSheetsNeverReachIntoTheNextPack) {
+  for (int i = 0; i < 10; ++i) Szv4ShortPerson(U("ПЕТРОВ") + QChar(0x0410 + i));
+  struct TCase {
+    int docLimit;
+    QList<int> docs, sheets;
+  } cases[] = {
+      {200, {10}, {2}},          // 7 + 3
+      {4, {4, 4, 2}, {1, 1, 1}},  // each pack's persons on one sheet of their own
+      {8, {8, 2}, {2, 1}},        // 7 + 1, then 2
+  };
+  for (const TCase& c : cases) {
+    TFormingOptions o = Counted(Codes::kModeSZV4);
+    o.docLimit = c.docLimit;
+    const TFormingResult r = Run(o);
+    EXPECT_EQ(Docs(r), c.docs) << "document limit " << c.docLimit;
+    EXPECT_EQ(Sheets(r), c.sheets) << "document limit " << c.docLimit;
+  }
+}
+
+// A writer that fails always says why; the run is abandoned without a
+// half-registered pack.
+class WriterFailure : public PackFormingTest, public ::testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(WriterFailure, FolderRemovedDuringAPackEndsTheRunWithTheReason) {
+  Adv1Persons(3);
+  QTemporaryDir tmp;
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", tmp.path().toLocal8Bit());
+  // The run's temporary folder goes in the middle of the first pack, as a
+  // cleaner of temporary files might take it during a long run.
+  f.db.Io().onPoll = [&](int poll) {
+    if (poll != 2) return;
+    for (const QString& d : QDir(tmp.path()).entryList({"kvaris-pack-*"}, QDir::Dirs))
+      QDir(QDir(tmp.path()).filePath(d)).removeRecursively();
+  };
+  TFormingOptions o = Options(Codes::kModeADV1, GetParam().xml);
+  QString message;
+  try {
+    Run(o);
+  } catch (const TKvError& e) {
+    message = e.Text();
+  }
+  f.db.Io().onPoll = {};
+  qputenv("TMPDIR", oldTmp);
+  ASSERT_TRUE(message.startsWith(U("Ошибка записи пачки: "))) << message.toStdString();
+  const QString why = message.mid(QString(U("Ошибка записи пачки: ")).size()).trimmed();
+  EXPECT_FALSE(why.isEmpty()) << "the reason is given";
+  EXPECT_TRUE(reg.Rows(kYear).isEmpty()) << "no half-registered pack";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterFailure,
+                         ::testing::Values(TFormatCase{"text", false}, TFormatCase{"xml", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

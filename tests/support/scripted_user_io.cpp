@@ -22,6 +22,7 @@ bool TScriptedUserIo::Ask(const QString& text, const QString&) {
 
 bool TScriptedUserIo::CancelRequested() {
   ++polls_;
+  if (onPoll) onPoll(polls_);
   return cancelAfterPolls >= 0 && polls_ > cancelAfterPolls;
 }
 

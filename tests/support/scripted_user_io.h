@@ -3,6 +3,7 @@
 // questions from a queue. An unexpected question fails the test.
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 #include "platform/user_io.h"
 
@@ -19,6 +20,7 @@ public:
   int lastProgress = -1;
   int beeps = 0;
   int cancelAfterPolls = -1;      // CancelRequested turns true after this many polls
+  std::function<void(int poll)> onPoll;  // called at each poll, counted from 1
 
   QStringList Texts(const QString& kind = QString()) const;
 

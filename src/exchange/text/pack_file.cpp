@@ -262,6 +262,15 @@ void TPackFile::DropWorkFile() {
   writingPack_ = false;
 }
 
+void TPackFile::AbandonWrite() {
+  if (IsOpen()) Close();
+  DropWorkFile();
+  for (auto& h : header_) h.reset();
+  hasDoc_ = false;
+  doc_ = TRecordNode();
+  ClearError();
+}
+
 bool TPackFile::CloseWrite() {
   ClearError();
   if (!writingPack_ || !IsOpen() || !IsWriting()) {

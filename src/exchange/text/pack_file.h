@@ -51,6 +51,8 @@ public:
   bool PutRecord(int type, const TRecord& record) override;
   bool WriteDocument() override;
   bool CloseWrite();
+  // Gives the pack up: the work file goes, no final file is made.
+  void AbandonWrite();
   QString WorkFileName() const { return workName_; }
   QString FinalFileName() const { return finalName_; }
   // "00012300.007" for registration number 076-012-000123 and pack 7.

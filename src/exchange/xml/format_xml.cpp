@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "codes/doc_kinds.h"
 #include "exchange/xml/xml_kinds.h"
 #include "platform/text.h"
 
@@ -21,6 +22,7 @@ bool TFormatXML::BeginFile(int kind, const QString& templateFolder) {
   haveZglv_ = haveRbtd_ = havePachk_ = false;
   ClearDocument();
   xml_.ClearError();
+  error_.clear();
   return xml_.LoadTemplate(kind, templateFolder);
 }
 
@@ -32,7 +34,10 @@ void TFormatXML::ClearDocument() {
 }
 
 bool TFormatXML::PutRecord(int type, const TRecord& record) {
-  if (type <= 0 || type >= RecType::Count || record.Type() != type) return false;
+  if (type <= 0 || type >= RecType::Count || record.Type() != type) {
+    NoteError(QStringLiteral("Запись неизвестного вида не заносится в XML документ"));
+    return false;
+  }
   switch (type) {
     case RecType::ZGLV: zglv_ = record; haveZglv_ = true; return true;
     case RecType::RBTD: rbtd_ = record; haveRbtd_ = true; return true;
@@ -46,14 +51,21 @@ bool TFormatXML::PutRecord(int type, const TRecord& record) {
     case RecType::ANKT: case RecType::OBMN: case RecType::DUBL: case RecType::VPSK: case RecType::SMRT:
     case RecType::IN20: case RecType::IN30: case RecType::IN41: case RecType::IN42: case RecType::VUPL:
     case RecType::KONV: case RecType::DSV1: case RecType::DSV3:
-      if (hasDoc_) return false;  // one document at a time
+      if (hasDoc_) {  // one document at a time
+        NoteError(QStringLiteral("Документ ") + Codes::RecordName(type) +
+                  QStringLiteral(" начат, пока предыдущий не записан в XML файл"));
+        return false;
+      }
       doc_ = TRecordNode{record, {}};
       hasDoc_ = true;
       return true;
     default:
       break;
   }
-  if (!hasDoc_) return false;
+  if (!hasDoc_) {
+    NoteError(QStringLiteral("Запись ") + Codes::RecordName(type) + QStringLiteral(" вне документа XML файла"));
+    return false;
+  }
   const TRecordNode node{record, {}};
   auto lastOf = [](TRecordNode& parent, int t) -> TRecordNode* {
     for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
@@ -70,37 +82,48 @@ bool TFormatXML::PutRecord(int type, const TRecord& record) {
         s->children.push_back(node);
         return true;
       }
-      return false;
+      break;
     case RecType::PSTZH:
       if (TRecordNode* d = lastOf(doc_, RecType::DEYAT)) {
         d->children.push_back(node);
         return true;
       }
-      return false;
+      break;
     case RecType::PLGT:
       if (TRecordNode* d = lastOf(doc_, RecType::DEYAT))
         if (TRecordNode* p = lastOf(*d, RecType::PSTZH)) {
           p->children.push_back(node);
           return true;
         }
-      return false;
+      break;
     default:
-      return false;
+      break;
   }
+  NoteError(QStringLiteral("Запись ") + Codes::RecordName(type) + QStringLiteral(" без записи, к которой она относится, в XML документе"));
+  return false;
 }
 
 bool TFormatXML::EmitDocument() {
-  if (!hasDoc_) return false;
+  if (!hasDoc_) {
+    NoteError(QStringLiteral("Нет документа для записи в XML файл"));
+    return false;
+  }
   const int type = doc_.record.Type();
   bool ok = false;
   if (type == kind_ || (kind_ == RecType::IN20 && type == RecType::IN30) ||
       (kind_ == RecType::IN30 && type == RecType::IN20)) {
     xml_.ClearError();
-    ok = WriteDocumentElements() && xml_.LastError().isEmpty();
+    ok = WriteDocumentElements();
+    if (!ok) NoteError(QStringLiteral("Документ ") + Codes::RecordName(type) + QStringLiteral(" не записывается в XML файл"));
+    else if (!xml_.LastError().isEmpty()) NoteError(xml_.LastError()), ok = false;
+  } else {
+    NoteError(QStringLiteral("Документ ") + Codes::RecordName(type) + QStringLiteral(" не записывается в пачку ") +
+              Codes::RecordName(kind_));
   }
   if (ok) {
     ok = xml_.AppendDocument();
     if (ok) ++written_[type];
+    else NoteError(xml_.LastError().isEmpty() ? QStringLiteral("Ошибка добавления документа в XML файл") : xml_.LastError());
   } else {
     xml_.DiscardDocument();
   }
@@ -128,7 +151,10 @@ bool TFormatXML::FinishFile() {
   const QString name = PackFileName(year, rbtd_.Str(Rbtd::RegNum), pachk_.Int(Pachk::Number));
   WritePackElements();
   const QString path = QDir(folder_.isEmpty() ? QDir::tempPath() : folder_).filePath(name);
-  if (!xml_.SaveFile(path)) return false;
+  if (!xml_.SaveFile(path)) {
+    NoteError(xml_.LastError());
+    return false;
+  }
   fileName_ = path;
   return true;
 }
@@ -150,7 +176,8 @@ bool TFormatXML::IsXmlPack(const QString& path, QString* error) {
   return lower.contains("<?xml version=\"1.0\"") && lower.contains(Text::ToAnsi(QStringLiteral("<файлпфр>")));
 }
 
-QString TFormatXML::LastError() const { return error_; }
+// Reading notes its errors itself; writing leaves them with the DOM.
+QString TFormatXML::LastError() const { return error_.isEmpty() ? xml_.LastError() : error_; }
 
 void TFormatXML::NoteError(const QString& text) {
   // The first error of a file is the one reported; later ones follow it.

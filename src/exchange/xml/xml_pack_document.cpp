@@ -435,7 +435,7 @@ bool TXMLDataFromSPU::SaveFile(const QString& path) {
   dom_.save(w, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(w.out) != w.out.size() || !f.commit()) {
-    Fail(fail);
+    Fail(fail + QStringLiteral("\n") + f.errorString());
     return false;
   }
   return true;

@@ -255,3 +255,54 @@ void ReportPainter::WritePdf(const TPreparedReport& report, const QString& file,
   }
   if (!out.commit()) throw TKvError(QStringLiteral("Не удалось записать файл ") + file);
 }
+
+struct TReportPdfStream::TState {
+  explicit TState(const QString& file) : out(file) {}
+  QSaveFile out;
+  std::unique_ptr<QPdfWriter> writer;
+  QPainter painter;
+  std::unique_ptr<TPagePainter> pages;
+};
+
+TReportPdfStream::TReportPdfStream(const QString& file, const TReportPaintOptions& options, const QString& title)
+    : file_(file), options_(options), title_(title) {}
+
+TReportPdfStream::~TReportPdfStream() {
+  if (s_ && s_->painter.isActive()) s_->painter.end();
+  // Without Finish the save file is dropped: no half file under the name.
+}
+
+void TReportPdfStream::Add(const TPreparedReport& report) {
+  if (report.IsEmpty()) return;
+  if (!s_) {
+    RequireGui();
+    ReportPainter::RegisterFonts();
+    s_ = std::make_unique<TState>(file_);
+    if (!s_->out.open(QIODevice::WriteOnly)) throw TKvError(QStringLiteral("Не удалось записать файл ") + file_);
+    s_->writer = std::make_unique<QPdfWriter>(&s_->out);
+    s_->writer->setResolution(600);
+    s_->writer->setCreator(QStringLiteral("Кварис"));
+    s_->writer->setTitle(title_.isEmpty() ? report.Page(0).report->title : title_);
+    SetLayout(*s_->writer, LayoutOf(*report.Page(0).report));
+    if (!s_->painter.begin(s_->writer.get())) throw TKvError(QStringLiteral("Не удалось записать файл ") + file_);
+    s_->painter.setRenderHint(QPainter::Antialiasing, true);
+    s_->pages = std::make_unique<TPagePainter>(s_->painter, *s_->writer, options_);
+  }
+  for (const TPreparedPage& page : report.Pages()) {
+    if (pages_ > 0) {
+      SetLayout(*s_->writer, LayoutOf(*page.report));
+      s_->writer->newPage();
+    }
+    s_->pages->Page(page);
+    ++pages_;
+  }
+}
+
+void TReportPdfStream::Finish() {
+  if (!s_ || pages_ == 0) throw TKvError(QStringLiteral("Нет страниц для записи в ") + file_);
+  s_->painter.end();
+  s_->pages.reset();
+  s_->writer.reset();
+  if (!s_->out.commit()) throw TKvError(QStringLiteral("Не удалось записать файл ") + file_);
+  s_.reset();
+}

@@ -3,6 +3,7 @@
 // QPrinter for printing and for QPrintPreviewDialog (the ui side hands its
 // printer here). Needs a QGuiApplication; the offscreen platform will do.
 #include <QString>
+#include <memory>
 
 #include "platform/report/prepared_report.h"
 
@@ -28,3 +29,25 @@ void WritePdf(const TPreparedReport& report, const QString& file, const TReportP
 // Makes the shipped DejaVu fonts known to the painter (done once).
 void RegisterFonts();
 }  // namespace ReportPainter
+
+// A PDF written report by report, each one's pages after the last: a long
+// run (every pack's forms) never holds more than one report in memory.
+// The file appears under its name only when Finish succeeds.
+class TReportPdfStream {
+public:
+  TReportPdfStream(const QString& file, const TReportPaintOptions& options = {}, const QString& title = QString());
+  ~TReportPdfStream();
+  // Throws TKvError when the file cannot be written.
+  void Add(const TPreparedReport& report);
+  int PageCount() const { return pages_; }
+  // Throws TKvError when nothing was added or the file cannot be written.
+  void Finish();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> s_;
+  QString file_;
+  TReportPaintOptions options_;
+  QString title_;
+  int pages_ = 0;
+};

@@ -1,0 +1,18 @@
+#include "packs/pack_printout.h"
+
+#include "documents/doc_forms.h"
+#include "documents/pf_doc.h"
+
+TPreparedReport TPackPrintout::Finish() {
+  TPreparedReport out = DocForms::PrepareInventory(doc_, templates_);
+  TPreparedReport list;
+  if (doc_.ListPosition() != TPFDoc::kListNone) {
+    doc_.ListFirst();
+    list = DocForms::PrepareList(doc_, templates_);
+  }
+  if (doc_.ListPosition() == TPFDoc::kListAfterInventory) out.Append(list);
+  out.Append(forms_);
+  if (doc_.ListPosition() == TPFDoc::kListAtEnd) out.Append(list);
+  forms_.Clear();
+  return out;
+}
