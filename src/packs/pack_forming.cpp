@@ -350,7 +350,7 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
     doc->Order().First();
     bool begun = false;
     for (int pos = 1; doc->GoToCurrent(); doc->Order().Next(), ++pos) {
-      if (io.StopRequested()) {
+      if (io.CancelRequested() && io.Ask(QStringLiteral("Прервать обработку данных ?"))) {
         run.DropOpenPack();
         result.cancelled = true;
         break;

@@ -18,9 +18,6 @@ public:
   virtual void Status(const QString& text) = 0;
   // True once the user pressed Escape since the last call.
   virtual bool CancelRequested() = 0;
-  // A long run's poll: Escape was pressed and the user answered Yes to
-  // "Прервать обработку данных ?".
-  virtual bool StopRequested() { return CancelRequested() && Ask(QStringLiteral("Прервать обработку данных ?")); }
   virtual void Beep() = 0;
 
   // Choosers return an empty string when the user cancels.

@@ -12,6 +12,7 @@
 #include "ui/form_ved_due.h"
 #include "ui/import/import_forms.h"
 #include "ui/pack_exchange_commands.h"
+#include "ui/packs_form.h"
 #include "ui/print_commands.h"
 #include "ui/database_commands.h"
 #include "ui/main_form.h"
@@ -100,6 +101,7 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   RegisterImportCommands(*main_, *box_);
   RegisterDatabaseCommands(*main_, *box_);
   RegisterPackExchangeCommands(*main_, *box_);
+  RegisterPackCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

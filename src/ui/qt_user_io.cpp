@@ -29,6 +29,7 @@ QWidget* TQtUserIo::Parent() const {
 }
 
 void TQtUserIo::Show(int icon, const QString& caption, const QString& text) {
+  stopConfirmed_ = false;
   QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, Parent());
   box.setObjectName(QStringLiteral("MessageBox"));
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -42,6 +43,10 @@ void TQtUserIo::Warning(const QString& text) { Show(QMessageBox::Warning, QStrin
 void TQtUserIo::Info(const QString& text) { Show(QMessageBox::Information, QStringLiteral("Информация"), text); }
 
 bool TQtUserIo::Ask(const QString& text, const QString& caption) {
+  if (stopConfirmed_) {
+    stopConfirmed_ = false;
+    return true;
+  }
   QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QStringLiteral("Подтверждение") : caption, text,
                   QMessageBox::Yes | QMessageBox::No, Parent());
   box.setObjectName(QStringLiteral("MessageBox"));
@@ -57,6 +62,7 @@ bool TQtUserIo::Ask(const QString& text, const QString& caption) {
 }
 
 void TQtUserIo::Progress(int percent) {
+  stopConfirmed_ = false;
   percent = std::clamp(percent, 0, 100);
   if (view_) view_->ShowProgress(percent);
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
@@ -67,10 +73,12 @@ void TQtUserIo::Status(const QString& text) {
 }
 
 bool TQtUserIo::CancelRequested() {
+  stopConfirmed_ = false;
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
   if (!escape_) return false;
   escape_ = false;
-  return Ask(kCancelQuestion);
+  stopConfirmed_ = Ask(kCancelQuestion);
+  return stopConfirmed_;
 }
 
 void TQtUserIo::Beep() { QApplication::beep(); }

@@ -43,8 +43,6 @@ public:
   // Processes pending events; after an Escape asks kCancelQuestion and
   // returns the answer.
   bool CancelRequested() override;
-  // CancelRequested already asks.
-  bool StopRequested() override { return CancelRequested(); }
   void Beep() override;
   QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter) override;
   QString ChooseSaveFile(const QString& caption, const QString& dir, const QString& filter) override;
@@ -64,4 +62,7 @@ private:
   TProgressView* view_ = nullptr;
   bool escape_ = false;
   bool asking_ = false;
+  // CancelRequested has just asked and the user said Yes: the caller's
+  // own question that follows is that answer, not a second message box.
+  bool stopConfirmed_ = false;
 };

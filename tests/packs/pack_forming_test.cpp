@@ -267,6 +267,38 @@ TEST_F(PackFormingTest, SheetLimitCutsPacksWhenFormsAreCounted) {
   }
 }
 
+// "неполные данные (НД)" off leaves out a person whose stored mark says
+// incomplete, and keeps the complete one.
+TEST_F(PackFormingTest, IncompletePersonsAreLeftOutWhenNonFullIsOff) {
+  // ADV-1 of 2004: mark position (2004 - 2002) * 13 + 1 = 27, bit 3 of byte 3.
+  const QString complete = QStringLiteral("00000008").leftJustified(32, '0');
+  const QString incomplete = QString(32, '0');
+  const qint64 a = f.AddPerson({{"FAM", U("АНДРЕЕВ")}, {"NAME1", U("ИВАН")}, {"SEX", U("М")},
+                                {"BIRTHDAY", QDate(1970, 1, 1)}, {"FULLINFSET", complete}});
+  f.AddPerson({{"FAM", U("БОРИСОВ")}, {"NAME1", U("ИВАН")}, {"SEX", U("М")}, {"BIRTHDAY", QDate(1970, 1, 2)},
+               {"FULLINFSET", incomplete}});
+  struct TCase {
+    bool includeNonFull;
+    int documents;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const TCase& c : cases) {
+    TFormingOptions o = Options(Codes::kModeADV1, false);
+    o.testMode = true;
+    o.includeNonFull = c.includeNonFull;
+    const TFormingResult r = Run(o);
+    ASSERT_EQ(r.packs.size(), 1) << c.includeNonFull;
+    EXPECT_EQ(r.packs[0].documents, c.documents) << c.includeNonFull;
+  }
+  // Formed for real, only the complete person gets a document row.
+  TFormingOptions o = Options(Codes::kModeADV1, false);
+  o.includeNonFull = false;
+  const TFormingResult r = Run(o);
+  ASSERT_EQ(r.packs.size(), 1);
+  const QList<TPackDocument> docs = reg.Documents(*reg.Row(r.packs[0].uniqNum));
+  ASSERT_EQ(docs.size(), 1);
+  EXPECT_EQ(docs[0].person, a);
+}
+
 TEST_F(PackFormingTest, EngineFormsTheKindsTheFactoryMakes) {
   const QList<int> modes = TPackForming::FormedModes();
   for (int m : {int(Codes::kModeADV1), int(Codes::kModeADV2), int(Codes::kModeADV3), int(Codes::kModeSZV4)})

@@ -55,6 +55,30 @@ TEST(QtUserIo, EscapeDuringLongWorkAsksWhetherToStop) {
   }
 }
 
+// A long run polls and then asks its own question: the user, who has
+// just answered the poll's question, is not asked twice.
+TEST(QtUserIo, TheRunsOwnQuestionAfterAConfirmedStopIsNotAskedAgain) {
+  TQtUserIo io;
+  QLineEdit anywhere;
+  anywhere.show();
+  QTest::keyClick(&anywhere, Qt::Key_Escape);
+  int boxes = 0;
+  OnNextModal([&](QWidget* w) {
+    ++boxes;
+    QTest::mouseClick(w->findChild<QPushButton*>("BB_Yes"), Qt::LeftButton);
+  });
+  ASSERT_TRUE(io.CancelRequested());
+  EXPECT_TRUE(io.Ask("Прервать обработку данных ?"));
+  EXPECT_EQ(boxes, 1);
+  // The answer counts once: a later question is shown again.
+  OnNextModal([&](QWidget* w) {
+    ++boxes;
+    QTest::mouseClick(w->findChild<QPushButton*>("BB_No"), Qt::LeftButton);
+  });
+  EXPECT_FALSE(io.Ask("Другой вопрос ?"));
+  EXPECT_EQ(boxes, 2);
+}
+
 TEST(QtUserIo, EscapeBeforeTheWorkStartsIsForgotten) {
   TQtUserIo io;
   QLineEdit anywhere;
