@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QSpinBox>
 
+#include "codes/clock.h"
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
 #include "packs/packs_view.h"
@@ -32,13 +33,14 @@ TPacksForm::TPacksForm(TDataBox& box, TUserIo& io, TMainForm* main, QWidget* par
   model_ = new TPackListModel(this);
   ui_->DBG_Packs->setModel(model_);
   ui_->DBG_Packs->verticalHeader()->hide();
+  ui_->DBG_Packs->setWordWrap(false);
   ui_->DBG_Packs->horizontalHeader()->setSectionsClickable(true);
   ui_->DBG_Packs->horizontalHeader()->setStretchLastSection(true);
 
   filling_ = true;
   for (const PacksView::TKindItem& k : PacksView::KindItems()) ui_->CB_WorkMode->addItem(k.text, k.mode);
   ui_->CB_WorkMode->setCurrentIndex(PacksView::ItemOfMode(box_.WorkMode()));
-  ui_->DE_MakeDate->setDate(QDate::currentDate());
+  ui_->DE_MakeDate->setDate(TClock::Today());
   filling_ = false;
   FillYears();
   ShowFormat();
@@ -126,6 +128,7 @@ qint64 TPacksForm::CurrentRowKey() const {
 
 void TPacksForm::RefreshList(qint64 keepRow) {
   model_->SetRows(TPackRegistry(box_).Rows());
+  ui_->DBG_Packs->resizeColumnsToContents();
   for (int i = 0; i < model_->rowCount(); ++i)
     if (keepRow != 0 && model_->Row(i)->uniqNum == keepRow) ui_->DBG_Packs->selectRow(i);
 }

@@ -3,6 +3,8 @@
 // options window, the protocol, the printed forms in the preview,
 // disbanding and re-forming from the list, and the main window's command.
 #include <QAction>
+#include <QBrush>
+#include <QColor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -54,6 +56,7 @@ protected:
     OnNextModal([this](QWidget* w) {
       protocolTitle_ = w->windowTitle();
       if (auto* text = Find<QPlainTextEdit>(w, "ME_Protocol")) protocol_ = text->toPlainText();
+      w->grab().save(QDir::temp().filePath("kvaris_protocol_form.png"));
       QTest::mouseClick(Find<QPushButton>(w, "BB_Close"), Qt::LeftButton);
     });
   }
@@ -75,7 +78,7 @@ TEST_F(PacksFormTest, KindYearAndQuarterFollowTheKindChosen) {
   EXPECT_FALSE(quarter->isEnabled());
   EXPECT_FALSE(Find<QComboBox>(form.get(), "LE_PayCharge")->isEnabled());
   EXPECT_EQ(Find<QSpinBox>(form.get(), "SE_PackNum")->value(), 1);
-  EXPECT_EQ(Find<QDateEdit>(form.get(), "DE_MakeDate")->date(), QDate::currentDate());
+  EXPECT_EQ(Find<QDateEdit>(form.get(), "DE_MakeDate")->date(), QDate(2010, 6, 15));
   EXPECT_EQ(Find<QLabel>(form.get(), "JL_OutPutFormat")->text(), U("Формирование в XML формате (Версия 7.00)"));
 
   struct TCase {
@@ -104,6 +107,7 @@ TEST_F(PacksFormTest, OptionsWindowStoresEveryOptionOnOkOnly) {
   {
     TPacksOptForm form(cfg, db_.Io());
     form.show();
+    form.grab().save(QDir::temp().filePath("kvaris_packs_opt_form.png"));
     EXPECT_EQ(Find<QSpinBox>(&form, "DocLimit")->value(), 200);
     EXPECT_FALSE(Find<QCheckBox>(&form, "TestPrintCheckBox")->isVisible());
     for (int v = 0; v < 3; ++v) EXPECT_FALSE(Find<QRadioButton>(&form, QStringLiteral("RB_Sort%1").arg(v))->isChecked());
@@ -182,6 +186,7 @@ TEST_F(PacksFormTest, FormsWithTheOptionsWindowsValuesAndShowsTheProtocol) {
   EXPECT_TRUE(form->Changed());
   EXPECT_EQ(Grid(form.get())->model()->rowCount(), 2);
   EXPECT_EQ(Find<QSpinBox>(form.get(), "SE_PackNum")->value(), 3);
+  form->grab().save(QDir::temp().filePath("kvaris_packs_form.png"));
 
   // The engine with the same settings, date and number writes the same bytes.
   TPackRegistry reg(db_.Box());
@@ -193,7 +198,7 @@ TEST_F(PacksFormTest, FormsWithTheOptionsWindowsValuesAndShowsTheProtocol) {
   o.mode = 1;
   o.year = 2010;
   o.startNumber = 1;
-  o.date = QDate::currentDate();
+  o.date = QDate(2010, 6, 15);
   o.testMode = true;
   o.includeUnloaded = true;
   o.keepFolder = same.path();
@@ -259,12 +264,11 @@ TEST_F(PacksFormTest, DisbandingAndReformingActOnTheCurrentRow) {
   // A title click sorts by that column and draws it blue; others do nothing.
   auto* model = grid->model();
   EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
-  QTest::qWait(1);
+  EXPECT_FALSE(model->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
 }
 
 TEST_F(PacksFormTest, MainWindowsPacksCommandOpensTheWindow) {
-  TQtUserIo io;
-  TMainForm main(db_.Box(), io);
+  TMainForm main(db_.Box(), db_.Io());
   RegisterPackCommands(main, db_.Box());
   main.FirstRun();
   main.show();
