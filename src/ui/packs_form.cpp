@@ -11,10 +11,12 @@
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
 #include "packs/packs_view.h"
+#include "packs/statement_pack.h"
 #include "platform/error.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_painter.h"
 #include "storage/data_box.h"
+#include "ui/form_ved_due.h"
 #include "ui/main_form.h"
 #include "ui/pack_list_model.h"
 #include "ui/packs_opt_form.h"
@@ -154,12 +156,9 @@ void TPacksForm::ShowProtocol() {
 void TPacksForm::MakePacks() {
   if (running_) return;  // a click during a run does nothing
   const int mode = Mode();
-  if (mode == 0) {
-    if (Year() <= 2001) {
-      io_.Warning(QStringLiteral("Формирование ведомости уплаты для отчетного периода\r\nдо 2002 года (старые "
-                                 "индивидуальные сведения)\r\nбудет доступно только в следующих версиях программы."));
-      return;
-    }
+  if (mode == StatementPack::kKind) {
+    MakeStatementPack();
+    return;
   }
   if (!TPackForming::FormedModes().contains(mode)) {
     io_.Info(QStringLiteral("Пачки этого вида документов пока не формируются."));
@@ -184,6 +183,34 @@ void TPacksForm::MakePacks() {
   });
   QApplication::restoreOverrideCursor();
   if (main_) main_->SetBusy(0);
+  running_ = false;
+  ProposeNumber();
+  RefreshList();
+  if (model_->rowCount() > 0) ui_->DBG_Packs->selectRow(model_->rowCount() - 1);
+  ShowProtocol();
+}
+
+void TPacksForm::MakeStatementPack() {
+  const int year = Year();
+  if (year <= 2001) {
+    io_.Warning(QStringLiteral("Формирование ведомости уплаты для отчетного периода\r\nдо 2002 года (старые "
+                               "индивидуальные сведения)\r\nбудет доступно только в следующих версиях программы."));
+    return;
+  }
+  running_ = true;
+  protocol_.clear();
+  Guarded([&] {
+    qint64 statement = 0;
+    if (!TFormVedDue::Execute(box_, year, ui_->DE_MakeDate->date(), this, &statement)) return;
+    TFormingOptions o = StatementPack::DefaultOptions(box_, year);
+    o.startNumber = ui_->SE_PackNum->value();
+    o.date = ui_->DE_MakeDate->date();
+    o.printForms = box_.Cfg().MakePrintForms;
+    o.printout = [this](const TPreparedReport& pages, const TFormedPack& pack) { ShowForms(pages, pack); };
+    const TFormingResult r = StatementPack::Form(box_, statement, o);
+    protocol_ = r.protocol;
+    if (!r.packs.isEmpty()) changed_ = true;
+  });
   running_ = false;
   ProposeNumber();
   RefreshList();

@@ -47,6 +47,8 @@ public:
   void reject() override;
 
 private:
+  // The statement of payments: the statement window, then its pack.
+  void MakeStatementPack();
   void FillYears();
   void FillQuarters();
   void ProposeNumber();
