@@ -8,80 +8,24 @@
 #include "checks/full_inf_set.h"
 #include "cli/cmd_db_box.h"
 #include "cli/person_by_id.h"
+#include "cli/person_session.h"
 #include "cli/person_show_sections.h"
 #include "codes/work_modes.h"
 #include "person/card_parts.h"
 #include "person/person_card.h"
 #include "person/unload_info.h"
+#include "workspace/person_filter.h"
 
 using Person::TPersonBinding;
 using Person::TPersonBindings;
 using Person::TPersonCard;
 
+using CliPerson::Number;
+using CliPerson::TPersonSession;
+
 namespace {
 
 const QString kPersInfo = QStringLiteral("Dbf_PersInfo");
-
-int Number(const QString& text, const QString& option) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
-  return n;
-}
-
-// The data module opened on the organisation, mode and year asked for;
-// the mode and year the user had are put back before the settings are
-// written.
-class TPersonSession {
-public:
-  TPersonSession(TCliContext& ctx) : box(ctx.io) {
-    const QString org = ctx.TakeOption("--org");
-    const QString modeText = ctx.TakeOption("--mode");
-    const QString yearText = ctx.TakeOption("--year");
-    try {
-      box.Create(CliDataBoxOptions(ctx));
-    } catch (const TDataBoxCancelled& e) {
-      throw TKvError(e.Text());
-    }
-    if (!org.isEmpty()) ChooseOrganisation(box, org);
-    savedMode_ = box.WorkMode();
-    savedYear_ = box.ReportYear();
-    // The program's first start works in mode 5.
-    int mode = savedMode_ >= Codes::kWorkModeFirst && savedMode_ <= Codes::kWorkModeLast ? savedMode_ : Codes::kModeSZV4;
-    if (!modeText.isEmpty()) mode = Number(modeText, "--mode");
-    if (mode < Codes::kWorkModeFirst || mode > Codes::kWorkModeLast)
-      throw TUsageError(QStringLiteral("Режим работы должен быть от 1 до 8: ") + QString::number(mode));
-    const int year = yearText.isEmpty() ? Codes::FitReportYear(mode, savedYear_) : Number(yearText, "--year");
-    if (year < Codes::FirstYear(mode) || year > Codes::LastYear(mode))
-      throw TUsageError(QStringLiteral("Год %1 вне лет режима %2 (%3-%4)")
-                            .arg(year)
-                            .arg(mode)
-                            .arg(Codes::FirstYear(mode))
-                            .arg(Codes::LastYear(mode)));
-    box.SetWorkMode(mode);
-    box.SetReportYear(year);
-    box.Get(kPersInfo).First();
-    box.ScopeChildren();
-  }
-  ~TPersonSession() {
-    try {
-      if (box.IsCreated()) {
-        box.SetWorkMode(savedMode_);
-        box.SetReportYear(savedYear_);
-        box.Finish();
-      }
-    } catch (...) {
-    }
-  }
-
-  void GoTo(const QString& id) { GoToPersonById(box, id); }
-
-  TDataBox box;
-
-private:
-  int savedMode_ = 0;
-  int savedYear_ = 0;
-};
 
 QJsonObject PersonHead(TDataBox& box) {
   TDbTable& p = box.Get(kPersInfo);
@@ -94,12 +38,22 @@ QJsonObject PersonHead(TDataBox& box) {
 
 int List(TCliContext& ctx) {
   TPersonSession s(ctx);
+  const QString filter = ctx.TakeOption("--filter");
   ctx.Positionals(0, 0);
   TDbTable& p = s.box.Get(kPersInfo);
   QJsonArray rows;
   auto& out = ctx.out();
   s.box.SetBusy(false);
-  for (p.First(); !p.Eof(); p.Next()) {
+  // Without --filter the list is what the program shows: the saved filter
+  // when one is in force.
+  QList<quint32> recNos;
+  if (!filter.isEmpty()) {
+    recNos = Workspace::TPersonFilter(s.box).Matching(CliPerson::FilterConditions(s.box, filter));
+  } else {
+    for (p.First(); !p.Eof(); p.Next()) recNos << p.RecNo();
+  }
+  for (quint32 rec : recNos) {
+    p.GoTo(rec);
     const QJsonObject o = PersonHead(s.box);
     if (ctx.json) rows.append(o);
     else
@@ -263,8 +217,10 @@ const QString kCommon = QStringLiteral(
 
 }  // namespace
 
-KV_CLI_COMMAND("person list", "[--org ID] [--mode N] [--year Y] [--json]", "Список застрахованных лиц с отметками НД/ВД",
-               kCommon, List);
+KV_CLI_COMMAND("person list", "[--org ID] [--mode N] [--year Y] [--filter УСЛОВИЯ|saved] [--json]",
+               "Список застрахованных лиц с отметками НД/ВД",
+               "--filter: только лица, отвечающие условиям (как в person filter set), или saved - условиям\n"
+               "из Filter.dat; без него - список с установленным фильтром.\n" + kCommon, List);
 KV_CLI_COMMAND("person show", "ID [--org ID] [--mode N] [--year Y] [--json]",
                "Карточка лица в режиме работы: поля, документы года",
                "ID: ключ UNIQNUM или страховой номер (11 цифр).\n" + kCommon, Show);

@@ -25,6 +25,7 @@
 #include "platform/user_io.h"
 #include "storage/cfg_rec.h"
 #include "storage/data_box.h"
+#include "storage/person_walk_order.h"
 
 namespace {
 
@@ -330,7 +331,11 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
     return !o.includeNonFull && incomplete();
   };
   io.Status(QStringLiteral("Обработка данных"));
-  doc->BuildExportOrder(leaveOut);
+  {
+    // Only the persons of the saved filter when it is in force.
+    const TPersonWalkOrder walk(box_);
+    doc->BuildExportOrder(leaveOut);
+  }
   if (doc->Order().IsEmpty()) {
     io.Info(QStringLiteral("В выбранном отчетном периоде нет новых данных для выгрузки"));
     io.Status(QStringLiteral("Просмотр записей"));

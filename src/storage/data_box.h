@@ -153,6 +153,15 @@ public:
 
   // The person table's saved filter (Filter.nsx) is in force.
   bool FilterOn() const { return filterOn_; }
+  // Filter.nsx of the organisation folder (the existing spelling if any).
+  QString FilterIndexPath() const;
+  // Orders the person table by tag "Filter" of Filter.nsx and switches
+  // the filter on. Throws TKvError when the file cannot be used; the
+  // table then stays in "FIO" order, unfiltered.
+  void InstallPersonFilter();
+  // Back to "FIO" order without a filter; Filter.nsx goes, and with
+  // dropConditions Filter.dat too.
+  void RemovePersonFilter(bool dropConditions);
   // The payment order whose rows Dbf_AddPays shows while filtered.
   void SetPayChargeKey(const QString& key) { payChargeKey_ = key; }
 

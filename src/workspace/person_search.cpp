@@ -1,0 +1,66 @@
+#include "workspace/person_search.h"
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/error.h"
+#include "platform/user_io.h"
+#include "storage/data_box.h"
+
+namespace Workspace {
+
+TFindResult FindPerson(TDataBox& box, const TFindRequest& r, const std::function<bool(quint32)>& shown) {
+  TFindResult out;
+  QString tag;
+  QVariant key;
+  const QString clock = r.clockNum.trimmed();
+  QString pf;
+  for (QChar c : r.pfNum)
+    if (c.isDigit()) pf += c;
+  if (!clock.isEmpty()) {
+    bool ok = false;
+    const qint64 n = clock.toLongLong(&ok);
+    tag = QStringLiteral("ClockNum");
+    key = ok ? QVariant(n) : QVariant(clock);
+  } else if (!pf.isEmpty()) {
+    tag = QStringLiteral("PFNum");
+    key = pf;
+  } else if (!r.surname.trimmed().isEmpty()) {
+    tag = QStringLiteral("FAM");
+    // Names are kept in upper case; the typed text is a key, never an expression.
+    key = r.surname.trimmed().toUpper();
+  } else {
+    box.Io().Beep();
+    return out;
+  }
+  out.searched = true;
+  auto view = box.OpenSecondView(QStringLiteral("Dbf_PersInfo"));
+  if (!view) return out;
+  try {
+    view->SetTag(tag);
+    out.found = view->Seek(key, true);
+    for (; !view->Eof(); view->Next()) {
+      if (!shown || shown(view->RecNo())) {
+        out.recNo = view->RecNo();
+        break;
+      }
+    }
+  } catch (const TKvError&) {
+    out.found = false;
+  }
+  if (!out.found) box.Io().Beep();
+  return out;
+}
+
+QStringList PersonSurnames(TDataBox& box) {
+  QStringList out;
+  auto view = box.OpenSecondView(QStringLiteral("Dbf_PersInfo"));
+  if (!view) return out;
+  view->SetTag(QStringLiteral("FAM"));
+  const int f = view->FieldIndex(QStringLiteral("FAM"));
+  for (view->First(); !view->Eof(); view->Next()) {
+    const QString fam = view->GetString(f).trimmed();
+    if (!fam.isEmpty() && (out.isEmpty() || out.last() != fam)) out << fam;
+  }
+  return out;
+}
+
+}  // namespace Workspace
