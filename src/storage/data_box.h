@@ -87,6 +87,9 @@ public:
   // anything back.
   static TCfgRec ReadSettings(const TDataBoxOptions& options);
   bool IsCreated() const { return created_; }
+  // Finish, then Create on the same options (the first organisation is
+  // asked for when none is left). Throws what Create throws.
+  void Restart();
 
   // Throws TKvError after showing the particular message.
   void OpenDatabase(bool all);

@@ -8,6 +8,8 @@
 #include "address/kladr_readers.h"
 #include "platform/error.h"
 #include "ui/add_pays_tab.h"
+#include "ui/codes_commands.h"
+#include "ui/filter_commands.h"
 #include "ui/predpr_form.h"
 #include "ui/form_ved_due.h"
 #include "ui/import/import_forms.h"
@@ -102,6 +104,8 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
   RegisterDatabaseCommands(*main_, *box_);
   RegisterPackExchangeCommands(*main_, *box_);
   RegisterPackCommands(*main_, *box_);
+  RegisterFilterCommands(*main_, *box_);
+  RegisterCodesCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

@@ -195,8 +195,10 @@ bool TFilterMatcher::Accepts(const Dbf::TDbfTable& person) {
 
 // ------------------------------------------------------------ runs
 
+TPersonFilter::TPersonFilter(TDataBox& box, TUserIo* io) : box_(box), io_(io ? *io : box.Io()) {}
+
 TFilterRun TPersonFilter::ApplyConditions(const TFilterConditions& c) {
-  TUserIo& io = box_.Io();
+  TUserIo& io = io_;
   io.Status(QStringLiteral("Фильтрация записей"));
   TFilterRun run;
   {
@@ -213,13 +215,13 @@ TFilterRun TPersonFilter::ApplyConditions(const TFilterConditions& c) {
 
 TFilterRun TPersonFilter::ApplySelection(const QList<quint32>& recNos) {
   const TFilterRun run = Build(&recNos, nullptr);
-  box_.Io().Progress(0);
-  box_.Io().Status(QStringLiteral("Просмотр записей"));
+  io_.Progress(0);
+  io_.Status(QStringLiteral("Просмотр записей"));
   return run;
 }
 
 TFilterRun TPersonFilter::Build(const QList<quint32>* recNos, TFilterMatcher* matcher) {
-  TUserIo& io = box_.Io();
+  TUserIo& io = io_;
   TDbTable& pers = box_.Get(kPersInfo);
   box_.RemovePersonFilter(false);
   const QString path = box_.FilterIndexPath();

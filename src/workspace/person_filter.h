@@ -19,6 +19,7 @@
 #include "workspace/filter_conditions.h"
 
 class TDataBox;
+class TUserIo;
 class TCompleteness;
 class TDataBoxCheckData;
 namespace Dbf {
@@ -73,7 +74,9 @@ struct TFilterRun {
 
 class TPersonFilter {
 public:
-  explicit TPersonFilter(TDataBox& box) : box_(box) {}
+  // io: where messages, progress and the Escape question go; the data
+  // module's by default.
+  explicit TPersonFilter(TDataBox& box, TUserIo* io = nullptr);
 
   // "Установить" with "Работа с установленным фильтром". The conditions
   // are written to Filter.dat unless the run was cancelled. Nobody
@@ -95,6 +98,7 @@ private:
   TFilterRun Build(const QList<quint32>* recNos, TFilterMatcher* matcher);
 
   TDataBox& box_;
+  TUserIo& io_;
 };
 
 }  // namespace Workspace

@@ -50,17 +50,29 @@ TFindResult FindPerson(TDataBox& box, const TFindRequest& r, const std::function
   return out;
 }
 
-QStringList PersonSurnames(TDataBox& box) {
+namespace {
+
+// The distinct values of a field through its unique tag.
+QStringList Distinct(TDataBox& box, const QString& field) {
   QStringList out;
   auto view = box.OpenSecondView(QStringLiteral("Dbf_PersInfo"));
   if (!view) return out;
-  view->SetTag(QStringLiteral("FAM"));
-  const int f = view->FieldIndex(QStringLiteral("FAM"));
+  try {
+    view->SetTag(field);
+  } catch (const TKvError&) {
+    return out;
+  }
+  const int f = view->FieldIndex(field);
   for (view->First(); !view->Eof(); view->Next()) {
-    const QString fam = view->GetString(f).trimmed();
-    if (!fam.isEmpty() && (out.isEmpty() || out.last() != fam)) out << fam;
+    const QString v = view->GetString(f).trimmed();
+    if (!v.isEmpty() && (out.isEmpty() || out.last() != v)) out << v;
   }
   return out;
 }
+
+}  // namespace
+
+QStringList PersonSurnames(TDataBox& box) { return Distinct(box, QStringLiteral("FAM")); }
+QStringList PersonOffices(TDataBox& box) { return Distinct(box, QStringLiteral("OFFICE")); }
 
 }  // namespace Workspace

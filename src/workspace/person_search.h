@@ -32,5 +32,7 @@ TFindResult FindPerson(TDataBox& box, const TFindRequest& request,
 
 // The surnames of PersInf.dbf, each once, in surname order (LE1_Fam).
 QStringList PersonSurnames(TDataBox& box);
+// The departments of PersInf.dbf, each once, in order (LE_OFFICE).
+QStringList PersonOffices(TDataBox& box);
 
 }  // namespace Workspace

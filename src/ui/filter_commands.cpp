@@ -1,0 +1,53 @@
+#include "ui/filter_commands.h"
+
+#include "platform/error.h"
+#include "storage/data_box.h"
+#include "ui/form_find.h"
+#include "ui/form_set_fltr.h"
+#include "ui/main_form.h"
+#include "ui/person_list_model.h"
+#include "workspace/person_filter.h"
+#include "workspace/person_search.h"
+
+int SetFilterCommand(TMainForm& main, TDataBox& box) {
+  QList<quint32> selected;
+  for (int row : main.SelectedRows()) selected << main.ListModel().List().RecNo(row);
+  TFormSetFltr form(box, main.Io(), selected, &main);
+  const int result = form.exec();
+  // Cancel removes a filter as well: the list follows in both cases.
+  if (result == QDialog::Accepted && form.FilterKind() == 0) main.UnselectAll();
+  main.RebuildList();
+  main.SetCurrentRow(main.ListModel().rowCount() > 0 ? 0 : -1);
+  main.UpdateCommands();
+  emit main.PersonChanged();
+  return result;
+}
+
+void CancelFilterCommand(TMainForm& main, TDataBox& box) {
+  try {
+    Workspace::TPersonFilter(box, &main.Io()).Cancel();
+  } catch (const TKvError& e) {
+    main.Io().Error(e.Text());
+  }
+  main.RebuildList();
+  main.SetCurrentRow(main.ListModel().rowCount() > 0 ? 0 : -1);
+  main.UpdateCommands();
+  emit main.PersonChanged();
+}
+
+int FindCommand(TMainForm& main, TDataBox& box) {
+  TFormFind form(box, main.Io(), &main);
+  const int result = form.exec();
+  if (result != QDialog::Accepted) return result;
+  Workspace::TPersonList& list = main.ListModel().List();
+  const Workspace::TFindResult found =
+      Workspace::FindPerson(box, form.Request(), [&list](quint32 rec) { return list.RowOfRecNo(rec) >= 0; });
+  if (found.recNo != 0) main.SetCurrentRow(list.RowOfRecNo(found.recNo));
+  return result;
+}
+
+void RegisterFilterCommands(TMainForm& main, TDataBox& box) {
+  main.SetCommand(QStringLiteral("MM_SetFiltr"), [&main, &box] { SetFilterCommand(main, box); });
+  main.SetCommand(QStringLiteral("MM_CancelFiltr"), [&main, &box] { CancelFilterCommand(main, box); });
+  main.SetCommand(QStringLiteral("MM_Find"), [&main, &box] { FindCommand(main, box); });
+}

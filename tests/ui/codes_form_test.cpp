@@ -1,0 +1,128 @@
+// The classifier editor window driven through its controls.
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "codes/clock.h"
+#include "storage/data_box.h"
+#include "support/qt_printers.h"
+#include "support/temp_database.h"
+#include "ui/codes_commands.h"
+#include "ui/codes_form.h"
+#include "ui/main_form.h"
+#include "ui_test_support.h"
+
+namespace {
+
+class CodesFormTest : public ::testing::Test {
+protected:
+  CodesFormTest() : pin_(QDate(2010, 6, 15)) {
+    TDbTable& cat = db_.T("Dbf_CLCateg");
+    cat.Append();
+    cat.SetString("ST_CODE", "НР");
+    cat.SetString("Name", "НАЕМНЫЕ РАБОТНИКИ");
+    cat.SetDate("D_BEGIN", QDate(2002, 1, 1));
+    cat.SetDate("D_END", QDate(2010, 12, 31));
+    cat.SetMemo("DESCRIPT", "Работающие по трудовому договору");
+    cat.Post();
+  }
+  int Rows(TCodesForm& f) { return Find<QTableView>(&f, "DBG_Codes")->model()->rowCount(); }
+  void Shot(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("KVARIS_SHOTS");
+    if (!dir.isEmpty()) w->grab().save(dir + '/' + name + ".png");
+  }
+
+  TClockPin pin_;
+  TTempDatabase db_;
+};
+
+TEST_F(CodesFormTest, GeneratedEditorsFollowTheFields) {
+  TCodesForm form(db_.Box(), "Dbf_CLCateg", "Категории застрахованных лиц");
+  form.resize(900, 520);
+  form.show();
+  auto* memo = Find<QPlainTextEdit>(&form, "ME_DESCRIPT");
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->height(), 100);
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_EQ(memo->toPlainText(), "Работающие по трудовому договору");
+  EXPECT_EQ(Find<QDateEdit>(&form, "DE_D_BEGIN")->date(), QDate(2002, 1, 1));
+  EXPECT_EQ(Find<QLineEdit>(&form, "ED_ST_CODE")->maxLength(), 4);
+  EXPECT_EQ(Find<QLineEdit>(&form, "ED_ST_CODE")->text(), "НР");
+  EXPECT_EQ(Find<QLabel>(&form, "L_D_BEGIN")->text(), "Срок действия с");
+  EXPECT_EQ(Find<QLabel>(&form, "L_D_BEGIN")->font().pointSize(), 10);
+  EXPECT_FALSE(Find<QLineEdit>(&form, "ED_ST_CODE")->isEnabled());  // viewing
+  EXPECT_EQ(Rows(form), 1);
+  Shot(&form, "codes_form");
+}
+
+TEST_F(CodesFormTest, AddSaveAndDeleteThroughTheCommands) {
+  TCodesForm form(db_.Box(), "Dbf_CLCntr", "Страны");
+  form.show();
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Insert"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLabel>(&form, "L_Mode")->text(), "Добавление записи");
+  auto* code = Find<QLineEdit>(&form, "ED_CODE");
+  auto* name = Find<QLineEdit>(&form, "ED_COUNTRY");
+  ASSERT_TRUE(code->isEnabled());
+  code->setText("643");
+  name->setFocus();
+  TypeText(name, "россия");
+  EXPECT_EQ(name->text(), "РОССИЯ");
+  Shot(&form, "codes_form_adding");
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Post"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLabel>(&form, "L_Mode")->text(), "");
+  EXPECT_EQ(Rows(form), 1);
+  EXPECT_EQ(db_.Box().CountryName(643), "РОССИЯ");
+
+  // Deleting asks first (the data module's TUserIo answers here); No keeps the row.
+  db_.Io().answers = {false};
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Delete"), Qt::LeftButton);
+  EXPECT_EQ(Rows(form), 1);
+  db_.Io().answers = {true};
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Delete"), Qt::LeftButton);
+  EXPECT_EQ(db_.Io().Texts("ask").last(), "Вы действительно хотите удалить данную запись ?");
+  EXPECT_EQ(Rows(form), 0);
+}
+
+TEST_F(CodesFormTest, OrganisationsAreEditedThroughTheCardOnly) {
+  TCodesForm form(db_.Box(), "Dbf_Organiz", "Предприятия",
+                  [](TDbTable& t) {
+                    t.SetString("SHORTNAME", "ВТОРАЯ");
+                    t.SetString("WDIR", "Org2\\");
+                    return true;
+                  });
+  form.show();
+  EXPECT_FALSE(Find<QLineEdit>(&form, "ED_REGNUM")->isEnabled());
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Insert"), Qt::LeftButton);
+  EXPECT_EQ(Rows(form), 2);
+  EXPECT_EQ(form.Editor().State(), Workspace::TClassifierEditor::kViewing);
+  EXPECT_FALSE(Find<QLineEdit>(&form, "ED_REGNUM")->isEnabled());
+}
+
+TEST_F(CodesFormTest, MainMenuListsTheClassifiersInGroups) {
+  TMainForm main(db_.Box(), db_.Io());
+  RegisterCodesCommands(main, db_.Box());
+  main.FirstRun();
+  auto* menu = Find<QMenu>(&main, "MM_Codes");
+  ASSERT_NE(menu, nullptr);
+  QStringList items;
+  for (QAction* a : menu->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(items.size(), 15);
+  EXPECT_EQ(items.first(), "Страны");
+  EXPECT_EQ(items.count("-"), 2);
+  EXPECT_TRUE(menu->menuAction()->isEnabled());
+  EXPECT_TRUE(Find<QAction>(&main, "TB_CLOrganiz")->isEnabled());
+  OnNextModal([](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), "Категории застрахованных лиц");
+    static_cast<QDialog*>(w)->reject();
+  });
+  Find<QAction>(&main, "MM_Code_CLCateg")->trigger();
+}
+
+}  // namespace
