@@ -84,8 +84,9 @@ TAutoCorrect::~TAutoCorrect() = default;
 
 void TAutoCorrect::Highlight(qint64 person) {
   if (!options_.highlightChanged || person <= 0 || person > 0x7FFFFFFF) return;
-  TSelRec& marks = box_.Marks();
-  if (marks.Contains(qint32(person))) return;
+  // Gathered here and handed to the marks once at the end.
+  if (marked_.contains(person)) return;
+  marked_.insert(person);
   TSelRec::TItem item;
   item.uniqNum = qint32(person);
   // One cursor on the key's tag for the whole run: a walk per mark would
@@ -105,7 +106,7 @@ void TAutoCorrect::Highlight(qint64 person) {
     }
   } catch (const TKvError&) {
   }
-  marks.Add(item);
+  pendingMarks_.push_back(item);
 }
 
 bool TAutoCorrect::NewKey(int kind, qint64& key) {
@@ -573,6 +574,8 @@ bool TAutoCorrect::Run(const TRecoverOptions& options) {
   report_ = TRecoverReport();
   keyFailed_ = false;
   names_.reset();
+  marked_.clear();
+  pendingMarks_.clear();
   TUserIo& io = box_.Io();
   const int mode = box_.WorkMode(), year = box_.ReportYear();
   TDbTable* persons = box_.Table("Dbf_PersInfo");
@@ -603,6 +606,8 @@ bool TAutoCorrect::Run(const TRecoverOptions& options) {
                          (o.flag == &TRecoverOptions::checkFull && !hooks_.completeness);
     if (options_.*(o.flag) && missing) report_.notDone << QString::fromUtf8(o.caption);
   }
+  box_.Marks().AddMany(pendingMarks_);
+  pendingMarks_.clear();
   report_.personsMarked = int(box_.Marks().Items().size());
   names_.reset();
   // The module's cursors catch up with what was written behind them; the

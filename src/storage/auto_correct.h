@@ -4,11 +4,14 @@
 // themselves, rows that can no longer be attached deleted, fresh keys for
 // missing or repeated ones, and the optional normalisations, each person
 // touched added to the highlight marks.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "storage/sel_rec.h"
 
 class TDataBox;
 namespace Dbf {
@@ -112,6 +115,8 @@ private:
 
   TDataBox& box_;
   std::unique_ptr<Dbf::TDbfTable> names_;  // PersInf.dbf by key, for the marks
+  QSet<qint64> marked_;
+  std::vector<TSelRec::TItem> pendingMarks_;
   TRecoverHooks hooks_;
   TRecoverOptions options_;
   TRecoverReport report_;

@@ -1,5 +1,7 @@
 #include "storage/sel_rec.h"
 
+#include <QSet>
+
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -69,6 +71,26 @@ void TSelRec::Add(const TItem& item) {
   i.name2.truncate(40);
   i.pfNum.truncate(14);
   items_.push_back(i);
+  Sort();
+}
+
+void TSelRec::AddMany(const std::vector<TItem>& items) {
+  if (items.empty()) return;
+  QSet<qint32> incoming;
+  for (const TItem& i : items) incoming.insert(i.uniqNum);
+  std::erase_if(items_, [&](const TItem& i) { return incoming.contains(i.uniqNum); });
+  QSet<qint32> taken;
+  // The last entry of a key wins, as with Add one by one.
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (taken.contains(it->uniqNum)) continue;
+    taken.insert(it->uniqNum);
+    TItem i = *it;
+    i.fam.truncate(40);
+    i.name1.truncate(40);
+    i.name2.truncate(40);
+    i.pfNum.truncate(14);
+    items_.push_back(i);
+  }
   Sort();
 }
 

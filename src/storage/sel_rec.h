@@ -28,6 +28,9 @@ public:
   bool Contains(qint32 uniqNum) const;
   // Adds an entry, or replaces the one with the same UNIQNUM.
   void Add(const TItem& item);
+  // The same for many entries, sorting once: marking thousands of persons
+  // one Add at a time would sort thousands of times.
+  void AddMany(const std::vector<TItem>& items);
   bool Remove(qint32 uniqNum);
   // Adds the entry when absent, removes it when present; true when it is
   // now marked.
