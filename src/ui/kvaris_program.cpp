@@ -7,17 +7,9 @@
 
 #include "address/kladr_readers.h"
 #include "platform/error.h"
-#include "ui/add_pays_tab.h"
-#include "ui/codes_commands.h"
-#include "ui/filter_commands.h"
 #include "ui/predpr_form.h"
-#include "ui/form_ved_due.h"
-#include "ui/import/import_forms.h"
-#include "ui/pack_exchange_commands.h"
-#include "ui/packs_form.h"
-#include "ui/print_commands.h"
-#include "ui/database_commands.h"
 #include "ui/main_form.h"
+#include "ui/main_window_parts.h"
 #include "ui/person_card/person_card_view.h"
 #include "ui/qt_user_io.h"
 #include "ui/single_instance.h"
@@ -93,19 +85,10 @@ TKvarisProgram::TResult TKvarisProgram::Start(const TKvarisStart& start) {
     main_->activateWindow();
   });
   // The person card fills the window's tabs; the window owns it.
-  auto* card = new TPersonCardView(*main_);
+  TPersonCardView* card = AttachWindowParts(*main_, *box_);
   // The address classifier, when in use; a failure may switch it off.
   kladr_ = std::make_unique<TKladrReaders>();
   if (kladr_->Open(box_->Cfg(), *io_)) card->SetKladr(kladr_.get());
-  AttachAddPaysTab(*main_, *card);
-  RegisterPrintCommands(*main_, *box_);
-  RegisterStatementCommands(*main_, *box_);
-  RegisterImportCommands(*main_, *box_);
-  RegisterDatabaseCommands(*main_, *box_);
-  RegisterPackExchangeCommands(*main_, *box_);
-  RegisterPackCommands(*main_, *box_);
-  RegisterFilterCommands(*main_, *box_);
-  RegisterCodesCommands(*main_, *box_);
   step(60);
   // The work-period window is created by its own owner when it joins.
   step(80);

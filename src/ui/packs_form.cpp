@@ -16,6 +16,7 @@
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_painter.h"
 #include "storage/data_box.h"
+#include "ui/pack_exchange_commands.h"
 #include "ui/form_ved_due.h"
 #include "ui/main_form.h"
 #include "ui/pack_list_model.h"
@@ -61,6 +62,9 @@ TPacksForm::TPacksForm(TDataBox& box, TUserIo& io, TMainForm* main, QWidget* par
   connect(ui_->SB_MakePack, &QPushButton::clicked, this, &TPacksForm::MakePacks);
   connect(ui_->SB_ReMakePack, &QPushButton::clicked, this, &TPacksForm::ReformPack);
   connect(ui_->SB_DeletePack, &QPushButton::clicked, this, &TPacksForm::DisbandPack);
+  connect(ui_->SB_PackSave, &QPushButton::clicked, this, &TPacksForm::SavePack);
+  connect(ui_->SB_LoadPack, &QPushButton::clicked, this, &TPacksForm::LoadPack);
+  connect(ui_->SB_CheckPSN, &QPushButton::clicked, this, &TPacksForm::CheckPack);
   connect(ui_->SB_AddOpt, &QPushButton::clicked, this, &TPacksForm::EditOptions);
   connect(ui_->BB_Close, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui_->DBG_Packs->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -122,6 +126,29 @@ void TPacksForm::FillQuarters() {
 void TPacksForm::ProposeNumber() { ui_->SE_PackNum->setValue(TPackRegistry(box_).NextPackNumber(Year())); }
 
 void TPacksForm::ShowFormat() { ui_->JL_OutPutFormat->setText(PacksView::OutputFormatText(box_.Cfg().OutPutFormat)); }
+
+void TPacksForm::SavePack() {
+  Guarded([&] {
+    const qint64 key = CurrentRowKey();
+    if (PackExchangeUi::Unload(this, box_, key ? TPackRegistry(box_).Row(key) : std::nullopt)) RefreshList(key);
+  });
+}
+
+void TPacksForm::LoadPack() {
+  Guarded([&] {
+    if (!PackExchangeUi::Load(this, box_)) return;
+    changed_ = true;
+    RefreshList();
+  });
+}
+
+void TPacksForm::CheckPack() {
+  Guarded([&] {
+    if (!checker_) checker_ = new TPackCheckRunner(box_, this);
+    const qint64 key = CurrentRowKey();
+    checker_->Check(key ? TPackRegistry(box_).Row(key) : std::nullopt);
+  });
+}
 
 qint64 TPacksForm::CurrentRowKey() const {
   const TPackRow* r = model_->Row(ui_->DBG_Packs->currentIndex().row());

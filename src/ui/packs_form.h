@@ -20,6 +20,8 @@ namespace Ui {
 class TPacksForm;
 }
 
+class TPackCheckRunner;
+
 class TPacksForm : public QDialog {
   Q_OBJECT
 public:
@@ -33,6 +35,9 @@ public:
   void ReformPack();     // SB_ReMakePackClick
   void DisbandPack();    // SB_DeletePackClick
   void EditOptions();    // SB_AddOptClick
+  void SavePack();       // SB_PackSaveClick
+  void LoadPack();       // SB_LoadPackClick
+  void CheckPack();      // SB_CheckPSNClick
 
   int Mode() const;
   int Year() const;
@@ -69,6 +74,7 @@ private:
   bool changed_ = false;
   bool filling_ = false;
   QStringList protocol_;
+  TPackCheckRunner* checker_ = nullptr;
 };
 
 // The main window's "Пачки" (MM_Packs, F9, the tool button): the packs

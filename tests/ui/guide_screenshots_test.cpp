@@ -17,9 +17,8 @@
 #include "storage/data_box.h"
 #include "support/temp_database.h"
 #include "ui/main_form.h"
-#include "ui/person_card/person_card_view.h"
+#include "ui/main_window_parts.h"
 #include "ui/predpr_form.h"
-#include "ui/print_commands.h"
 #include "ui/settings_form.h"
 #include "ui_test_support.h"
 
@@ -79,8 +78,7 @@ protected:
 
   std::unique_ptr<TMainForm> MainWindow() {
     auto form = std::make_unique<TMainForm>(db_.Box(), db_.Io());
-    new TPersonCardView(*form);
-    RegisterPrintCommands(*form, db_.Box());
+    AttachWindowParts(*form, db_.Box());
     form->FirstRun();
     form->SetCurrentRow(2);
     form->resize(kWindowSize);
@@ -158,6 +156,20 @@ TEST_F(GuideScreenshots, WorkPeriodTabAndEntry) {
   Find<QAction>(form.get(), "MM_Post")->trigger();
   EXPECT_EQ(form->RecordState(), 0) << answers.texts.join(" | ").toStdString();
   Save(form.get(), "stage_tab");
+}
+
+TEST_F(GuideScreenshots, PacksWindow) {
+  auto form = MainWindow();
+  bool shown = false;
+  OnNextModal([&](QWidget* d) {
+    d->resize(1000, 640);
+    QTest::qWait(50);
+    Save(d, "packs_window");
+    shown = true;
+    qobject_cast<QDialog*>(d)->reject();
+  });
+  Find<QAction>(form.get(), "MM_Packs")->trigger();
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace
