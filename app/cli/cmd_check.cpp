@@ -7,7 +7,7 @@
 
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "codes/work_modes.h"
 
 namespace {
@@ -27,13 +27,6 @@ struct TModeCount {
   QList<TPersonRef> incompletePersons;
 };
 
-int ParseNumber(const QString& text, const QString& option) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
-  return n;
-}
-
 int Check(TCliContext& ctx) {
   const QString orgId = ctx.TakeOption("--org");
   const QString yearText = ctx.TakeOption("--year");
@@ -46,22 +39,17 @@ int Check(TCliContext& ctx) {
   if (modeText.isEmpty()) {
     for (int m = Codes::kWorkModeFirst; m <= Codes::kWorkModeLast; ++m) modes << m;
   } else {
-    const int m = ParseNumber(modeText, "--mode");
+    const int m = CliNumber(modeText, "--mode");
     if (m < Codes::kWorkModeFirst || m > Codes::kWorkModeLast)
       throw TUsageError(QStringLiteral("Режим работы должен быть от 1 до 8: ") + modeText);
     modes << m;
   }
   const bool yearGiven = !yearText.isEmpty();
-  const int yearAsked = yearGiven ? ParseNumber(yearText, "--year") : 0;
+  const int yearAsked = yearGiven ? CliNumber(yearText, "--year") : 0;
 
-  TDataBox box(ctx.io);
-  try {
-    box.Create(CliDataBoxOptions(ctx));
-  } catch (const TDataBoxCancelled& e) {
-    throw TKvError(e.Text());
-  }
-  if (!orgId.isEmpty()) ChooseOrganisation(box, orgId);
-  const int savedYear = box.ReportYear();
+  TCliSession session(ctx, orgId);
+  TDataBox& box = session.box;
+  const int savedYear = session.SavedYear();
 
   // The year of each mode: the one asked for, or the reporting year
   // brought into the mode's range as the program does on opening.

@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "cli/person_by_id.h"
 #include "codes/work_modes.h"
 #include "documents/doc_factory.h"
@@ -17,13 +17,6 @@
 #include "platform/report/report_painter.h"
 
 namespace {
-
-int Number(const QString& text, const QString& option) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
-  return n;
-}
 
 int Show(TCliContext& ctx) {
   const QString person = ctx.TakeOption("--person");
@@ -38,12 +31,12 @@ int Show(TCliContext& ctx) {
   if (person.isEmpty()) throw TUsageError(QStringLiteral("Не задано лицо (--person)"));
   if (modeText.isEmpty() || yearText.isEmpty()) throw TUsageError(QStringLiteral("Не заданы режим и год (--mode, --year)"));
   if (records && !pdf.isEmpty()) throw TUsageError(QStringLiteral("Задайте --records или --pdf, не оба"));
-  const int mode = Number(modeText, "--mode");
-  const int year = Number(yearText, "--year");
+  const int mode = CliNumber(modeText, "--mode");
+  const int year = CliNumber(yearText, "--year");
   if (!DocFactory::HasMode(mode)) throw TUsageError(QStringLiteral("Нет режима %1 (режимы 1-8)").arg(mode));
   if (year < Codes::FirstYear(mode) || year > Codes::LastYear(mode))
     throw TUsageError(QStringLiteral("Год %1 вне лет режима %2").arg(year).arg(mode));
-  const int quarter = quarterText.isEmpty() ? 0 : Number(quarterText, "--quarter");
+  const int quarter = quarterText.isEmpty() ? 0 : CliNumber(quarterText, "--quarter");
   if (!quarterText.isEmpty() && mode != Codes::kModeOldInfo)
     throw TUsageError(QStringLiteral("Отчетный период (--quarter) задается только в режиме 4"));
   // The register is formed for one payment order and printed with its pack.
@@ -53,30 +46,11 @@ int Show(TCliContext& ctx) {
     throw TUsageError(QStringLiteral("Платежное поручение (--order) задается только в режиме 8"));
   if (dsv3 && !pdf.isEmpty())
     throw TUsageError(QStringLiteral("Реестр ДСВ-3 печатается при формировании пачки"));
-  const qint64 order = dsv3 ? Number(orderText, "--order") : 0;
+  const qint64 order = dsv3 ? CliNumber(orderText, "--order") : 0;
 
-  TDataBox box(ctx.io);
-  try {
-    box.Create(CliDataBoxOptions(ctx));
-  } catch (const TDataBoxCancelled& e) {
-    throw TKvError(e.Text());
-  }
-  if (!org.isEmpty()) ChooseOrganisation(box, org);
-  const int savedMode = box.WorkMode(), savedYear = box.ReportYear();
-  struct TRestore {
-    TDataBox& box;
-    int mode, year;
-    ~TRestore() {
-      try {
-        box.SetWorkMode(mode);
-        box.SetReportYear(year);
-        box.Finish();
-      } catch (...) {
-      }
-    }
-  } restore{box, savedMode, savedYear};
-  box.SetWorkMode(mode);
-  box.SetReportYear(year);
+  TCliSession session(ctx, org);
+  TDataBox& box = session.box;
+  session.Use(mode, year);
   GoToPersonById(box, person);
 
   std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box, mode, false);

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "import/binding_set.h"
 #include "import/dbf_transfer.h"
 #include "import/text_transfer.h"
@@ -18,26 +18,6 @@ namespace {
 
 const QString kCommon = QStringLiteral("--org ID: организация (папка или рег. номер); иначе текущая.\n");
 
-// The data module for one run, on the organisation asked for.
-class TSession {
-public:
-  explicit TSession(TCliContext& ctx) : box(ctx.io) {
-    const QString org = ctx.TakeOption("--org");
-    try {
-      box.Create(CliDataBoxOptions(ctx));
-    } catch (const TDataBoxCancelled& e) {
-      throw TKvError(e.Text());
-    }
-    if (!org.isEmpty()) ChooseOrganisation(box, org);
-  }
-  ~TSession() {
-    try {
-      if (box.IsCreated()) box.Finish();
-    } catch (...) {
-    }
-  }
-  TDataBox box;
-};
 
 QJsonArray Lines(const QStringList& l) {
   QJsonArray a;
@@ -78,29 +58,17 @@ void PrintText(TCliContext& ctx, const TTransferReport& r, bool import) {
   for (const QString& n : r.notes) ctx.out() << n << "\n";
 }
 
-int ImportText(TCliContext& ctx) {
+// TEMPLATE FILE: loads FILE into the organisation, or writes it from it.
+int TransferText(TCliContext& ctx, bool import) {
   const QStringList pos = ctx.Positionals(2, 2);
-  TSession s(ctx);
+  TCliSession s(ctx);
   TTextTransfer t(s.box);
   if (!t.ReadTemplate(pos[0]))
     throw TKvError(QStringLiteral("Ошибка чтения шаблона %1: %2 (строка %3)")
                        .arg(pos[0], TTextRecordFile::ErrorText(t.File().ErrorCode()))
                        .arg(t.File().ErrorLine()));
-  const bool ok = t.Load(pos[1], t.WantsStages(), t.WantsDues());
-  PrintText(ctx, t.Report(), true);
-  return ok ? 0 : 1;
-}
-
-int ExportText(TCliContext& ctx) {
-  const QStringList pos = ctx.Positionals(2, 2);
-  TSession s(ctx);
-  TTextTransfer t(s.box);
-  if (!t.ReadTemplate(pos[0]))
-    throw TKvError(QStringLiteral("Ошибка чтения шаблона %1: %2 (строка %3)")
-                       .arg(pos[0], TTextRecordFile::ErrorText(t.File().ErrorCode()))
-                       .arg(t.File().ErrorLine()));
-  const bool ok = t.UnLoad(pos[1]);
-  PrintText(ctx, t.Report(), false);
+  const bool ok = import ? t.Load(pos[1], t.WantsStages(), t.WantsDues()) : t.UnLoad(pos[1]);
+  PrintText(ctx, t.Report(), import);
   return ok ? 0 : 1;
 }
 
@@ -137,7 +105,7 @@ int RunDbf(TCliContext& ctx, bool import) {
   const bool windows = ctx.TakeFlag("--windows");
   const QString yearText = import ? ctx.TakeOption("--year") : QString();
   const QStringList pos = ctx.Positionals(2, 2);
-  TSession s(ctx);
+  TCliSession s(ctx);
   int year = s.box.ReportYear();
   if (!yearText.isEmpty()) {
     bool ok = false;
@@ -163,6 +131,8 @@ int RunDbf(TCliContext& ctx, bool import) {
   return ok ? 0 : 1;
 }
 
+int ImportText(TCliContext& ctx) { return TransferText(ctx, true); }
+int ExportText(TCliContext& ctx) { return TransferText(ctx, false); }
 int ImportDbf(TCliContext& ctx) { return RunDbf(ctx, true); }
 int ExportDbf(TCliContext& ctx) { return RunDbf(ctx, false); }
 

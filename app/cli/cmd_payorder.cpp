@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "cli/person_by_id.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
@@ -21,46 +21,13 @@ namespace {
 
 // The data module on the organisation asked for; for the persons' rows
 // also in mode 8 and the year asked for, both put back at the end.
-class TSession {
+class TSession : public TCliSession {
 public:
-  TSession(TCliContext& ctx, bool personRows) : box(ctx.io) {
-    const QString org = ctx.TakeOption("--org");
-    const QString yearText = personRows ? ctx.TakeOption("--year") : QString();
-    try {
-      box.Create(CliDataBoxOptions(ctx));
-    } catch (const TDataBoxCancelled& e) {
-      throw TKvError(e.Text());
-    }
-    if (!org.isEmpty()) ChooseOrganisation(box, org);
-    savedMode_ = box.WorkMode();
-    savedYear_ = box.ReportYear();
+  TSession(TCliContext& ctx, bool personRows) : TCliSession(ctx) {
     if (!personRows) return;
     const int mode = Codes::kModeDSV3;
-    int year = Codes::FitReportYear(mode, savedYear_);
-    if (!yearText.isEmpty()) {
-      bool ok = false;
-      year = yearText.trimmed().toInt(&ok);
-      if (!ok) throw TUsageError(QStringLiteral("Не число в параметре --year: ") + yearText);
-    }
-    if (year < Codes::FirstYear(mode) || year > Codes::LastYear(mode))
-      throw TUsageError(QStringLiteral("Год %1 вне лет режима %2").arg(year).arg(mode));
-    box.SetWorkMode(mode);
-    box.SetReportYear(year);
+    Use(mode, YearOf(mode, ctx.TakeOption("--year")));
   }
-  ~TSession() {
-    try {
-      if (box.IsCreated()) {
-        box.SetWorkMode(savedMode_);
-        box.SetReportYear(savedYear_);
-        box.Finish();
-      }
-    } catch (...) {
-    }
-  }
-  TDataBox box;
-
-private:
-  int savedMode_ = 0, savedYear_ = 0;
 };
 
 QDate DateOption(const QString& text, const QString& option) {

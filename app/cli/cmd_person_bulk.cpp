@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "cli/person_by_id.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
@@ -15,44 +15,8 @@
 
 namespace {
 
-int Number(const QString& text, const QString& option) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Не число в параметре ") + option + ": " + text);
-  return n;
-}
-
-// The data module on the organisation asked for; the work mode and year
-// the user had are put back before the settings are written.
-struct TBulkSession {
-  explicit TBulkSession(TCliContext& ctx) : box(ctx.io) {
-    const QString org = ctx.TakeOption("--org");
-    try {
-      box.Create(CliDataBoxOptions(ctx));
-    } catch (const TDataBoxCancelled& e) {
-      throw TKvError(e.Text());
-    }
-    if (!org.isEmpty()) ChooseOrganisation(box, org);
-    mode = box.WorkMode();
-    year = box.ReportYear();
-  }
-  ~TBulkSession() {
-    try {
-      if (box.IsCreated()) {
-        box.SetWorkMode(mode);
-        box.SetReportYear(year);
-        box.Finish();
-      }
-    } catch (...) {
-    }
-  }
-  TDataBox box;
-  int mode = 0;
-  int year = 0;
-};
-
 int Correct(TCliContext& ctx) {
-  TBulkSession s(ctx);
+  TCliSession s(ctx);
   const QString yearText = ctx.TakeOption("--year");
   QMap<QString, QString> values;
   for (QString set = ctx.TakeOption("--set"); !set.isEmpty(); set = ctx.TakeOption("--set")) {
@@ -63,8 +27,8 @@ int Correct(TCliContext& ctx) {
   ctx.Positionals(0, 0);
   if (values.isEmpty()) throw TUsageError(QStringLiteral("Не заданы поля (--set)"));
   // The correction belongs to individual information (mode 5).
-  s.box.SetWorkMode(Codes::kModeSZV4);
-  s.box.SetReportYear(yearText.isEmpty() ? Codes::FitReportYear(Codes::kModeSZV4, s.year) : Number(yearText, "--year"));
+  s.Use(Codes::kModeSZV4,
+        yearText.isEmpty() ? Codes::FitReportYear(Codes::kModeSZV4, s.SavedYear()) : CliNumber(yearText, "--year"));
   Person::TMassPersData mass(s.box);
   const bool ok = mass.Run(values);
   if (ctx.json)
@@ -75,15 +39,15 @@ int Correct(TCliContext& ctx) {
 }
 
 int Actualize(TCliContext& ctx) {
-  TBulkSession s(ctx);
-  const int kind = Number(ctx.TakeOption("--kind", "2"), "--kind");
+  TCliSession s(ctx);
+  const int kind = CliNumber(ctx.TakeOption("--kind", "2"), "--kind");
   if (kind != Codes::kModeADV2 && kind != Codes::kModeADV3)
     throw TUsageError(QStringLiteral("--kind: 2 (АДВ-2, обмен) или 3 (АДВ-3, дубликат)"));
   const QString yearText = ctx.TakeOption("--year");
   const bool listOnly = ctx.TakeFlag("--list");
   ctx.Positionals(0, 0);
   const int lastYear = Codes::LastYear(kind);
-  const int year = yearText.isEmpty() ? Codes::FitReportYear(kind, s.year) : Number(yearText, "--year");
+  const int year = yearText.isEmpty() ? Codes::FitReportYear(kind, s.SavedYear()) : CliNumber(yearText, "--year");
   if (year < 2002 || year > lastYear)
     throw TUsageError(QStringLiteral("Год должен быть от 2002 до %1").arg(lastYear));
   Person::TActualization act(s.box);
@@ -101,8 +65,7 @@ int Actualize(TCliContext& ctx) {
   bool ok = true;
   if (!listOnly) {
     ok = act.Accept(rows);
-    s.box.SetWorkMode(s.mode);
-    s.box.SetReportYear(s.year);
+    s.Use(s.SavedMode(), s.SavedYear());
   }
   if (ctx.json) {
     ctx.out() << QJsonDocument(QJsonObject{{"kind", Person::TActualization::KindText(kind)},
@@ -140,7 +103,7 @@ QList<quint32> RecordsOf(TDataBox& box, const QStringList& ids) {
 
 // "Удаление выделенных записей": the persons named are the selection.
 int DeleteSelected(TCliContext& ctx) {
-  TBulkSession s(ctx);
+  TCliSession s(ctx);
   const QStringList ids = ctx.Positionals(1, 1 << 20);
   const QList<quint32> recNos = RecordsOf(s.box, ids);
   const bool deleted = Workspace::DeletePersons(s.box, ctx.io, recNos);
@@ -154,11 +117,11 @@ int DeleteSelected(TCliContext& ctx) {
 // "Очистка информации о выгрузке" for the persons named, or for every
 // person of the list as the window does.
 int ClearUnload(TCliContext& ctx) {
-  TBulkSession s(ctx);
+  TCliSession s(ctx);
   const QString modeText = ctx.TakeOption("--mode");
   const QStringList ids = ctx.Positionals(0, 1 << 20);
   if (!modeText.isEmpty()) {
-    const int mode = Number(modeText, "--mode");
+    const int mode = CliNumber(modeText, "--mode");
     if (mode < 1 || mode > 8) throw TUsageError(QStringLiteral("--mode: режим работы 1-8"));
     s.box.SetWorkMode(mode);
   }

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "cli/person_by_id.h"
 #include "cli/person_show_sections.h"
 #include "codes/work_modes.h"
@@ -26,55 +26,20 @@ namespace {
 
 const QString kPersInfo = QStringLiteral("Dbf_PersInfo");
 
-int Number(const QString& text, const QString& what) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Не число: ") + what + " " + text);
-  return n;
-}
-
 // The data module on the organisation, mode and year asked for, standing
 // on one person; the user's mode and year are put back at the end.
-class TSession {
+class TSession : public TCliSession {
 public:
-  explicit TSession(TCliContext& ctx, bool periods) : box(ctx.io) {
-    const QString org = ctx.TakeOption("--org");
+  explicit TSession(TCliContext& ctx, bool periods) : TCliSession(ctx) {
     const QString modeText = ctx.TakeOption("--mode");
     const QString yearText = ctx.TakeOption("--year");
-    try {
-      box.Create(CliDataBoxOptions(ctx));
-    } catch (const TDataBoxCancelled& e) {
-      throw TKvError(e.Text());
-    }
-    if (!org.isEmpty()) ChooseOrganisation(box, org);
-    savedMode_ = box.WorkMode();
-    savedYear_ = box.ReportYear();
-    int mode = modeText.isEmpty() ? Codes::kModeSZV4 : Number(modeText, "--mode");
+    const int mode = modeText.isEmpty() ? Codes::kModeSZV4 : CliNumber(modeText, "--mode");
     if (periods ? (mode < 4 || mode > 6) : (mode != 4 && mode != 5))
       throw TUsageError(periods ? QStringLiteral("Стаж вводится в режимах 4, 5 и 6")
                                 : QStringLiteral("Страховые взносы вводятся в режимах 4 и 5"));
-    const int year = yearText.isEmpty() ? Codes::FitReportYear(mode, savedYear_) : Number(yearText, "--year");
-    if (year < Codes::FirstYear(mode) || year > Codes::LastYear(mode))
-      throw TUsageError(QStringLiteral("Год %1 вне лет режима %2").arg(year).arg(mode));
-    box.SetWorkMode(mode);
-    box.SetReportYear(year);
-  }
-  ~TSession() {
-    try {
-      if (box.IsCreated()) {
-        box.SetWorkMode(savedMode_);
-        box.SetReportYear(savedYear_);
-        box.Finish();
-      }
-    } catch (...) {
-    }
+    Use(mode, YearOf(mode, yearText));
   }
   void GoTo(const QString& id) { GoToPersonById(box, id); }
-
-  TDataBox box;
-
-private:
-  int savedMode_ = 0, savedYear_ = 0;
 };
 
 QList<std::pair<QString, QString>> SetOptions(TCliContext& ctx) {
@@ -88,7 +53,7 @@ QList<std::pair<QString, QString>> SetOptions(TCliContext& ctx) {
 }
 
 int RowNumber(const QString& text, const TMemStage& mem) {
-  const int n = Number(text, QStringLiteral("номер записи"));
+  const int n = CliNumber(text, QStringLiteral("номер записи"));
   if (n < 1 || n > mem.Count()) throw TUsageError(QStringLiteral("Нет записи о стаже с номером ") + text);
   return n - 1;
 }

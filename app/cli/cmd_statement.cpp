@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "cli/cmd_db_box.h"
+#include "cli/cli_session.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
 #include "documents/adv11.h"
@@ -22,47 +22,19 @@
 
 namespace {
 
-int Number(const QString& text, const QString& what) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(QStringLiteral("Не число: ") + what + " " + text);
-  return n;
-}
-
 // The data module on the organisation and year asked for; the user's year
 // is put back at the end.
-class TSession {
+class TSession : public TCliSession {
 public:
-  explicit TSession(TCliContext& ctx) : box(ctx.io) {
-    const QString org = ctx.TakeOption("--org");
+  explicit TSession(TCliContext& ctx) : TCliSession(ctx) {
     const QString yearText = ctx.TakeOption("--year");
-    try {
-      box.Create(CliDataBoxOptions(ctx));
-    } catch (const TDataBoxCancelled& e) {
-      throw TKvError(e.Text());
-    }
-    if (!org.isEmpty()) ChooseOrganisation(box, org);
-    savedYear_ = box.ReportYear();
-    year = yearText.isEmpty() ? savedYear_ : Number(yearText, "--year");
+    year = yearText.isEmpty() ? SavedYear() : CliNumber(yearText, "--year");
     if (year < StatementRules::kFirstYear || year > Codes::LastYear(Codes::kModeSZV4))
       throw TUsageError(QStringLiteral("Ведомость уплаты составляется за годы с %1 по %2")
                             .arg(StatementRules::kFirstYear)
                             .arg(Codes::LastYear(Codes::kModeSZV4)));
   }
-  ~TSession() {
-    try {
-      if (box.IsCreated()) {
-        box.SetReportYear(savedYear_);
-        box.Finish();
-      }
-    } catch (...) {
-    }
-  }
-  TDataBox box;
   int year = 0;
-
-private:
-  int savedYear_ = 0;
 };
 
 QString M(qint64 kopecks) { return Money::Text(kopecks); }
@@ -125,7 +97,7 @@ int Show(TCliContext& ctx) {
   if (!pos.isEmpty() && !category.isEmpty()) throw TUsageError(QStringLiteral("Задайте ключ или --category, не оба"));
   TDataBox& box = session.box;
   std::optional<TStatement> found;
-  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, Number(pos[0], "KEY"));
+  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, CliNumber(pos[0], "KEY"));
   else if (!category.isEmpty()) found = StatementStore::ByCategory(box, session.year, category);
   else found = StatementStore::First(box, session.year);
   if (!found) throw TKvError(QStringLiteral("Ведомость за %1 год не найдена").arg(session.year));
@@ -242,7 +214,7 @@ int FormPack(TCliContext& ctx) {
     throw TUsageError(QStringLiteral("--format: text или xml"));
   TDataBox& box = session.box;
   std::optional<TStatement> found;
-  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, Number(pos[0], "KEY"));
+  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, CliNumber(pos[0], "KEY"));
   else if (!category.isEmpty()) found = StatementStore::ByCategory(box, session.year, category);
   else found = StatementStore::First(box, session.year);
   if (!found) throw TKvError(QStringLiteral("Ведомость за %1 год не найдена").arg(session.year));
@@ -255,7 +227,7 @@ int FormPack(TCliContext& ctx) {
   StatementStore::Save(box, s);
   TFormingOptions o = StatementPack::DefaultOptions(box, session.year);
   if (!format.isEmpty()) o.xml = format == "xml";
-  if (!start.isEmpty()) o.startNumber = Number(start, "--start");
+  if (!start.isEmpty()) o.startNumber = CliNumber(start, "--start");
   o.testMode = o.testMode || test;
   o.keepFolder = to;
   const TFormingResult r = StatementPack::Form(box, s.uniqNum, o);

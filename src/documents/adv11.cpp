@@ -3,15 +3,14 @@
 #include "codes/clock.h"
 #include "codes/display_forms.h"
 #include "documents/doc_values.h"
+#include "documents/form_texts.h"
 #include "dues/money.h"
 #include "dues/statement.h"
 #include "storage/data_box.h"
 
-namespace {
+using FormTexts::Is;
 
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
+namespace {
 
 qint64 Sum(const Dbf::TDbfTable& t, const char* field) { return Money::ParseOr0(t.GetString(field)); }
 

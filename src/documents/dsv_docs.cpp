@@ -4,6 +4,7 @@
 
 #include "codes/doc_kinds.h"
 #include "documents/doc_values.h"
+#include "documents/form_texts.h"
 #include "documents/person_blocks.h"
 #include "dues/money.h"
 #include "dues/pay_charge.h"
@@ -11,16 +12,11 @@
 #include "storage/data_box.h"
 
 using DocValues::Trimmed;
+using FormTexts::Is;
 
 namespace {
 
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
-
 bool AtRow(const TDbTable& t) { return t.RecNo() != 0 && !t.Eof(); }
-
-QString DateText(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
 
 }  // namespace
 
@@ -195,7 +191,7 @@ bool TDSV3::FormValue(const QString& name, QVariant& value) {
     const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), PayChargeKey());
     if (!o) value = QString();
     else if (Is(name, "PAYNUM")) value = o->payNum;
-    else value = DateText(Is(name, "PAYDATE") ? o->payDate : o->makeDate);
+    else value = FormTexts::Date(Is(name, "PAYDATE") ? o->payDate : o->makeDate);
   } else return false;
   return true;
 }

@@ -7,18 +7,17 @@
 #include "codes/doc_kinds.h"
 #include "codes/type_codes.h"
 #include "documents/doc_values.h"
+#include "documents/form_texts.h"
 #include "exchange/xml/format_xml.h"
 #include "platform/text.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 
+using FormTexts::Is;
+
 namespace {
 
 const QString kTemplateMissing = QStringLiteral("Не найден шаблон формы:\n");
-
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "codes/quarters.h"
 #include "codes/type_codes.h"
 #include "documents/doc_values.h"
+#include "documents/form_texts.h"
 #include "documents/period_records.h"
 #include "documents/person_blocks.h"
 #include "dues/money.h"
@@ -11,36 +12,10 @@
 #include "storage/data_box.h"
 
 using DocValues::Trimmed;
+using FormTexts::Is;
 
 namespace {
 
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
-
-QString DateText(qint32 packed) {
-  const QDate d = DateStr::PackedToDate(packed).value_or(QDate());
-  return d.isValid() ? d.toString(Qt::ISODate) : QString();
-}
-
-QString DateText(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
-QString NumberText(qint64 v) { return v == 0 ? QString() : QString::number(v); }
-QString RealText(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
-
-TFormRow ConditionRow(const TSzv4Conditions& c) {
-  return {{"ter_cond", c.terCond},
-          {"regkoef", RealText(c.regKoef)},
-          {"spec_cond", c.specCond},
-          {"poscode", Text::Upper(c.posCode)},
-          {"stg_rsn", c.stgRsn},
-          {"stg_info1", NumberText(c.stgInfo1)},
-          {"stg_info2", NumberText(c.stgInfo2)},
-          {"stg_info3", c.stgInfo3},
-          {"wrk_rsn", c.wrkRsn},
-          {"wrk_info1", NumberText(c.wrkInfo1)},
-          {"wrk_info2", NumberText(c.wrkInfo2)},
-          {"wrk_info3", RealText(c.wrkInfo3)}};
-}
 
 // The contract's date and payment kind count only with a contract number.
 bool HasContract(const TPersDue& d) { return !d.contrNo.trimmed().isEmpty(); }
@@ -233,7 +208,7 @@ bool TSZV3::FormValue(const QString& name, QVariant& value) {
   else if (Is(name, "DOPCODE")) value = Codes::TariffText(d.dopCode);
   else if (Is(name, "FORMTYPE")) value = d.formType.trimmed();
   else if (Is(name, "CONTRNO")) value = d.contrNo.trimmed();
-  else if (Is(name, "CONTRDATE")) value = HasContract(d) ? DateText(d.contrDate) : QString();
+  else if (Is(name, "CONTRDATE")) value = HasContract(d) ? FormTexts::Date(d.contrDate) : QString();
   else if (Is(name, "PAYTYPE")) value = HasContract(d) ? d.payType.trimmed() : QString();
   else if (Is(name, "CURRTYPE")) value = Currency(d);
   else if (Is(name, "SUMPAYORG")) value = DocValues::MoneyText(d.sumPayOrg);
@@ -255,11 +230,11 @@ std::vector<TFormRow> TSZV3::FormRows(const QString& dataSet) {
   } else if (Is(dataSet, "Stage")) {
     for (const TSzv4Period& s : p.periods) {
       if (!period.Meets(s.begin, s.end)) continue;
-      TFormRow r = ConditionRow(s.cond);
-      r.insert("per_begin", DateText(qMax(s.begin, period.begin)));
-      r.insert("per_end", DateText(qMin(s.end, period.end)));
+      TFormRow r = FormTexts::ConditionRow(s.cond);
+      r.insert("per_begin", FormTexts::Date(qMax(s.begin, period.begin)));
+      r.insert("per_end", FormTexts::Date(qMin(s.end, period.end)));
       rows.push_back(std::move(r));
-      for (const TSzv4Conditions& c : s.privileged) rows.push_back(ConditionRow(c));
+      for (const TSzv4Conditions& c : s.privileged) rows.push_back(FormTexts::ConditionRow(c));
     }
   } else {
     return TPFDoc::FormRows(dataSet);

@@ -2,37 +2,15 @@
 
 #include "codes/type_codes.h"
 #include "documents/doc_values.h"
+#include "documents/form_texts.h"
+#include "documents/period_records.h"
 #include "documents/person_blocks.h"
 #include "platform/text.h"
 #include "stage/date_str.h"
 #include "storage/data_box.h"
 
 using DocValues::Trimmed;
-
-namespace {
-
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
-
-void PutConditions(TRecord& r, int first, const TSzv4Conditions& c) {
-  // СТАЖ and ЛГОТ lay the conditions out alike from SpecCond on.
-  auto at = [first](int field) { return first + (field - Lgot::SpecCond); };
-  r.SetStr(at(Lgot::SpecCond), c.specCond);
-  r.SetStr(at(Lgot::PosCode), Text::Upper(c.posCode));
-  r.SetStr(at(Lgot::StgReason), c.stgRsn);
-  DocValues::PutNumber(r, at(Lgot::StgYears), c.stgInfo1);
-  DocValues::PutNumber(r, at(Lgot::StgMonths), c.stgInfo2);
-  r.SetStr(at(Lgot::StgDays), c.stgInfo3);
-  r.SetStr(at(Lgot::WrkReason), c.wrkRsn);
-  DocValues::PutNumber(r, at(Lgot::WrkMonths), c.wrkInfo1);
-  DocValues::PutNumber(r, at(Lgot::WrkDays), c.wrkInfo2);
-  r.SetReal(at(Lgot::WrkShare), c.wrkInfo3);
-  r.SetStr(at(Lgot::TerrCond), c.terCond);
-  r.SetReal(at(Lgot::TerrCoef), c.regKoef);
-}
-
-}  // namespace
+using FormTexts::Is;
 
 TSZV4::TSZV4(TDataBox& box, bool xml) : TPFDoc(box, xml) {
   SetKind(RecType::IN41);
@@ -127,17 +105,8 @@ std::vector<TRecord> TSZV4::MakeRecords() {
   out.push_back(std::move(r));
   int number = 0;
   for (const TSzv4Period& period : p.periods) {
-    TRecord s(RecType::STAZH);
-    DocValues::PutNumber(s, Stazh::Number, ++number);
-    s.SetDate(Stazh::Begin, period.begin);
-    s.SetDate(Stazh::End, period.end);
-    PutConditions(s, Stazh::SpecCond, period.cond);
-    out.push_back(std::move(s));
-    for (const TSzv4Conditions& c : period.privileged) {
-      TRecord l(RecType::LGOT);
-      PutConditions(l, Lgot::SpecCond, c);
-      out.push_back(std::move(l));
-    }
+    out.push_back(PeriodRecords::Stazh(++number, period.begin, period.end, period.cond));
+    for (const TSzv4Conditions& c : period.privileged) out.push_back(PeriodRecords::Lgot(c));
   }
   return out;
 }
@@ -185,29 +154,6 @@ QString AddressLine(const TAddressBlock& a) {
   return parts.join(QStringLiteral(", "));
 }
 
-QString DateText(qint32 packed) {
-  const QDate d = DateStr::PackedToDate(packed).value_or(QDate());
-  return d.isValid() ? d.toString(Qt::ISODate) : QString();
-}
-
-QString NumberText(qint64 v) { return v == 0 ? QString() : QString::number(v); }
-QString RealText(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
-
-TFormRow ConditionRow(const TSzv4Conditions& c) {
-  return {{"ter_cond", c.terCond},
-          {"regkoef", RealText(c.regKoef)},
-          {"spec_cond", c.specCond},
-          {"poscode", Text::Upper(c.posCode)},
-          {"stg_rsn", c.stgRsn},
-          {"stg_info1", NumberText(c.stgInfo1)},
-          {"stg_info2", NumberText(c.stgInfo2)},
-          {"stg_info3", c.stgInfo3},
-          {"wrk_rsn", c.wrkRsn},
-          {"wrk_info1", NumberText(c.wrkInfo1)},
-          {"wrk_info2", NumberText(c.wrkInfo2)},
-          {"wrk_info3", RealText(c.wrkInfo3)}};
-}
-
 }  // namespace
 
 bool TSZV4::FormValue(const QString& name, QVariant& value) {
@@ -235,10 +181,10 @@ bool TSZV4::FormValue(const QString& name, QVariant& value) {
   else if (Is(name, "ADDTARIF")) value = DocValues::MoneyText(p.addTarif);
   else if (Is(name, "PREVINS")) value = DocValues::MoneyText(p.prevIns);
   else if (Is(name, "PREVACC")) value = DocValues::MoneyText(p.prevAcc);
-  else if (Is(name, "M_WORKDIS")) value = NumberText(p.mWorkDis);
-  else if (Is(name, "D_WORKDIS")) value = NumberText(p.dWorkDis);
-  else if (Is(name, "M_SAL_LES")) value = NumberText(p.mSalLes);
-  else if (Is(name, "D_SAL_LES")) value = NumberText(p.dSalLes);
+  else if (Is(name, "M_WORKDIS")) value = FormTexts::Number(p.mWorkDis);
+  else if (Is(name, "D_WORKDIS")) value = FormTexts::Number(p.dWorkDis);
+  else if (Is(name, "M_SAL_LES")) value = FormTexts::Number(p.mSalLes);
+  else if (Is(name, "D_SAL_LES")) value = FormTexts::Number(p.dSalLes);
   else return false;
   return true;
 }
@@ -249,11 +195,11 @@ std::vector<TFormRow> TSZV4::FormRows(const QString& dataSet) {
   // Each period, then its privileged lines as rows of their own.
   std::vector<TFormRow> rows;
   for (const TSzv4Period& period : Person().periods) {
-    TFormRow r = ConditionRow(period.cond);
-    r.insert("per_begin", DateText(period.begin));
-    r.insert("per_end", DateText(period.end));
+    TFormRow r = FormTexts::ConditionRow(period.cond);
+    r.insert("per_begin", FormTexts::Date(period.begin));
+    r.insert("per_end", FormTexts::Date(period.end));
     rows.push_back(std::move(r));
-    for (const TSzv4Conditions& c : period.privileged) rows.push_back(ConditionRow(c));
+    for (const TSzv4Conditions& c : period.privileged) rows.push_back(FormTexts::ConditionRow(c));
   }
   return rows;
 }
@@ -335,8 +281,8 @@ void TSZV4::BeforeForm() {
                {"addtarif", DocValues::MoneyText(p.addTarif)},
                {"f_docno", QString::number(number++)}};
     if (!p.periods.empty()) {
-      r.insert("per_begin", DateText(p.periods.front().begin));
-      r.insert("per_end", DateText(p.periods.front().end));
+      r.insert("per_begin", FormTexts::Date(p.periods.front().begin));
+      r.insert("per_end", FormTexts::Date(p.periods.front().end));
     }
     formRows_.push_back(std::move(r));
   }

@@ -2,6 +2,7 @@
 
 #include "codes/type_codes.h"
 #include "documents/doc_values.h"
+#include "documents/form_texts.h"
 #include "documents/period_records.h"
 #include "documents/person_blocks.h"
 #include "dues/stage_store.h"
@@ -9,20 +10,12 @@
 #include "storage/data_box.h"
 
 using DocValues::Trimmed;
+using FormTexts::Is;
 
 namespace {
 
-bool Is(const QString& name, const char* expected) {
-  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
-}
-
 bool Coded(const TStageRow& r) {
   return !r.specCond.trimmed().isEmpty() || !r.wrkRsn.trimmed().isEmpty() || !r.terCond.trimmed().isEmpty();
-}
-
-QString DateText(qint32 packed) {
-  const QDate d = DateStr::PackedToDate(packed).value_or(QDate());
-  return d.isValid() ? d.toString(Qt::ISODate) : QString();
 }
 
 QString HundredthsText(int v) { return v == 0 ? QString() : QString::number(v / 100.0, 'f', 2); }
@@ -230,8 +223,8 @@ std::vector<TFormRow> TSZVK::FormRows(const QString& dataSet) {
     if (main) {
       f.insert("organ", a.organ);
       f.insert("actcode", a.actCode);
-      f.insert("per_begin", DateText(r.perBegin));
-      f.insert("per_end", DateText(r.perEnd));
+      f.insert("per_begin", FormTexts::Date(r.perBegin));
+      f.insert("per_end", FormTexts::Date(r.perEnd));
     }
     rows.push_back(std::move(f));
   };

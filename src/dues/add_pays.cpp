@@ -6,6 +6,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/schema.h"
+#include "storage/view_guards.h"
 
 void TMemAddPays::Load(std::vector<TAddPay> rows) {
   const int keep = current_;
@@ -56,31 +57,6 @@ bool TMemAddPays::ConfirmSave(TDataBox& box, const TAddPay& row, int edited) con
 namespace AddPayStore {
 namespace {
 
-// Keeps the table's order, scope and order filter across the work.
-class TViewGuard {
-public:
-  explicit TViewGuard(TDbTable& t)
-      : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()),
-        filtered_(t.Filtered()) {}
-  ~TViewGuard() {
-    try {
-      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
-      t_.SetFiltered(filtered_);
-      t_.SetTag(tag_);
-      if (scoped_) t_.SetScope(top_, bottom_);
-      t_.First();
-    } catch (...) {
-    }
-  }
-
-private:
-  TDbTable& t_;
-  QString tag_;
-  bool scoped_;
-  QVariant top_, bottom_;
-  bool filtered_;
-};
-
 bool AtRow(const TDbTable& t) { return t.RecNo() != 0 && !t.Eof(); }
 
 TAddPay Read(const TDbTable& t) {
@@ -107,7 +83,7 @@ public:
 
 std::vector<TAddPay> Load(TDataBox& box, qint64 person, int year) {
   TDbTable& t = box.Get(QStringLiteral("Dbf_AddPays"));
-  TViewGuard guard(t);
+  TTableViewGuard guard(t, TTableViewGuard::TBack::First);
   PersonRows(t, person, year);
   std::vector<TAddPay> rows;
   for (t.First(); AtRow(t); t.Next()) rows.push_back(Read(t));
@@ -118,7 +94,7 @@ TSaveCount Save(TDataBox& box, const std::vector<TAddPay>& rows, qint64 person, 
   TDirectWrites direct;
   TRowWrites& w = writes ? *writes : direct;
   TDbTable& t = box.Get(QStringLiteral("Dbf_AddPays"));
-  TViewGuard guard(t);
+  TTableViewGuard guard(t, TTableViewGuard::TBack::First);
   PersonRows(t, person, year);
   std::vector<std::pair<quint32, TAddPay>> stored;
   for (t.First(); AtRow(t); t.Next()) stored.push_back({t.RecNo(), Read(t)});

@@ -2,6 +2,7 @@
 
 #include "storage/data_box.h"
 #include "storage/schema.h"
+#include "storage/view_guards.h"
 
 namespace PersDueStore {
 namespace {
@@ -15,31 +16,11 @@ bool Position(TDbTable& t, qint64 person, int year) {
   return t.RecNo() != 0 && !t.Eof();
 }
 
-class TScopeBack {
-public:
-  explicit TScopeBack(TDbTable& t) : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()) {}
-  ~TScopeBack() {
-    try {
-      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
-      t_.SetTag(tag_);
-      if (scoped_) t_.SetScope(top_, bottom_);
-      t_.First();
-    } catch (...) {
-    }
-  }
-
-private:
-  TDbTable& t_;
-  QString tag_;
-  bool scoped_;
-  QVariant top_, bottom_;
-};
-
 }  // namespace
 
 std::optional<TPersDue> Find(TDataBox& box, qint64 person, int year) {
   TDbTable& t = box.Get(QStringLiteral("Dbf_PersDue"));
-  TScopeBack back(t);
+  TTableViewGuard back(t, TTableViewGuard::TBack::First);
   if (!Position(t, person, year)) return std::nullopt;
   return PersDueRules::Read(t);
 }
@@ -51,7 +32,7 @@ TPersDue LoadOrNew(TDataBox& box, qint64 person, int year, int mode) {
 
 void Save(TDataBox& box, const TPersDue& due) {
   TDbTable& t = box.Get(QStringLiteral("Dbf_PersDue"));
-  TScopeBack back(t);
+  TTableViewGuard back(t, TTableViewGuard::TBack::First);
   if (Position(t, due.uniqLev1, due.infoYear))
     t.Edit();
   else

@@ -7,31 +7,13 @@
 #include "platform/error.h"
 #include "storage/data_box.h"
 #include "storage/schema.h"
+#include "storage/view_guards.h"
 
 namespace StageStore {
 namespace {
 
-// Keeps a table's order and scope across the work and puts them back.
-class TViewGuard {
-public:
-  explicit TViewGuard(TDbTable& t)
-      : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()) {}
-  ~TViewGuard() {
-    try {
-      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
-      t_.SetTag(tag_);
-      if (scoped_) t_.SetScope(top_, bottom_);
-      t_.First();
-    } catch (...) {
-    }
-  }
-
-private:
-  TDbTable& t_;
-  QString tag_;
-  bool scoped_;
-  QVariant top_, bottom_;
-};
+// The tables are left on the first row of their range, as the tabs expect.
+constexpr auto kFirst = TTableViewGuard::TBack::First;
 
 void Scope(TDbTable& t, const QString& tag, const QVariant& key) {
   t.SetTag(tag);
@@ -198,7 +180,7 @@ std::vector<TStageRow> Load(TDataBox& box, qint64 person, int year, int mode) {
   if (!OldMode(mode)) {
     TDbTable& stage = box.Get("Dbf_Stage");
     TDbTable& priv = box.Get("Dbf_PrivStg");
-    TViewGuard g1(stage), g2(priv);
+    TTableViewGuard g1(stage, kFirst), g2(priv, kFirst);
     Scope(stage, QStringLiteral("UniqLev1"), TSchema::PersonYearKey(person, year));
     std::vector<TStageRow> mains;
     Each(stage, [&] { mains.push_back(ReadRow(stage)); });
@@ -219,7 +201,7 @@ std::vector<TStageRow> Load(TDataBox& box, qint64 person, int year, int mode) {
   TDbTable& org = box.Get("Dbf_ConvOrg");
   TDbTable& stage = box.Get("Dbf_ConvStage");
   TDbTable& priv = box.Get("Dbf_ConvPrivStg");
-  TViewGuard g1(org), g2(stage), g3(priv);
+  TTableViewGuard g1(org, kFirst), g2(stage, kFirst), g3(priv, kFirst);
   Scope(org, QStringLiteral("UniqLev1"), person);
   std::vector<std::tuple<qint64, QString, QString>> orgs;
   Each(org, [&] { orgs.emplace_back(org.GetInt("UNIQNUM"), org.GetString("ORGAN"), org.GetString("ACTCODE")); });
@@ -281,9 +263,9 @@ void Save(TDataBox& box, const TMemStage& mem, qint64 person, int year, int mode
   TDbTable& stage = box.Get(old ? "Dbf_ConvStage" : "Dbf_Stage");
   TDbTable& priv = box.Get(old ? "Dbf_ConvPrivStg" : "Dbf_PrivStg");
   TDbTable* org = old ? &box.Get("Dbf_ConvOrg") : nullptr;
-  TViewGuard g1(stage), g2(priv);
-  std::optional<TViewGuard> g3;
-  if (org) g3.emplace(*org);
+  TTableViewGuard g1(stage, kFirst), g2(priv, kFirst);
+  std::optional<TTableViewGuard> g3;
+  if (org) g3.emplace(*org, kFirst);
 
   // Where each stored period is, and (before 2002) the employers by
   // organisation and activity.

@@ -17,6 +17,7 @@
 #include "storage/data_box.h"
 #include "storage/db_table.h"
 #include "storage/schema.h"
+#include "storage/view_guards.h"
 
 namespace {
 
@@ -54,46 +55,6 @@ QString Who(const QString& f, const QString& n1, const QString& n2, const QStrin
 }
 
 QString Note(int line, const QString& text) { return QStringLiteral("Строка %1: %2").arg(line).arg(text); }
-
-// Keeps a table's order, scope and position across a run.
-class TKeepView {
-public:
-  explicit TKeepView(TDbTable& t)
-      : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()),
-        pos_(t.SavePosition()) {}
-  ~TKeepView() {
-    try {
-      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
-      t_.SetTag(tag_);
-      if (scoped_) t_.SetScope(top_, bottom_);
-      t_.Dbf::TDbfTable::RestorePosition(pos_);
-    } catch (...) {
-    }
-  }
-
-private:
-  TDbTable& t_;
-  QString tag_;
-  bool scoped_;
-  QVariant top_, bottom_;
-  Dbf::TPosition pos_;
-};
-
-class TBulk {
-public:
-  explicit TBulk(TDataBox& box) : box_(box), was_(box.Bulk()) { box_.SetBulk(true); }
-  ~TBulk() {
-    box_.SetBulk(was_);
-    try {
-      box_.ScopeChildren();
-    } catch (...) {
-    }
-  }
-
-private:
-  TDataBox& box_;
-  bool was_;
-};
 
 }  // namespace
 
@@ -340,8 +301,8 @@ bool TTextTransfer::LoadLines(bool stages, bool dues) {
   TDbTable& due = box_.Get(kDue);
   // The children are scoped again (by the bulk guard) only after the
   // person table is back where it was.
-  TBulk bulk(box_);
-  TKeepView keepPers(pers), keepStage(stage), keepDue(due);
+  TBulkGuard bulk(box_);
+  TTableViewGuard keepPers(pers), keepStage(stage), keepDue(due);
   TPersonFinder finder(box_);
   auto stageView = box_.OpenSecondView(kStage);
   auto dueView = box_.OpenSecondView(kDue);
@@ -506,8 +467,8 @@ bool TTextTransfer::UnLoad(const QString& path) {
   TDbTable& pers = box_.Get(kPers);
   bool failed = false;
   try {
-    TBulk bulk(box_);
-    TKeepView keepPers(pers);
+    TBulkGuard bulk(box_);
+    TTableViewGuard keepPers(pers);
     auto stageView = box_.OpenSecondView(kStage);
     auto dueView = box_.OpenSecondView(kDue);
     if (!stageView || !dueView) throw TKvError(QStringLiteral("Ошибка открытия файлов базы данных"));

@@ -1,43 +1,6 @@
 #pragma once
-// TLoadJournal: the table writes of one loaded document, remembered so that
-// a document that fails half-way leaves nothing behind. An appended row is
-// deleted again, an edited row gets its former bytes back, a deleted row
-// is recalled; newest first.
-#include <QByteArray>
-#include <QStringList>
-#include <functional>
-#include <vector>
+// TLoadJournal: the writes of one loaded document, undone together when the
+// document fails half-way.
+#include "storage/write_journal.h"
 
-class TDbTable;
-
-class TLoadJournal {
-public:
-  using TFill = std::function<void(TDbTable&)>;
-
-  // A new row (the data module fills its key), filled and posted.
-  void Append(TDbTable& t, const TFill& fill);
-  // The current row, changed and posted.
-  void Edit(TDbTable& t, const TFill& fill);
-  // Marks the current row deleted (nothing below it).
-  void Delete(TDbTable& t);
-
-  // Undoes every remembered write; one line per write that could not be
-  // undone.
-  QStringList Rollback();
-  void Commit() { done_.clear(); }
-  int Count() const { return int(done_.size()); }
-
-  // For tests and the fuzz target: called before each write with the
-  // table's object name; it may throw to stand for a failing disk.
-  std::function<void(const QString&)> beforeWrite;
-
-private:
-  enum class TKind { Appended, Edited, Deleted };
-  struct TDone {
-    TDbTable* table = nullptr;
-    TKind kind = TKind::Edited;
-    quint32 recNo = 0;
-    std::vector<QByteArray> before;
-  };
-  std::vector<TDone> done_;
-};
+class TLoadJournal final : public TWriteJournal {};

@@ -16,58 +16,11 @@
 #include "stage/date_str.h"
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
+#include "storage/view_guards.h"
 
 namespace {
 
 const QString kDone = QStringLiteral("Загрузка данных завершена");
-
-// The tables the load writes, put back as the windows had them: tag,
-// scope, row filter and position.
-class TViewGuard {
-public:
-  explicit TViewGuard(TDbTable& t)
-      : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()),
-        filtered_(t.Filtered()), pos_(t.SavePosition()) {
-    t.SetFiltered(false);
-  }
-  ~TViewGuard() {
-    try {
-      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
-      t_.SetFiltered(filtered_);
-      t_.SetTag(tag_);
-      if (scoped_) t_.SetScope(top_, bottom_);
-      t_.RestorePosition(pos_);
-    } catch (...) {
-      // The view stays where the load left it; no data depend on it.
-    }
-  }
-  TViewGuard(const TViewGuard&) = delete;
-  TViewGuard& operator=(const TViewGuard&) = delete;
-
-private:
-  TDbTable& t_;
-  QString tag_;
-  bool scoped_;
-  QVariant top_, bottom_;
-  bool filtered_;
-  Dbf::TPosition pos_;
-};
-
-class TBulkGuard {
-public:
-  explicit TBulkGuard(TDataBox& box) : box_(box), was_(box.Bulk()) { box.SetBulk(true); }
-  ~TBulkGuard() {
-    box_.SetBulk(was_);
-    try {
-      box_.ScopeChildren();
-    } catch (...) {
-    }
-  }
-
-private:
-  TDataBox& box_;
-  bool was_;
-};
 
 const char* const kWritten[] = {"Dbf_PersInfo", "Dbf_PersDue", "Dbf_Pays",        "Dbf_Stage",       "Dbf_PrivStg",
                                 "Dbf_ConvOrg",  "Dbf_ConvStage", "Dbf_ConvPrivStg", "Dbf_AddPays", "Dbf_PayCharges",
@@ -142,9 +95,12 @@ TLoadResult TPackLoad::Load(const QString& path) {
     return r;
   }
 
-  std::vector<std::unique_ptr<TViewGuard>> views;
+  std::vector<std::unique_ptr<TTableViewGuard>> views;
   for (const char* name : kWritten)
-    if (TDbTable* t = box_.Table(QString::fromLatin1(name)); t && t->IsOpen()) views.push_back(std::make_unique<TViewGuard>(*t));
+    if (TDbTable* t = box_.Table(QString::fromLatin1(name)); t && t->IsOpen()) {
+      views.push_back(std::make_unique<TTableViewGuard>(*t));
+      t->SetFiltered(false);
+    }
   TBulkGuard bulk(box_);
 
   // Text DSV files carry nothing to merge; they are only registered.

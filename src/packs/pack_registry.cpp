@@ -10,39 +10,9 @@
 #include "platform/error.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "storage/view_guards.h"
 
 namespace {
-
-// The registry works on the data module's own table objects, which the
-// windows keep on a tag, a range and a position of their own: each
-// operation puts them back as it found them.
-class TCursorGuard {
-public:
-  explicit TCursorGuard(TDbTable& t)
-      : t_(t), tag_(t.Tag()), scoped_(t.HasScope()), top_(t.ScopeTop()), bottom_(t.ScopeBottom()),
-        filtered_(t.Filtered()), pos_(t.SavePosition()) {}
-  ~TCursorGuard() {
-    try {
-      if (t_.State() != Dbf::TEditState::Browse) t_.Cancel();
-      t_.SetFiltered(filtered_);
-      t_.SetTag(tag_);
-      if (scoped_) t_.SetScope(top_, bottom_);
-      t_.RestorePosition(pos_);
-    } catch (const std::exception&) {
-      // The cursor stays where it is; nothing is lost by that.
-    }
-  }
-  TCursorGuard(const TCursorGuard&) = delete;
-  TCursorGuard& operator=(const TCursorGuard&) = delete;
-
-private:
-  TDbTable& t_;
-  QString tag_;
-  bool scoped_;
-  QVariant top_, bottom_;
-  bool filtered_;
-  Dbf::TPosition pos_;
-};
 
 bool AtRow(const TDbTable& t) { return !t.Eof() && t.RecNo() != 0; }
 
@@ -102,7 +72,7 @@ bool TPackRegistry::SeekPack(TDbTable& t, qint64 uniqNum) {
 
 int TPackRegistry::LastPackNumber(int year) {
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   t.SetTag(QStringLiteral("InfoYear"));
   t.SetScope(QVariant(year));
   int last = 0;
@@ -129,7 +99,7 @@ bool TPackRegistry::RememberPackNumber(int year, int number) {
 
 QList<TPackRow> TPackRegistry::Rows(std::optional<int> year) {
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   t.SetTag(QString());
   QList<TPackRow> rows;
   for (t.First(); AtRow(t); t.Next())
@@ -139,7 +109,7 @@ QList<TPackRow> TPackRegistry::Rows(std::optional<int> year) {
 
 std::optional<TPackRow> TPackRegistry::Row(qint64 uniqNum) {
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   if (!SeekPack(t, uniqNum)) return std::nullopt;
   return ReadRow(t);
 }
@@ -163,7 +133,7 @@ bool TPackRegistry::HasPayOrderPack(qint64 payChargId) {
 
 QList<TPackDocument> TPackRegistry::Documents(const TPackRow& pack) {
   TDbTable& t = ExpPack();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   t.SetFiltered(false);
   t.SetTag(QStringLiteral("YearNumT"));
   t.SetScope(PackKey(pack.year, pack.number, pack.docType, pack.payChargId));
@@ -181,7 +151,7 @@ QList<TPackDocument> TPackRegistry::Documents(const TPackRow& pack) {
 
 qint64 TPackRegistry::BeginPackRow(const TPackStart& start, qint64 reuse) {
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   if (reuse != 0 && SeekPack(t, reuse) && !t.GetBool("LOADED")) return reuse;
   qint64 key = 0;
   if (!box_.DBSet().GenerateKey(TDBSet::kPacks, key)) throw TKvError(QStringLiteral("Не удалось получить уникальный ключ."));
@@ -206,7 +176,7 @@ qint64 TPackRegistry::BeginPackRow(const TPackStart& start, qint64 reuse) {
 
 void TPackRegistry::RecordDocument(const TPackDocument& doc) {
   TDbTable& t = ExpPack();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   t.Append();
   t.SetNumber("UNIQLEV1", double(doc.person));
   t.SetNumber("InfoYear", doc.year);
@@ -224,7 +194,7 @@ void TPackRegistry::RecordDocument(const TPackDocument& doc) {
 bool TPackRegistry::CompletePackRow(qint64 uniqNum, int quarter, int infoType, int corrType, int docsInPack,
                                     const QString& filePath, bool soft) {
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   if (!SeekPack(t, uniqNum)) throw TKvError(QStringLiteral("Не найдена запись пачки."));
   t.Edit();
   if (!soft) {
@@ -253,7 +223,7 @@ bool TPackRegistry::CompletePackRow(qint64 uniqNum, int quarter, int infoType, i
 
 void TPackRegistry::DropPackRow(qint64 uniqNum) {
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   if (SeekPack(t, uniqNum)) t.Delete();
 }
 
@@ -261,7 +231,7 @@ void TPackRegistry::DropPackRow(qint64 uniqNum) {
 
 void TPackRegistry::DeleteDocuments(const TPackRow& pack) {
   TDbTable& t = ExpPack();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   t.SetFiltered(false);
   t.SetTag(QStringLiteral("YearNumT"));
   t.SetScope(PackKey(pack.year, pack.number, pack.docType, pack.payChargId));
@@ -276,7 +246,7 @@ bool TPackRegistry::Disband(const TPackRow& pack) {
   try {
     DeleteDocuments(pack);
     TDbTable& p = Packs();
-    TCursorGuard guard(p);
+    TTableViewGuard guard(p);
     if (SeekPack(p, pack.uniqNum)) p.Delete();
     return true;
   } catch (const std::exception&) {
@@ -293,7 +263,7 @@ bool TPackRegistry::Extract(qint64 uniqNum, const QString& folder, QString* writ
     return false;
   };
   TDbTable& t = Packs();
-  TCursorGuard guard(t);
+  TTableViewGuard guard(t);
   if (!SeekPack(t, uniqNum)) return fail(QStringLiteral("Пачка не найдена."));
   const QString name = t.GetString("FILENAME").trimmed();
   if (t.IsEmpty("FILEDATA") || name.isEmpty()) return fail(QStringLiteral("В пачке нет сохраненного файла."));

@@ -8,24 +8,13 @@
 #include "platform/dbf/dbf_table.h"
 #include "storage/auto_correct.h"
 #include "storage/pack_register_rebuild.h"
+#include "support/raw_rows.h"
 #include "support/temp_database.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
 
 namespace {
-
-using TRow = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void Put(const QString& path, std::initializer_list<TRow> rows) {
-  TDbfTable t;
-  t.Open(path);
-  for (const TRow& r : rows) {
-    t.Append();
-    for (const auto& [f, v] : r) t.SetFieldValue(QString::fromLatin1(f), v);
-    t.Post();
-  }
-}
 
 // Pack rows as "year/number/kind docs=N file=…", in physical order.
 QStringList PackRows(const QString& path) {
@@ -54,7 +43,7 @@ TRecoverOptions Only(bool TRecoverOptions::*flag) {
 TEST(AutoCorrectSteps, AddressesOfPersonsAndApplicationsAreNormalised) {
   TTempDatabase db(2);
   const QString org = db.OrgFolder();
-  Put(db.CodesFolder() + "SOCRBASE.DBF", {{{"SCNAME", "ул"}, {"SOCRNAME", "Улица"}, {"LEVEL", "5"}}});
+  PutRawRows(db.CodesFolder() + "SOCRBASE.DBF", {{{"SCNAME", "ул"}, {"SOCRNAME", "Улица"}, {"LEVEL", "5"}}});
   {
     TDbfTable t;
     t.Open(org + "PersInf.dbf");
@@ -66,7 +55,7 @@ TEST(AutoCorrectSteps, AddressesOfPersonsAndApplicationsAreNormalised) {
     t.SetNumber("F_INDEX", 0);
     t.Post();
   }
-  Put(org + "Change.DBF", {{{"UNIQLEV1", 2}, {"INFOYEAR", 2004}, {"FLAT", "КВ.7"}, {"EXT", "0"}}});
+  PutRawRows(org + "Change.DBF", {{{"UNIQLEV1", 2}, {"INFOYEAR", 2004}, {"FLAT", "КВ.7"}, {"EXT", "0"}}});
 
   TAutoCorrect fix(db.Box());
   ASSERT_TRUE(fix.Run(Only(&TRecoverOptions::convAddr))) << db.Io().Texts("error").join('\n').toStdString();
@@ -94,7 +83,7 @@ TEST(AutoCorrectSteps, AddressesOfPersonsAndApplicationsAreNormalised) {
 TEST(AutoCorrectSteps, PackRegisterIsRebuiltFromTheDocuments) {
   TTempDatabase db(3);
   const QString org = db.OrgFolder();
-  Put(org + "Packs.DBF", {{{"UNIQNUM", 5}, {"INFOYEAR", 2004}, {"PACKNUM", 1}, {"DOCTYPE", "ИН41"}, {"DOCSINPACK", 2}},
+  PutRawRows(org + "Packs.DBF", {{{"UNIQNUM", 5}, {"INFOYEAR", 2004}, {"PACKNUM", 1}, {"DOCTYPE", "ИН41"}, {"DOCSINPACK", 2}},
                           {{"UNIQNUM", 6}, {"INFOYEAR", 2004}, {"PACKNUM", 1}, {"DOCTYPE", "ИН41"}, {"DOCSINPACK", 2}}});
   {
     // The repeated row holds the file.
@@ -105,7 +94,7 @@ TEST(AutoCorrectSteps, PackRegisterIsRebuiltFromTheDocuments) {
     t.SetRaw("FILEDATA", "packed");
     t.Post();
   }
-  Put(org + "ExpPack.dbf", {
+  PutRawRows(org + "ExpPack.dbf", {
                                {{"UNIQLEV1", 1}, {"INFOYEAR", 2004}, {"PACKNUM", 1}, {"DOCTYPE", "ИН41"}},
                                {{"UNIQLEV1", 2}, {"INFOYEAR", 2004}, {"PACKNUM", 1}, {"DOCTYPE", "ИН41"}},
                                {{"UNIQLEV1", 1}, {"INFOYEAR", 2005}, {"PACKNUM", 2}, {"DOCTYPE", "АНКТ"}, {"LOADED", true}},
@@ -128,7 +117,7 @@ TEST(AutoCorrectSteps, PackRegisterIsRebuiltFromTheDocuments) {
 TEST(AutoCorrectSteps, PackTableWithoutItsMemoFileIsMadeAnew) {
   TTempDatabase db(2);
   const QString org = db.OrgFolder();
-  Put(org + "ExpPack.dbf", {{{"UNIQLEV1", 1}, {"INFOYEAR", 2004}, {"PACKNUM", 3}, {"DOCTYPE", "ИН41"}}});
+  PutRawRows(org + "ExpPack.dbf", {{{"UNIQLEV1", 1}, {"INFOYEAR", 2004}, {"PACKNUM", 3}, {"DOCTYPE", "ИН41"}}});
   ASSERT_TRUE(QFile::remove(org + "Packs.dbt"));
 
   TAutoCorrect fix(db.Box());
@@ -155,8 +144,8 @@ TEST(AutoCorrectSteps, StepsOfUpperLayersAreReportedNotDoneWithoutTheirHooks) {
   // With them plugged in, the completeness is recomputed for every person
   // and the work before registration of those who have such work.
   db.AddPersons(2);
-  Put(db.OrgFolder() + "ConvOrg.dbf", {{{"UNIQNUM", 1}, {"UNIQLEV1", 2}, {"ORGAN", "ЗАВОД"}}});
-  Put(db.OrgFolder() + "convstg.dbf", {{{"UNIQNUM", 1}, {"UNIQLEV1", 1}}});
+  PutRawRows(db.OrgFolder() + "ConvOrg.dbf", {{{"UNIQNUM", 1}, {"UNIQLEV1", 2}, {"ORGAN", "ЗАВОД"}}});
+  PutRawRows(db.OrgFolder() + "convstg.dbf", {{{"UNIQNUM", 1}, {"UNIQLEV1", 1}}});
   QList<qint64> regrouped;
   int completeness = 0;
   TRecoverHooks hooks;

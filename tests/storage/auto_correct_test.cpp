@@ -7,26 +7,13 @@
 
 #include "platform/dbf/dbf_table.h"
 #include "storage/auto_correct.h"
+#include "support/raw_rows.h"
 #include "support/temp_database.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
 
 namespace {
-
-// A row written straight into a table file, as another program (or a
-// crash) would leave it: field name -> value.
-using TRow = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void Put(const QString& path, std::initializer_list<TRow> rows) {
-  TDbfTable t;
-  t.Open(path);
-  for (const TRow& r : rows) {
-    t.Append();
-    for (const auto& [f, v] : r) t.SetFieldValue(QString::fromLatin1(f), v);
-    t.Post();
-  }
-}
 
 // The live rows of a table as "UNIQNUM/UNIQLEV1/INFOYEAR" texts, in
 // physical order (fields the table lacks read 0).
@@ -45,8 +32,8 @@ QStringList Live(const QString& path) {
 TEST(AutoCorrect, RepairsKeysAndLinksAndSaysWhatItChanged) {
   TTempDatabase db(3);  // persons 1, 2, 3
   const QString org = db.OrgFolder();
-  Put(org + "PersInf.dbf", {{{"UNIQNUM", 2}, {"FAM", "ДВОЙНИК"}}, {{"UNIQNUM", 0}, {"FAM", "БЕЗКЛЮЧА"}}});
-  Put(org + "Stage.dbf", {
+  PutRawRows(org + "PersInf.dbf", {{{"UNIQNUM", 2}, {"FAM", "ДВОЙНИК"}}, {{"UNIQNUM", 0}, {"FAM", "БЕЗКЛЮЧА"}}});
+  PutRawRows(org + "Stage.dbf", {
                              {{"UNIQNUM", 10}, {"UNIQLEV1", 1}, {"INFOYEAR", 2003}, {"STG_INFO1", 0}},
                              {{"UNIQNUM", 11}, {"UNIQLEV1", 99}, {"INFOYEAR", 2003}},
                              {{"UNIQNUM", 0}, {"UNIQLEV1", 2}, {"INFOYEAR", 2004}},
@@ -54,16 +41,16 @@ TEST(AutoCorrect, RepairsKeysAndLinksAndSaysWhatItChanged) {
                              {{"UNIQNUM", 13}, {"UNIQLEV1", 3}},
                              {{"UNIQNUM", 14}, {"UNIQLEV1", 0}, {"INFOYEAR", 2003}},
                          });
-  Put(org + "PrivStg.dbf", {{{"UNIQLEV1", 10}}, {{"UNIQLEV1", 11}}, {{"UNIQLEV1", 0}}});
-  Put(org + "PersDue.dbf", {{{"UNIQLEV1", 99}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 1}, {"INFOYEAR", 2003}, {"INFOTYPE", 1}}});
-  Put(org + "ExpPack.dbf", {{{"UNIQLEV1", 99}, {"DOCTYPE", "ИН41"}, {"INFOYEAR", 2004}},
+  PutRawRows(org + "PrivStg.dbf", {{{"UNIQLEV1", 10}}, {{"UNIQLEV1", 11}}, {{"UNIQLEV1", 0}}});
+  PutRawRows(org + "PersDue.dbf", {{{"UNIQLEV1", 99}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 1}, {"INFOYEAR", 2003}, {"INFOTYPE", 1}}});
+  PutRawRows(org + "ExpPack.dbf", {{{"UNIQLEV1", 99}, {"DOCTYPE", "ИН41"}, {"INFOYEAR", 2004}},
                             {{"UNIQLEV1", 99}, {"DOCTYPE", "ОПИС"}, {"INFOYEAR", 2004}},
                             {{"UNIQLEV1", 0}, {"DOCTYPE", "АНКТ"}}});
-  Put(org + "ConvOrg.dbf", {{{"UNIQNUM", 20}, {"UNIQLEV1", 1}}, {{"UNIQNUM", 20}, {"UNIQLEV1", 2}}, {{"UNIQNUM", 21}, {"UNIQLEV1", 1}}});
-  Put(org + "convstg.dbf", {{{"UNIQNUM", 30}, {"UNIQLEV1", 20}}, {{"UNIQNUM", 30}, {"UNIQLEV1", 20}}, {{"UNIQNUM", 31}, {"UNIQLEV1", 77}}});
-  Put(org + "convpstg.dbf", {{{"UNIQLEV1", 30}}, {{"UNIQLEV1", 31}}});
-  Put(org + "Dupl.DBF", {{{"UNIQLEV1", 1}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 1}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 99}, {"INFOYEAR", 2004}}});
-  Put(org + "Change.DBF", {{{"UNIQLEV1", 0}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 3}, {"INFOYEAR", 2004}}});
+  PutRawRows(org + "ConvOrg.dbf", {{{"UNIQNUM", 20}, {"UNIQLEV1", 1}}, {{"UNIQNUM", 20}, {"UNIQLEV1", 2}}, {{"UNIQNUM", 21}, {"UNIQLEV1", 1}}});
+  PutRawRows(org + "convstg.dbf", {{{"UNIQNUM", 30}, {"UNIQLEV1", 20}}, {{"UNIQNUM", 30}, {"UNIQLEV1", 20}}, {{"UNIQNUM", 31}, {"UNIQLEV1", 77}}});
+  PutRawRows(org + "convpstg.dbf", {{{"UNIQLEV1", 30}}, {{"UNIQLEV1", 31}}});
+  PutRawRows(org + "Dupl.DBF", {{{"UNIQLEV1", 1}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 1}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 99}, {"INFOYEAR", 2004}}});
+  PutRawRows(org + "Change.DBF", {{{"UNIQLEV1", 0}, {"INFOYEAR", 2004}}, {{"UNIQLEV1", 3}, {"INFOYEAR", 2004}}});
 
   TRecoverOptions o;
   o.checkDocNum = false;
@@ -108,7 +95,7 @@ TEST(AutoCorrect, RepairsKeysAndLinksAndSaysWhatItChanged) {
 
 TEST(AutoCorrect, PassportNumbersAndContributionRows) {
   TTempDatabase db(2);
-  Put(db.CodesFolder() + "CLDocum.dbf", {{{"NUM", 14}, {"ST_CODE", "ПАСПОРТ РОССИИ"}, {"NAME", "Паспорт"}},
+  PutRawRows(db.CodesFolder() + "CLDocum.dbf", {{{"NUM", 14}, {"ST_CODE", "ПАСПОРТ РОССИИ"}, {"NAME", "Паспорт"}},
                                          {{"NUM", 91}, {"ST_CODE", "ПРОЧЕЕ"}, {"NAME", "Прочее"}}});
   db.Reopen();
   {
@@ -128,7 +115,7 @@ TEST(AutoCorrect, PassportNumbersAndContributionRows) {
     p.SetString("NDOC", "СПРАВКА");
     p.Post();
   }
-  Put(db.OrgFolder() + "PersDue.dbf", {{{"UNIQLEV1", 2}, {"INFOYEAR", 2005}, {"M_WORKDIS", 3}, {"D_SAL_LES", 4},
+  PutRawRows(db.OrgFolder() + "PersDue.dbf", {{{"UNIQLEV1", 2}, {"INFOYEAR", 2005}, {"M_WORKDIS", 3}, {"D_SAL_LES", 4},
                                         {"INFOTYPE", 0}, {"FormType", "2"}}});
   TRecoverOptions o;
   o.checkDBStruct = false;

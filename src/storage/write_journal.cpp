@@ -1,11 +1,11 @@
-#include "packs/load_journal.h"
+#include "storage/write_journal.h"
 
 #include "platform/error.h"
 #include "storage/db_table.h"
 
 namespace {
 
-void Posted(TDbTable& t, const TLoadJournal::TFill& fill) {
+void Posted(TDbTable& t, const TWriteJournal::TFill& fill) {
   try {
     fill(t);
     t.Post();
@@ -17,14 +17,14 @@ void Posted(TDbTable& t, const TLoadJournal::TFill& fill) {
 
 }  // namespace
 
-void TLoadJournal::Append(TDbTable& t, const TFill& fill) {
+void TWriteJournal::Append(TDbTable& t, const TFill& fill) {
   if (beforeWrite) beforeWrite(t.ObjectName());
   t.Append();
   Posted(t, fill);
   done_.push_back({&t, TKind::Appended, t.RecNo(), {}});
 }
 
-void TLoadJournal::Edit(TDbTable& t, const TFill& fill) {
+void TWriteJournal::Edit(TDbTable& t, const TFill& fill) {
   if (beforeWrite) beforeWrite(t.ObjectName());
   TDone d{&t, TKind::Edited, t.RecNo(), {}};
   for (int i = 0; i < t.FieldCount(); ++i) d.before.push_back(t.GetRaw(i));
@@ -33,14 +33,14 @@ void TLoadJournal::Edit(TDbTable& t, const TFill& fill) {
   done_.push_back(std::move(d));
 }
 
-void TLoadJournal::Delete(TDbTable& t) {
+void TWriteJournal::Delete(TDbTable& t) {
   if (beforeWrite) beforeWrite(t.ObjectName());
   const quint32 rec = t.RecNo();
   t.Dbf::TDbfTable::Delete();
   done_.push_back({&t, TKind::Deleted, rec, {}});
 }
 
-QStringList TLoadJournal::Rollback() {
+QStringList TWriteJournal::Rollback() {
   QStringList failed;
   for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
     TDbTable& t = *it->table;

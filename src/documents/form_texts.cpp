@@ -1,0 +1,32 @@
+#include "documents/form_texts.h"
+
+#include "platform/text.h"
+#include "stage/date_str.h"
+
+namespace FormTexts {
+
+bool Is(const QString& name, const char* expected) {
+  return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
+}
+
+QString Date(qint32 packed) { return Date(DateStr::PackedToDate(packed).value_or(QDate())); }
+QString Date(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+QString Number(qint64 v) { return v == 0 ? QString() : QString::number(v); }
+QString Real(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
+
+TFormRow ConditionRow(const TSzv4Conditions& c) {
+  return {{"ter_cond", c.terCond},
+          {"regkoef", Real(c.regKoef)},
+          {"spec_cond", c.specCond},
+          {"poscode", Text::Upper(c.posCode)},
+          {"stg_rsn", c.stgRsn},
+          {"stg_info1", Number(c.stgInfo1)},
+          {"stg_info2", Number(c.stgInfo2)},
+          {"stg_info3", c.stgInfo3},
+          {"wrk_rsn", c.wrkRsn},
+          {"wrk_info1", Number(c.wrkInfo1)},
+          {"wrk_info2", Number(c.wrkInfo2)},
+          {"wrk_info3", Real(c.wrkInfo3)}};
+}
+
+}  // namespace FormTexts
