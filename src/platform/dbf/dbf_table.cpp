@@ -67,7 +67,7 @@ TFieldList TDbfTable::Fields() const {
     for (const TFieldLayout& f : d_->hdr_.fields) out.append(f.def);
   return out;
 }
-int TDbfTable::FieldIndex(const QString& name) const { return d_->fieldIndex_.value(name.trimmed().toUpper(), -1); }
+int TDbfTable::FieldIndex(const QString& name) const { return d_->FieldOf(name); }
 quint32 TDbfTable::RecordCount() const {
   d_->CheckChanges();
   return d_->count_;

@@ -52,6 +52,10 @@ void TDbfTableImpl::SetNoRecord() {
 
 const Xb::TFieldSource* TDbfTableImpl::Record(quint32 rec) {
   if (rec == 0 || rec > count_) return nullptr;
+  if (written_ && rec == writtenNo_) {
+    view_.Point(written_, rec);
+    return &view_;
+  }
   viewBuf_.resize(hdr_.recordLength);
   if (dbf_.ReadAt(hdr_.RecordOffset(rec), viewBuf_.data(), hdr_.recordLength) != hdr_.recordLength) return nullptr;
   view_.Point(viewBuf_.constData(), rec);

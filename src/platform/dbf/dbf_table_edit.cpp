@@ -45,7 +45,16 @@ void TDbfTableImpl::Post() {
   }
   // The header goes last: until it is written the record is not counted.
   count_ = qMax(count_, rec);
-  for (auto& ix : indexes_) ix->RecordWritten(rec, *this);
+  // The indexes take the record's keys from memory: it is what was written.
+  writtenNo_ = rec;
+  written_ = buf_.constData();
+  try {
+    for (auto& ix : indexes_) ix->RecordWritten(rec, *this);
+  } catch (...) {
+    written_ = nullptr;
+    throw;
+  }
+  written_ = nullptr;
   w.Finish(newCount);
   InvalidateCache();
   memoPending_.clear();
@@ -160,7 +169,7 @@ void TDbfTableImpl::Pack() {
   });
   chunk.append(char(0x1A));
   out.WriteAt(at, chunk);
-  TDbfHeader::PatchCounts(head, QDate::currentDate(), kept, counter_ + 1);
+  TDbfHeader::PatchCounts(head, Today(), kept, counter_ + 1);
   out.WriteAt(1, head.constData() + 1, 19);
   out.Sync();
   // The new file takes over the locks before it takes the name.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace Dbf {
 
@@ -40,7 +41,12 @@ void TDbfTableImpl::SetCounts(quint32 headerCount, quint32 counter) {
   counter_ = counter;
   hdr_.recordCount = headerCount;
   hdr_.counter = counter;
-  const qint64 size = dbf_.Size();
+  // One look at the file gives both its size and the time the stamps need.
+  struct stat st;
+  const bool known = dbf_.IsOpen() && ::fstat(dbf_.Fd(), &st) == 0;
+  const qint64 size = known ? qint64(st.st_size) : -1;
+  size_ = size;
+  mtime_ = known ? qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec : 0;
   const qint64 avail = size > hdr_.headerLength ? (size - hdr_.headerLength) / hdr_.recordLength : 0;
   count_ = quint32(qMin<qint64>(headerCount, avail));
 }
@@ -57,7 +63,10 @@ void TDbfTableImpl::SyncLocked() {
   if (ReadCounts(c, k) && (c != hdrCount_ || k != counter_)) InvalidateCache();
   SetCounts(c, k);
   const TTableStamp st = Stamp();
-  for (auto& ix : indexes_) ix->Sync(*this, st);
+  // An index whose keys already match the table as it is now has nothing
+  // to catch up with: every write to an index raises the table's counter.
+  for (auto& ix : indexes_)
+    if (!ix->InStep(st)) ix->Sync(*this, st);
   ResolveOrder();
 }
 
@@ -99,6 +108,7 @@ void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
     readOnly_ = ro;
     ReadHeaderAndRepair();
     fieldIndex_.clear();
+    spelled_.clear();
     for (int i = 0; i < hdr_.fields.size(); ++i) {
       const QString key = hdr_.fields[i].def.name.toUpper();
       if (!fieldIndex_.contains(key)) fieldIndex_.insert(key, i);
@@ -179,7 +189,7 @@ void TDbfTableImpl::RepairHeader(quint32 n) {
   dbf_.WriteAt(hdr_.RecordOffset(n + 1), &eof, 1);
   QByteArray first(20, '\0');
   dbf_.ReadAt(0, first.data(), 20);
-  TDbfHeader::PatchCounts(first, QDate::currentDate(), n, hdr_.counter + 1);
+  TDbfHeader::PatchCounts(first, Today(), n, hdr_.counter + 1);
   dbf_.WriteAt(1, first.constData() + 1, 19);
   hdr_.recordCount = n;
   hdr_.counter += 1;

@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -47,6 +49,20 @@ inline constexpr qint64 kBulkRead = 1024 * 1024;
 inline quint32 Get32(const char* p) {
   return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16) |
          (quint32(quint8(p[3])) << 24);
+}
+
+// Today's date for the header. QDate::currentDate() reads the time zone
+// file on every call (a stat per post); the date can only change when the
+// second does, so it is asked again only then.
+inline QDate Today() {
+  static thread_local qint64 second = -1;
+  static thread_local QDate day;
+  const qint64 now = qint64(::time(nullptr));
+  if (now != second) {
+    second = now;
+    day = QDate::currentDate();
+  }
+  return day;
 }
 
 inline QString Trimmed(const QString& s) {
@@ -111,6 +127,9 @@ public:
   bool oem_ = true;
   QString path_;
   QHash<QString, int> fieldIndex_;  // upper-case name
+  // Names as callers spell them ("InfoYear", "PFNUM"), so that a lookup
+  // needs no upper-casing after the first.
+  mutable QHash<QString, int> spelled_;
 
   // The first page of the table mapped read-only: every navigation looks
   // at the record count and change counter there without a system call.
@@ -120,6 +139,8 @@ public:
   quint32 hdrCount_ = 0;  // as the header says
   quint32 count_ = 0;     // records that can be read (never past the end of the file)
   quint32 counter_ = 0;
+  qint64 size_ = -1;   // file size and modification time at the last SetCounts
+  qint64 mtime_ = 0;
 
   // read-ahead for walks in physical order
   QByteArray cache_;
@@ -166,6 +187,9 @@ public:
   // record view for index maintenance
   TDbfRecord view_;
   QByteArray viewBuf_;
+  // While a post updates the indexes: the record just written, in memory.
+  quint32 writtenNo_ = 0;
+  const char* written_ = nullptr;
 
   // ------------------------------------------------------------ basics
 
@@ -184,9 +208,16 @@ public:
       throw TKvError(QStringLiteral("%1 таблицы %2 требует монопольного доступа").arg(what, Name()));
   }
 
+  int FieldOf(const QString& name) const {
+    const auto hit = spelled_.constFind(name);
+    if (hit != spelled_.constEnd()) return *hit;
+    const int i = fieldIndex_.value(name.trimmed().toUpper(), -1);
+    if (i >= 0 && spelled_.size() < 1024) spelled_.insert(name, i);
+    return i;
+  }
   int Field(const QString& name) const {
     RequireOpen();
-    const int i = fieldIndex_.value(name.trimmed().toUpper(), -1);
+    const int i = FieldOf(name);
     if (i < 0) throw TKvError(QStringLiteral("Поле %1 не найдено в таблице %2").arg(name, Name()));
     return i;
   }
@@ -229,7 +260,9 @@ public:
 
   void InvalidateCache();
 
-  TTableStamp Stamp() const { return {counter_, hdrCount_, dbf_.MTimeNs()}; }
+  // The table as SetCounts last saw it; every change to the file is
+  // followed by SetCounts before the stamp is taken.
+  TTableStamp Stamp() const { return {counter_, hdrCount_, mtime_}; }
 
   // With the write lock held (either way): the header again, and every
   // index caught up.
@@ -271,11 +304,15 @@ public:
     // every index is stamped with the table as it now is.
     void Finish(quint32 newCount) {
       QByteArray head(20, '\0');
-      d_.dbf_.ReadAt(0, head.data(), 20);
+      if (d_.hdrMap_)
+        std::memcpy(head.data(), d_.hdrMap_, 20);
+      else
+        d_.dbf_.ReadAt(0, head.data(), 20);
       const quint32 counter = d_.counter_ + 1;
-      TDbfHeader::PatchCounts(head, QDate::currentDate(), newCount, counter);
+      const QDate today = Today();
+      TDbfHeader::PatchCounts(head, today, newCount, counter);
       d_.dbf_.WriteAt(1, head.constData() + 1, 19);
-      d_.hdr_.lastUpdate = QDate::currentDate();
+      d_.hdr_.lastUpdate = today;
       d_.SetCounts(newCount, counter);
       const TTableStamp st = d_.Stamp();
       for (auto& ix : d_.indexes_) ix->Commit(st);

@@ -331,6 +331,7 @@ void TIndexFile::Close() {
   pendingCount_ = 0;
   dirty_ = false;
   known_ = THeader();
+  inStep_ = false;
 }
 
 void TIndexFile::Sync(TRecordSource& src, const TTableStamp& table) {
@@ -368,6 +369,8 @@ void TIndexFile::Sync(TRecordSource& src, const TTableStamp& table) {
     RebuildAll(src);
     if (ok) known_.generation = h.generation;
   }
+  inStep_ = true;
+  stepStamp_ = table;
 }
 
 // ------------------------------------------------------------ building
@@ -526,6 +529,8 @@ void TIndexFile::Commit(const TTableStamp& table) {
   known_ = h;
   pending_.clear();
   pendingCount_ = 0;
+  inStep_ = true;
+  stepStamp_ = table;
 }
 
 QByteArray TIndexFile::SerializeSnapshot() const {
@@ -581,6 +586,8 @@ void TIndexFile::WriteSnapshot(const TTableStamp& table) {
   pending_.clear();
   pendingCount_ = 0;
   dirty_ = false;
+  inStep_ = true;
+  stepStamp_ = table;
 }
 
 }  // namespace Dbf

@@ -99,6 +99,9 @@ public:
   // Catches up with what other writers put in the file. table: the table
   // as it is now; a file that does not match it is rebuilt in memory.
   void Sync(TRecordSource& src, const TTableStamp& table);
+  // True when the keys in memory were last made to match the table in
+  // exactly this state (by Sync, Commit or Create): Sync has nothing to do.
+  bool InStep(const TTableStamp& table) const { return inStep_ && stepStamp_ == table; }
 
   // Changes by this cursor, applied in memory and queued for Commit.
   void RecordWritten(quint32 rec, TRecordSource& src);
@@ -140,6 +143,8 @@ private:
   quint32 pendingCount_ = 0;
   bool dirty_ = false;     // memory is ahead of the file: write a snapshot
   quint64 epoch_ = 0;
+  bool inStep_ = false;
+  TTableStamp stepStamp_;
 };
 
 }  // namespace Dbf
