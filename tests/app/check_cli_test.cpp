@@ -27,19 +27,10 @@ QMap<QString, QString> Questionnaire(const QString& fam, const QString& drop = Q
   return p;
 }
 
-class CheckCli : public ::testing::Test {
+class CheckCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    const TCliResult r = Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  }
-
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
   }
 
   QString PersonFile() const { return QDir(base).filePath("Org1/PersInf.dbf"); }
@@ -69,9 +60,6 @@ protected:
   }
 
   QJsonObject Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
-
-  QTemporaryDir dir;
-  QString base;
 };
 }  // namespace
 

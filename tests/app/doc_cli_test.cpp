@@ -18,27 +18,15 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class DocCli : public ::testing::Test {
+class DocCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    const TCliResult r = Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
     const TCliResult add = Run({"--json", "person", "add", "--mode", "5", "--year", "2010", "--set", U("FAM=иванов"),
                                 "--set", U("NAME1=иван"), "--set", "PFNUM=11223344595", "--set", "F_INDEX=170000",
                                 "--set", U("F_CITY=тверь"), "--set", "INSURPART=1000.50"});
     ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
   }
-
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
-  }
-
-  QTemporaryDir dir;
-  QString base;
 };
 
 TEST_F(DocCli, RecordsOfTheCurrentDocument) {

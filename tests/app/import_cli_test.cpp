@@ -16,17 +16,10 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class ImportCli : public ::testing::Test {
+class ImportCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    ASSERT_EQ(Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"}).exitCode, 0);
-  }
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
   }
   QJsonObject Json(const QStringList& args, int exitCode = 0) {
     const TCliResult r = Run(QStringList{"--json"} + args);
@@ -43,8 +36,6 @@ protected:
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
   }
-  QTemporaryDir dir;
-  QString base;
 };
 
 const char* const kTemplate =

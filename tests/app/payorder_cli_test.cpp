@@ -14,22 +14,13 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class PayOrderCli : public ::testing::Test {
+class PayOrderCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    const TCliResult r = Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
     const TCliResult add = Run({"person", "add", "--mode", "8", "--year", "2009", "--set", U("FAM=иванов"), "--set",
                                 U("NAME1=иван"), "--set", "PFNUM=11223344595"});
     ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
-  }
-
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
   }
 
   QJsonArray Json(const QStringList& args) {
@@ -37,9 +28,6 @@ protected:
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(r.out.toUtf8()).array();
   }
-
-  QTemporaryDir dir;
-  QString base;
 };
 
 TEST_F(PayOrderCli, OrdersAreCheckedLikeTheDialog) {

@@ -17,19 +17,10 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class PersonCli : public ::testing::Test {
+class PersonCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    const TCliResult r = Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  }
-
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
   }
 
   TCliResult Add(int mode, const std::vector<std::pair<const char*, const char*>>& fields) {
@@ -39,9 +30,6 @@ protected:
   }
 
   static QJsonObject Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
-
-  QTemporaryDir dir;
-  QString base;
 };
 
 class SharedCliCases : public PersonCli, public ::testing::WithParamInterface<TPersonCardCase> {};

@@ -16,12 +16,10 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class PersonFilterCli : public ::testing::Test {
+class PersonFilterCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    ASSERT_EQ(Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
     struct {
       const char* fam;
       const char* office;
@@ -34,11 +32,6 @@ protected:
       ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
   }
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
-  }
   QStringList Listed(QStringList extra = {}) {
     const TCliResult r = Run(QStringList{"--json", "person", "list", "--mode", "1", "--year", "2010"} + extra);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -48,9 +41,6 @@ protected:
     return out;
   }
   QString OrgFolder() { return QDir(base).filePath("Org1"); }
-
-  QTemporaryDir dir;
-  QString base;
 };
 
 TEST_F(PersonFilterCli, ListWithGivenConditionsKeepsValuesAsData) {

@@ -12,22 +12,15 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class StageCli : public ::testing::Test {
+class StageCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    ASSERT_EQ(Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
     const TCliResult r = Run({"person", "add", "--mode", "5", "--year", "2005", "--set", U("FAM=ИВАНОВ"), "--set",
                               U("NAME1=ИВАН"), "--set", "PFNUM=11223344595"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   }
 
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
-  }
   TCliResult Stage(const QStringList& args) {
     return Run(QStringList{"--yes", "stage"} + args + QStringList{"--year", "2005"});
   }
@@ -36,9 +29,6 @@ protected:
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(r.out.toUtf8()).object();
   }
-
-  QTemporaryDir dir;
-  QString base;
 };
 
 TEST_F(StageCli, StepsOfTheTabAgreeWithTheWindow) {

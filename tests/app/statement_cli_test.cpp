@@ -13,12 +13,10 @@
 namespace {
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-class StatementCli : public ::testing::Test {
+class StatementCli : public TCliBaseTest {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    base = dir.filePath("Base");
-    ASSERT_EQ(Run({"db", "open", "--org-name", U("ТЕСТ"), "--regnum", "087-000-000001"}).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenTestBase());
     const struct {
       const char* pfnum;
       QStringList dues;
@@ -39,13 +37,6 @@ protected:
       ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     }
   }
-  TCliResult Run(QStringList args) {
-    args.prepend(base);
-    args.prepend("--base");
-    return RunCli(args);
-  }
-  QTemporaryDir dir;
-  QString base;
 };
 
 TEST_F(StatementCli, RecalculatesListsAndShowsLikeTheWindow) {
