@@ -11,7 +11,7 @@
 #include "platform/text.h"
 #include "stage/mem_stage.h"
 #include "storage/data_box.h"
-#include "storage/folder_rules.h"
+#include "storage/view_guards.h"
 
 namespace {
 
@@ -127,12 +127,13 @@ bool TPreRegistrationFix::Person(qint64 person, bool regroup, bool correct) {
   ReadGroups(box_, person, groups, groupOf);
   QSet<qint64> used;
   for (auto it = groupOf.cbegin(); it != groupOf.cend(); ++it) used.insert(it.value());
-  const QString path = TFolderRules::FindFile(box_.OrgFolder(), QStringLiteral("ConvOrg.dbf"));
-  if (!path.isEmpty()) {
-    Dbf::TDbfTable org;
-    org.Open(path, Dbf::TOpenMode::Shared);
-    for (const TGroup& g : groups)
-      if (!used.contains(g.key) && org.Locate({QStringLiteral("UNIQNUM"), QStringLiteral("UNIQLEV1")}, {QVariant(g.key), QVariant(person)})) org.Delete();
-  }
+  TDbTable& org = box_.Get(QStringLiteral("Dbf_ConvOrg"));
+  TTableViewGuard keep(org);
+  org.SetFiltered(false);
+  org.SetTag(QStringLiteral("UniqLev1"));
+  org.SetScope(QVariant(person));
+  // Nothing hangs below such a row: the plain delete, not the cascade.
+  for (const TGroup& g : groups)
+    if (!used.contains(g.key) && org.Locate(QStringLiteral("UNIQNUM"), QVariant(g.key))) org.Dbf::TDbfTable::Delete();
   return true;
 }
