@@ -119,17 +119,26 @@ bool HasPack(TDataBox& box, qint64 uniqNum) { return AnyRowWith(box, "Dbf_Packs"
 
 bool Unloaded(TDataBox& box, qint64 uniqNum) { return AnyRowWith(box, "Dbf_ExpPack", uniqNum); }
 
-TSaveOutcome Save(TDataBox& box, const TPayCharge& order, bool editing, const QDate& today) {
-  TUserIo& io = box.Io();
-  TSaveOutcome out;
+namespace {
+
+bool DatesAccepted(TUserIo& io, const TPayCharge& order, const QDate& today) {
   if (order.payDate > today) {
     io.Warning(QStringLiteral("Дата платежного поручения не может быть больше текущей даты!"));
-    return out;
+    return false;
   }
   if (order.payDate > order.makeDate) {
     io.Error(QStringLiteral("Дата исполнения платежного поручения не может быть меньше даты самого поручения!"));
-    return out;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+TSaveOutcome Save(TDataBox& box, const TPayCharge& order, bool editing, const QDate& today) {
+  TUserIo& io = box.Io();
+  TSaveOutcome out;
+  if (!DatesAccepted(io, order, today)) return out;
   TDbTable& t = box.Get(QStringLiteral("Dbf_PayCharges"));
   if (editing) {
     if (!t.Locate(QStringLiteral("UniqNum"), order.uniqNum))
@@ -159,6 +168,32 @@ TSaveOutcome Save(TDataBox& box, const TPayCharge& order, bool editing, const QD
   } catch (const TKvError& e) {
     if (t.State() != Dbf::TEditState::Browse) t.Cancel();
     io.Error(QStringLiteral("Ошибка добавления записи.\r\n") + e.Text());
+    return out;
+  }
+  out.close = true;
+  out.key = key;
+  return out;
+}
+
+TSaveOutcome FillRow(TDataBox& box, Dbf::TDbfTable& row, const TPayCharge& order, bool adding, const QDate& today) {
+  TUserIo& io = box.Io();
+  TSaveOutcome out;
+  if (!DatesAccepted(io, order, today)) return out;
+  const qint64 key = row.GetInt("UniqNum");
+  if (adding) {
+    // The row being appended is not posted yet, so it cannot find itself.
+    if (const std::optional<TPayCharge> same = FindByNumber(box, order.payNum, order.payDate)) {
+      if (same->uniqNum != key) {
+        io.Error(QStringLiteral("Такое платежное поручение уже есть "));
+        out.key = same->uniqNum;
+        return out;
+      }
+    }
+  }
+  try {
+    Write(order, row);
+  } catch (const TKvError& e) {
+    io.Error(e.Text());
     return out;
   }
   out.close = true;

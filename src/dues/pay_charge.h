@@ -75,6 +75,11 @@ struct TSaveOutcome {
 // the result, the dialog stays), no key from the counter. Messages go to
 // the data module's TUserIo.
 TSaveOutcome Save(TDataBox& box, const TPayCharge& order, bool editing, const QDate& today);
+// The same checks for a row the caller has already appended (its UniqNum
+// given) or put into editing, as the classifier editor does: the values go
+// into that row and the caller posts it. The duplicate search is made only
+// for a new row; the result key is the row's own.
+TSaveOutcome FillRow(TDataBox& box, Dbf::TDbfTable& row, const TPayCharge& order, bool adding, const QDate& today);
 
 // A sum written as its text, right-aligned in the field, so that no kopeck
 // passes through a binary fraction. Throws TKvError when it does not fit.

@@ -4,6 +4,7 @@
 
 #include "codes/clock.h"
 #include "dues/money.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "ui_add_pay_charge_form.h"
@@ -82,9 +83,28 @@ void TAddPayChargeForm::UpdateButtons() { ui_->BB_Save->setEnabled(PayChargeRule
 
 void TAddPayChargeForm::Save() {
   if (!PayChargeRules::CanSave(Order())) return;
-  const PayChargeStore::TSaveOutcome out = PayChargeStore::Save(box_, Order(), editing_, TClock::Today());
+  const PayChargeStore::TSaveOutcome out =
+      row_ ? PayChargeStore::FillRow(box_, *row_, Order(), !editing_, TClock::Today())
+           : PayChargeStore::Save(box_, Order(), editing_, TClock::Today());
   if (out.key >= 0) result_ = out.key;
   if (!out.close) return;
   if (out.key >= 0) accept();
   else reject();
+}
+
+bool TAddPayChargeForm::ExecuteOnRow(TDataBox& box, Dbf::TDbfTable& row, QWidget* parent) {
+  TAddPayChargeForm form(box, parent);
+  form.row_ = &row;
+  if (row.State() == Dbf::TEditState::Edit) {
+    TPayCharge order;
+    order.uniqNum = row.GetInt("UniqNum");
+    order.payNum = row.GetString("PayNum").trimmed();
+    order.payDate = row.GetDate("PayDate");
+    order.makeDate = row.GetDate("MakeDate");
+    order.totalSum = Money::ParseOr0(row.GetString("TotalSum"));
+    form.SetOrder(order);
+  } else {
+    form.editedKey_ = row.GetInt("UniqNum");
+  }
+  return form.exec() == QDialog::Accepted;
 }

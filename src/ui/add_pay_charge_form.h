@@ -9,6 +9,9 @@
 #include "dues/pay_charge.h"
 
 class TDataBox;
+namespace Dbf {
+class TDbfTable;
+}
 namespace Ui {
 class TAddPayChargeForm;
 }
@@ -25,6 +28,11 @@ public:
   TPayCharge Order() const;
   qint64 ResultKey() const { return result_; }
 
+  // The dialog over a payment-order row that the caller has appended (with
+  // its key) or put into editing, as the classifier editor opens it: OK
+  // leaves the values in the row for the caller to post.
+  static bool ExecuteOnRow(TDataBox& box, Dbf::TDbfTable& row, QWidget* parent = nullptr);
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,6 +43,7 @@ private:
   TDataBox& box_;
   std::unique_ptr<Ui::TAddPayChargeForm> ui_;
   bool editing_ = false;
+  Dbf::TDbfTable* row_ = nullptr;  // the caller's row, when it posts
   qint64 editedKey_ = 0;
   qint64 result_ = -1;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "storage/data_box.h"
+#include "ui/add_pay_charge_form.h"
 #include "ui/codes_form.h"
 #include "ui/main_form.h"
 #include "ui/predpr_form.h"
@@ -15,6 +16,8 @@ int OpenCodesForm(TMainForm& main, TDataBox& box, const QString& objectName) {
   std::function<bool(TDbTable&)> dialog;
   if (objectName.compare(QStringLiteral("Dbf_Organiz"), Qt::CaseInsensitive) == 0)
     dialog = [&box, &main](TDbTable& org) { return TPredprForm::Execute(box, org, &main); };
+  else if (objectName.compare(QStringLiteral("Dbf_PayCharges"), Qt::CaseInsensitive) == 0)
+    dialog = [&box, &main](TDbTable& order) { return TAddPayChargeForm::ExecuteOnRow(box, order, &main); };
   int result = QDialog::Rejected;
   bool restarted = false;
   try {

@@ -127,6 +127,65 @@ TEST_F(PayChargeStoreTest, EditingChangesTheOrderInPlace) {
   EXPECT_EQ(all[0], changed);
 }
 
+// The classifier editor appends the row (with its key) or puts it into
+// editing before the dialog; the dialog's checks fill that row, and a new
+// row that repeats an existing number and date is refused with the
+// existing order as the result.
+TEST_F(PayChargeStoreTest, FillRowChecksTheRowTheEditorHolds) {
+  const QDate d(2009, 4, 1);
+  const qint64 existing = PayChargeStore::Save(db.Box(), Order("123", d, d, 100), false, kToday).key;
+  ASSERT_GT(existing, 0);
+  const qint64 fresh = existing + 40;
+  struct {
+    bool adding;
+    TPayCharge order;
+    bool close;
+    qint64 key;
+    const char* kind;
+    const char* text;
+  } cases[] = {
+      {true, Order("123", d, d, 5), false, existing, "error", "Такое платежное поручение уже есть "},
+      {true, Order(" 123 ", d.addDays(1), d.addDays(1), 5), true, fresh, "", ""},
+      {false, Order("123", d, d.addDays(3), 900), true, existing, "", ""},
+      {true, Order("9", kToday.addDays(1), kToday.addDays(1), 5), false, -1, "warning",
+       "Дата платежного поручения не может быть больше текущей даты!"},
+      {false, Order("123", d, d.addDays(-1), 5), false, -1, "error",
+       "Дата исполнения платежного поручения не может быть меньше даты самого поручения!"},
+  };
+  TDbTable& t = db.T("Dbf_PayCharges");
+  for (const auto& c : cases) {
+    io.messages.clear();
+    if (c.adding) {
+      t.Append();
+      t.SetNumber("UniqNum", double(fresh));
+    } else {
+      ASSERT_TRUE(t.Locate("UniqNum", existing));
+      t.Edit();
+    }
+    const auto out = PayChargeStore::FillRow(db.Box(), t, c.order, c.adding, kToday);
+    EXPECT_EQ(out.close, c.close) << c.order.payNum.toStdString();
+    EXPECT_EQ(out.key, c.key) << c.order.payNum.toStdString();
+    if (*c.kind) {
+      ASSERT_EQ(io.messages.size(), 1u);
+      EXPECT_EQ(io.messages[0].kind, QString::fromLatin1(c.kind));
+      EXPECT_EQ(io.messages[0].text.toStdString(), c.text);
+    } else {
+      EXPECT_TRUE(io.messages.empty());
+      EXPECT_EQ(t.GetString("PayNum").trimmed(), c.order.payNum.trimmed());
+      EXPECT_EQ(t.GetDate("MakeDate"), c.order.makeDate);
+    }
+    t.Cancel();
+  }
+  // Nothing is written by the checks themselves: the caller posts.
+  EXPECT_EQ(PayChargeStore::List(db.Box()), (std::vector<TPayCharge>{{existing, "123", d, d, 100}}));
+
+  t.Append();
+  t.SetNumber("UniqNum", double(fresh));
+  ASSERT_TRUE(PayChargeStore::FillRow(db.Box(), t, Order("77", d, d, 15030), true, kToday).close);
+  t.Post();
+  EXPECT_EQ(PayChargeStore::Find(db.Box(), fresh), (TPayCharge{fresh, "77", d, d, 15030}));
+}
+
 class AddPaysTest : public ::testing::Test {
 protected:
   AddPaysTest() {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "codes/clock.h"
+#include "dues/pay_charge.h"
 #include "storage/data_box.h"
+#include "storage/db_set.h"
 #include "support/qt_printers.h"
 #include "support/temp_database.h"
 #include "ui/codes_commands.h"
@@ -20,6 +22,29 @@
 #include "ui_test_support.h"
 
 namespace {
+
+// Runs action once the modal dialog of that objectName is up (a dialog
+// already open underneath does not count).
+void WhenDialog(const char* name, std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  const QString wanted = QString::fromLatin1(name);
+  QObject::connect(timer, &QTimer::timeout, [timer, action, wanted] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != wanted || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action(w);
+  });
+  timer->start();
+}
+
+void Retype(QWidget* root, const char* name, const QString& text) {
+  auto* e = Find<QLineEdit>(root, QString::fromLatin1(name));
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Delete);
+  TypeText(e, text);
+}
 
 class CodesFormTest : public ::testing::Test {
 protected:
@@ -123,6 +148,85 @@ TEST_F(CodesFormTest, MainMenuListsTheClassifiersInGroups) {
     static_cast<QDialog*>(w)->reject();
   });
   Find<QAction>(&main, "MM_Code_CLCateg")->trigger();
+}
+
+// The payment orders open in the editor with their own dialog: "Добавить"
+// and "Редактировать" go through it, a repeated order is refused there and
+// leaves no row, and Cancel leaves the table as it was.
+TEST_F(CodesFormTest, PaymentOrdersAreAddedAndEditedThroughTheirDialog) {
+  TMainForm main(db_.Box(), db_.Io());
+  main.FirstRun();
+  const QDate d(2010, 3, 1);
+  auto rows = [this] { return PayChargeStore::List(db_.Box()); };
+  bool editorsLocked = false, refusedStayed = false;
+  QString addCaption, editCaption, editNumber;
+  int rowsAfterAdd = -1, rowsAfterRefusal = -1;
+
+  WhenDialog("TCodesForm", [&](QWidget* w) {
+    auto* form = static_cast<TCodesForm*>(w);
+    w->resize(900, 420);
+    editorsLocked = !Find<QLineEdit>(w, "ED_PAYNUM")->isEnabled();
+
+    // 1. A new order.
+    WhenDialog("TAddPayChargeForm", [&](QWidget* o) {
+      addCaption = o->windowTitle();
+      Retype(o, "E_PayNum", "123");
+      Find<QDateEdit>(o, "DE_PayDate")->setDate(d);
+      Find<QDateEdit>(o, "DE_MakeDate")->setDate(d.addDays(2));
+      Retype(o, "CE_TotalSum", "150,30");
+      Shot(o, "codes_pay_charge_dialog");
+      QTest::mouseClick(Find<QPushButton>(o, "BB_Save"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QToolButton>(w, "SB_Insert"), Qt::LeftButton);
+    rowsAfterAdd = Rows(*form);
+    Shot(w, "codes_pay_charges");
+
+    // 2. The same number and date again: refused, the dialog stays; Cancel drops the row.
+    WhenDialog("TAddPayChargeForm", [&](QWidget* o) {
+      Retype(o, "E_PayNum", "123");
+      Find<QDateEdit>(o, "DE_PayDate")->setDate(d);
+      Find<QDateEdit>(o, "DE_MakeDate")->setDate(d);
+      Retype(o, "CE_TotalSum", "1");
+      QTest::mouseClick(Find<QPushButton>(o, "BB_Save"), Qt::LeftButton);
+      refusedStayed = o->isVisible();
+      QTest::mouseClick(Find<QPushButton>(o, "BB_Cancel"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QToolButton>(w, "SB_Insert"), Qt::LeftButton);
+    rowsAfterRefusal = Rows(*form);
+
+    // 3. Editing shows the order and changes it in place.
+    WhenDialog("TAddPayChargeForm", [&](QWidget* o) {
+      editCaption = o->windowTitle();
+      editNumber = Find<QLineEdit>(o, "E_PayNum")->text();
+      Retype(o, "CE_TotalSum", "200");
+      QTest::mouseClick(Find<QPushButton>(o, "BB_Save"), Qt::LeftButton);
+    });
+    Find<QTableView>(w, "DBG_Codes")->setCurrentIndex(Find<QTableView>(w, "DBG_Codes")->model()->index(0, 0));
+    QTest::mouseClick(Find<QToolButton>(w, "SB_Edit"), Qt::LeftButton);
+    EXPECT_EQ(form->Editor().State(), Workspace::TClassifierEditor::kViewing);
+    QTest::mouseClick(Find<QPushButton>(w, "BB_Exit"), Qt::LeftButton);
+  });
+  OpenCodesForm(main, db_.Box(), "Dbf_PayCharges");
+
+  EXPECT_TRUE(editorsLocked);
+  EXPECT_EQ(addCaption, "Новое платежное поручение");
+  EXPECT_EQ(rowsAfterAdd, 1);
+  EXPECT_TRUE(refusedStayed);
+  EXPECT_EQ(db_.Io().Texts("error"), QStringList{"Такое платежное поручение уже есть "});
+  EXPECT_EQ(rowsAfterRefusal, 1);
+  EXPECT_EQ(editCaption, "Платежное поручение");
+  EXPECT_EQ(editNumber, "123");
+  const std::vector<TPayCharge> stored = rows();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_GT(stored[0].uniqNum, 0);
+  EXPECT_EQ(stored[0].payNum, "123");
+  EXPECT_EQ(stored[0].payDate, d);
+  EXPECT_EQ(stored[0].makeDate, d.addDays(2));
+  EXPECT_EQ(stored[0].totalSum, 20000);
+  // The key came from the counter of payment orders: the next one follows it.
+  qint64 next = 0;
+  ASSERT_TRUE(db_.Box().DBSet().GenerateKey(TDBSet::kPayChg, next));
+  EXPECT_GT(next, stored[0].uniqNum);
 }
 
 }  // namespace
