@@ -1,6 +1,7 @@
 #include "person/card_lookups.h"
 
 #include "codes/type_codes.h"
+#include "platform/dbf/dbf_table.h"
 #include "storage/data_box.h"
 
 namespace Person {
@@ -27,11 +28,30 @@ std::vector<TCodeChoice> Walk(TDataBox& box, const char* table, const char* valu
   return out;
 }
 
+// The territorial conditions valid on the last day of 2001: the person's
+// living conditions of the pre-registration data are those of that day.
+// A view of its own, so the reporting year's filter of the table does not
+// hide the old codes.
+std::vector<TCodeChoice> LivingConditions(TDataBox& box) {
+  std::vector<TCodeChoice> out;
+  const std::unique_ptr<Dbf::TDbfTable> t = box.OpenSecondView(QStringLiteral("Dbf_CLTerr"));
+  if (!t) return out;
+  const QDate day(2001, 12, 31);
+  for (t->First(); !t->Eof(); t->Next()) {
+    const QString code = t->GetString(QStringLiteral("ST_CODE")).trimmed();
+    if (code.isEmpty()) continue;
+    const QDate from = t->GetDate(QStringLiteral("D_BEGIN")), to = t->GetDate(QStringLiteral("D_END"));
+    if ((from.isValid() && from > day) || (to.isValid() && to < day)) continue;
+    out.push_back({code, t->GetString(QStringLiteral("NAME")).trimmed()});
+  }
+  return out;
+}
+
 }  // namespace
 
 bool HasCardChoices(const QString& field) {
   return Is(field, {"COUNTRY", "F_COUNTRY", "BCOUNTRY", "NATIONAL", "TDOC", "CATCODE", "INFOTYPE", "CORRTYPE",
-                    "FORMTYPE"});
+                    "FORMTYPE", "LIVECOND"});
 }
 
 std::vector<TCodeChoice> CardChoices(TDataBox& box, const QString& field) {
@@ -49,6 +69,8 @@ std::vector<TCodeChoice> CardChoices(TDataBox& box, const QString& field) {
   } else if (Is(field, {"CORRTYPE"})) {
     for (const Codes::TCodeItem& i : Codes::CorrTypeList())
       if (i.code != 0) out.push_back({QString::number(i.code), i.name});
+  } else if (Is(field, {"LIVECOND"})) {
+    out = LivingConditions(box);
   } else if (Is(field, {"FORMTYPE"})) {
     for (const Codes::TTextCodeItem& i : Codes::FormTypeList()) out.push_back({i.code, i.name});
   }

@@ -1,7 +1,9 @@
 #pragma once
 // The look-up lists of the person card's classifier fields: countries (by
 // name, as the card shows them), identity documents (by code), categories
-// of the reporting year, information, correction and form types. The
+// of the reporting year, information, correction and form types, and the
+// living conditions of the pre-registration data (territorial conditions
+// valid at the end of 2001). The
 // window offers them in its look-up edits; the texts chosen are what the
 // card's bindings read and save.
 #include <QString>

@@ -177,7 +177,7 @@ void TFormSetFltr::Apply() {
   ui_->RG_Filter->setEnabled(false);
   EnableConditions();
   try {
-    run = FilterKind() == 0 ? filter.ApplySelection(selected_) : filter.ApplyConditions(Conditions());
+    run = FilterKind() == 0 ? filter.ApplySelection(selected_, Conditions()) : filter.ApplyConditions(Conditions());
   } catch (const TKvError& e) {
     io_.Error(e.Text());
     run.cancelled = true;

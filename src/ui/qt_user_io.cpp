@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 const QString TQtUserIo::kCancelQuestion = QStringLiteral("Прервать обработку данных ?");
 
@@ -29,7 +30,6 @@ QWidget* TQtUserIo::Parent() const {
 }
 
 void TQtUserIo::Show(int icon, const QString& caption, const QString& text) {
-  stopConfirmed_ = false;
   QMessageBox box(QMessageBox::Icon(icon), caption, text, QMessageBox::Ok, Parent());
   box.setObjectName(QStringLiteral("MessageBox"));
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
@@ -43,10 +43,6 @@ void TQtUserIo::Warning(const QString& text) { Show(QMessageBox::Warning, QStrin
 void TQtUserIo::Info(const QString& text) { Show(QMessageBox::Information, QStringLiteral("Информация"), text); }
 
 bool TQtUserIo::Ask(const QString& text, const QString& caption) {
-  if (stopConfirmed_) {
-    stopConfirmed_ = false;
-    return true;
-  }
   QMessageBox box(QMessageBox::Question, caption.isEmpty() ? QStringLiteral("Подтверждение") : caption, text,
                   QMessageBox::Yes | QMessageBox::No, Parent());
   box.setObjectName(QStringLiteral("MessageBox"));
@@ -62,7 +58,6 @@ bool TQtUserIo::Ask(const QString& text, const QString& caption) {
 }
 
 void TQtUserIo::Progress(int percent) {
-  stopConfirmed_ = false;
   percent = std::clamp(percent, 0, 100);
   if (view_) view_->ShowProgress(percent);
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
@@ -73,12 +68,10 @@ void TQtUserIo::Status(const QString& text) {
 }
 
 bool TQtUserIo::CancelRequested() {
-  stopConfirmed_ = false;
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
-  if (!escape_) return false;
-  escape_ = false;
-  stopConfirmed_ = Ask(kCancelQuestion);
-  return stopConfirmed_;
+  // Only reports the key: the run asks its own question ("Прервать
+  // обработку данных ?", "Прервать загрузку пачки ?"), once.
+  return std::exchange(escape_, false);
 }
 
 void TQtUserIo::Beep() { QApplication::beep(); }

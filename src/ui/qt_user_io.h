@@ -2,8 +2,8 @@
 // TQtUserIo: what core code says to the user, shown as message boxes over
 // the main window; progress and status go to the window that shows them
 // (the splash at start-up, then the main window's status bar). Escape
-// pressed anywhere in the program during a long operation is noticed, and
-// the next poll asks whether to stop.
+// pressed anywhere in the program during a long operation is noticed and
+// reported by the next poll; the operation asks its own question.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -40,8 +40,9 @@ public:
   // Clamps to 0..100 and lets the windows process pending events.
   void Progress(int percent) override;
   void Status(const QString& text) override;
-  // Processes pending events; after an Escape asks kCancelQuestion and
-  // returns the answer.
+  // Processes pending events; true once after each Escape. It asks
+  // nothing: the caller asks whether to stop (kCancelQuestion for most
+  // runs), so the user sees one question per Escape.
   bool CancelRequested() override;
   void Beep() override;
   QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter) override;
@@ -62,7 +63,4 @@ private:
   TProgressView* view_ = nullptr;
   bool escape_ = false;
   bool asking_ = false;
-  // CancelRequested has just asked and the user said Yes: the caller's
-  // own question that follows is that answer, not a second message box.
-  bool stopConfirmed_ = false;
 };

@@ -213,10 +213,11 @@ TFilterRun TPersonFilter::ApplyConditions(const TFilterConditions& c) {
   return run;
 }
 
-TFilterRun TPersonFilter::ApplySelection(const QList<quint32>& recNos) {
+TFilterRun TPersonFilter::ApplySelection(const QList<quint32>& recNos, const TFilterConditions& kept) {
   const TFilterRun run = Build(&recNos, nullptr);
   io_.Progress(0);
   io_.Status(QStringLiteral("Просмотр записей"));
+  if (!run.cancelled && run.accepted > 0) TFilterDat::Write(box_.OrgFolder(), kept);
   return run;
 }
 

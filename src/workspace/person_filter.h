@@ -84,8 +84,10 @@ public:
   // and no filter is in force.
   TFilterRun ApplyConditions(const TFilterConditions& c);
   // "Установить" with "Работа c выбранными записями": the persons of
-  // these PersInf.dbf records, in this order.
-  TFilterRun ApplySelection(const QList<quint32>& recNos);
+  // these PersInf.dbf records, in this order. The window's conditions
+  // (`kept`) go to Filter.dat once a filter is in force: the next opening
+  // of the database finds the filter by that file.
+  TFilterRun ApplySelection(const QList<quint32>& recNos, const TFilterConditions& kept = {});
   // "Отменить фильтр", and "Отказаться" with no run going on.
   void Cancel();
 

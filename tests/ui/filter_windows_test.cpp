@@ -19,6 +19,8 @@
 #include "ui/form_set_fltr.h"
 #include "ui/main_form.h"
 #include "ui/person_list_model.h"
+#include "ui/qt_user_io.h"
+#include "workspace/person_filter.h"
 #include "ui_test_support.h"
 #include "workspace/filter_dat.h"
 
@@ -142,6 +144,41 @@ TEST_F(FilterWindowsTest, SelectedRowsBecomeTheFilterAndTheSelectionIsCleared) {
     static_cast<QDialog*>(w)->done(QDialog::Rejected);
   });
   SetFilterCommand(*form_, db_.Box());
+}
+
+// The selected rows' filter is in force after the program starts again,
+// even when no filter by conditions was ever set before.
+TEST_F(FilterWindowsTest, SelectedRowsFilterSurvivesARestart) {
+  ASSERT_FALSE(Workspace::TFilterDat::Exists(db_.Box().OrgFolder()));
+  form_->SetCurrentRow(2);  // СИДОРОВ
+  form_->SelectOne();
+  form_->SetCurrentRow(1);  // ПЕТРОВ
+  form_->SelectOne();
+  OnNextModal([](QWidget* w) { QTest::mouseClick(Find<QPushButton>(w, "BB_Ok"), Qt::LeftButton); });
+  ASSERT_EQ(SetFilterCommand(*form_, db_.Box()), QDialog::Accepted);
+  EXPECT_EQ(Listed(), (QStringList{"ПЕТРОВ", "СИДОРОВ"}));
+
+  form_.reset();
+  db_.Reopen();
+  form_ = std::make_unique<TMainForm>(db_.Box(), db_.Io());
+  RegisterFilterCommands(*form_, db_.Box());
+  form_->FirstRun();
+  form_->show();
+  EXPECT_EQ(Listed(), (QStringList{"ПЕТРОВ", "СИДОРОВ"}));
+  EXPECT_EQ(FilterPanel(), "ФИЛЬТР");
+  EXPECT_TRUE(Find<QAction>(form_.get(), "MM_CancelFiltr")->isEnabled());
+}
+
+// Escape during filtering with the program's own dialogue: the run's
+// question comes once, and Yes leaves no filter.
+TEST_F(FilterWindowsTest, EscapeDuringFilteringAsksOnce) {
+  TQtUserIo io;
+  QCoreApplication::postEvent(form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  TMessageBoxAnswerer boxes;  // Yes is the question's default
+  const Workspace::TFilterRun run = Workspace::TPersonFilter(db_.Box(), &io).ApplyConditions({});
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_EQ(boxes.texts, QStringList{"Прервать обработку данных ?"});
+  EXPECT_FALSE(db_.Box().FilterOn());
 }
 
 TEST_F(FilterWindowsTest, SearchMovesTheListToThePerson) {

@@ -179,6 +179,37 @@ TEST_F(PersonCardTabs, ClassifierFieldsAreChosenFromTheirLists) {
   EXPECT_EQ(W<QLineEdit>("LE1_F_Country")->text(), QStringLiteral("РОССИЯ")) << "shown by its name again";
 }
 
+// Mode 6: the living conditions are chosen from the territorial conditions
+// of the end of 2001 and saved as the code.
+TEST_F(PersonCardTabs, LivingConditionsAreChosenFromTheTerritorialConditions) {
+  TDbTable& terr = db_.T("Dbf_CLTerr");
+  for (const auto& [code, end] : {std::pair{"РКС", QDate()}, std::pair{"МКС", QDate(2001, 12, 31)},
+                                   std::pair{"СТР", QDate(1999, 1, 1)}}) {
+    terr.Append();
+    terr.SetString("ST_CODE", QString::fromUtf8(code));
+    terr.SetDate("D_END", end);
+    terr.SetString("NAME", QStringLiteral("РАЙОНЫ ") + QString::fromUtf8(code));
+    terr.Post();
+  }
+  db_.Box().SetReportYear(2002);
+  Find<QAction>(form_.get(), "MM_OldStage")->trigger();
+  ASSERT_EQ(db_.Box().WorkMode(), 6);
+  GoToPerson(1);
+  auto* live = W<QLineEdit>("LE6_LiveCond");
+  ASSERT_NE(TCodeLookup::Of(live), nullptr);
+  EXPECT_EQ(TCodeLookup::Of(live)->Count(), 2);
+  Pick(form_.get(), "LE6_LiveCond", QStringLiteral("МКС"));
+  EXPECT_EQ(live->text(), QStringLiteral("МКС"));
+  EXPECT_EQ(form_->RecordState(), 1) << "a choice begins editing";
+  if (!qEnvironmentVariableIsEmpty("KVARIS_SHOTS")) {
+    W<QTabWidget>("PC_PFRData")->setCurrentWidget(W<QWidget>("TS_OldStage"));
+    QApplication::processEvents();
+    form_->grab().save(qEnvironmentVariable("KVARIS_SHOTS") + "/card_live_cond.png");
+  }
+  W<QAction>("SB_Post")->trigger();
+  EXPECT_EQ(Stored(1, "LIVECOND"), QStringLiteral("МКС"));
+}
+
 TEST_F(PersonCardTabs, AddressFieldsUseTheClassifier) {
   QTemporaryDir kladr;
   WriteKladrFixture(kladr.path());

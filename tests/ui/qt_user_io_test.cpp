@@ -18,6 +18,25 @@ public:
   void ShowStatus(const QString& text) override { status << text; }
 };
 
+// While it lives, answers every question box Yes or No and keeps its text.
+class TAnswerEveryBox {
+public:
+  explicit TAnswerEveryBox(bool yes) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this, yes] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      asked << box->text();
+      QTest::mouseClick(box->findChild<QPushButton*>(yes ? "BB_Yes" : "BB_No"), Qt::LeftButton);
+    });
+    timer_.start();
+  }
+  QStringList asked;
+
+private:
+  QTimer timer_;
+};
+
 TEST(QtUserIo, ProgressIsClampedAndGoesToTheView) {
   TQtUserIo io;
   TRecordingView view;
@@ -28,7 +47,9 @@ TEST(QtUserIo, ProgressIsClampedAndGoesToTheView) {
   EXPECT_EQ(view.status, QStringList{"Обработка записей"});
 }
 
-TEST(QtUserIo, EscapeDuringLongWorkAsksWhetherToStop) {
+// Escape during a long run: the poll reports it, and the run's own
+// question is the only one the user sees; Yes stops, No goes on.
+TEST(QtUserIo, EscapeDuringLongWorkAsksTheRunsQuestionOnce) {
   TQtUserIo io;
   QLineEdit anywhere;
   anywhere.show();
@@ -36,27 +57,25 @@ TEST(QtUserIo, EscapeDuringLongWorkAsksWhetherToStop) {
   EXPECT_FALSE(io.CancelRequested());
 
   struct TCase {
+    const char* question;
     bool answerYes;
-    bool cancelled;
   };
-  for (const TCase& c : {TCase{true, true}, TCase{false, false}}) {
+  for (const TCase& c : {TCase{"Прервать обработку данных ?", true}, TCase{"Прервать обработку данных ?", false},
+                         TCase{"Прервать загрузку пачки ?", true}}) {
     QTest::keyClick(&anywhere, Qt::Key_Escape);
-    QString asked;
-    OnNextModal([&](QWidget* w) {
-      auto* box = qobject_cast<QMessageBox*>(w);
-      ASSERT_NE(box, nullptr);
-      asked = box->text();
-      QTest::mouseClick(box->findChild<QPushButton*>(c.answerYes ? "BB_Yes" : "BB_No"), Qt::LeftButton);
-    });
-    EXPECT_EQ(io.CancelRequested(), c.cancelled);
-    EXPECT_EQ(asked, "Прервать обработку данных ?");
-    // The key press is used up by the question.
+    // Every question box that opens is answered and counted.
+    TAnswerEveryBox boxes(c.answerYes);
+    const bool stopped = io.CancelRequested() && io.Ask(QString::fromUtf8(c.question));
+    EXPECT_EQ(stopped, c.answerYes) << c.question;
+    EXPECT_EQ(boxes.asked, QStringList{QString::fromUtf8(c.question)});
+    // The key press is used up.
     EXPECT_FALSE(io.CancelRequested());
+    EXPECT_EQ(boxes.asked.size(), 1) << c.question;
   }
 }
 
-// A long run polls and then asks its own question: the user, who has
-// just answered the poll's question, is not asked twice.
+// A long run polls and then asks its own question: one box for the one
+// Escape, and a later question is shown as usual.
 TEST(QtUserIo, TheRunsOwnQuestionAfterAConfirmedStopIsNotAskedAgain) {
   TQtUserIo io;
   QLineEdit anywhere;

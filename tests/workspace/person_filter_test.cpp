@@ -233,6 +233,27 @@ TEST_F(PersonFilterTest, SelectedRowsBecomeTheFilterInSurnameOrder) {
   EXPECT_EQ(walk, (QStringList{"А", "В"}));
 }
 
+// A filter of selected rows is in force at the next opening as well: the
+// window's conditions are kept in Filter.dat, which the opening looks for.
+TEST_F(PersonFilterTest, SelectedRowsFilterSurvivesAReopening) {
+  ASSERT_FALSE(TFilterDat::Exists(box().OrgFolder()));
+  TFilterConditions kept;
+  kept.office = QStringLiteral("ЦЕХ 2");
+  kept.allStages = false;
+  kept.terCond = true;
+  ASSERT_EQ(TPersonFilter(box()).ApplySelection({RecOf(g_), RecOf(b_)}, kept).accepted, 2);
+  EXPECT_EQ(TFilterDat::Read(box().OrgFolder()), kept);
+  db_.Reopen();
+  EXPECT_TRUE(db_.Box().FilterOn());
+  EXPECT_EQ(ListNames(), (QStringList{"Б", "Г"}));
+
+  // Nothing selected: no filter, and the kept conditions stay as they were.
+  TFilterConditions other;
+  other.office = QStringLiteral("ЦЕХ 1");
+  EXPECT_EQ(TPersonFilter(box()).ApplySelection({}, other).accepted, 0);
+  EXPECT_EQ(TFilterDat::Read(box().OrgFolder()), kept);
+}
+
 TEST_F(PersonFilterTest, EscapeAnsweredYesStopsTheRunWithoutAFilter) {
   TPersonFilter(box()).ApplyConditions(ParseFilterSpec("office=ЦЕХ 2"));
   db_.Io().messages.clear();
