@@ -17,13 +17,19 @@ const char* TDbfTableImpl::ReadRecord(quint32 rec) {
   lastRead_ = rec;
   if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
     return cache_.constData() + qint64(rec - cacheFirst_) * hdr_.recordLength;
-  // Walking in physical order reads ahead; a jump reads one record.
+  // Walking in physical order reads ahead; a jump reads one record. The
+  // read-ahead starts small and doubles while the walk goes on: the few
+  // neighbouring rows of one parent (a scope) cost no large read, a long
+  // walk soon reads in large blocks.
   qint64 n = 1;
   quint32 first = rec;
   if (forward || backward) {
-    n = qMax<qint64>(1, kReadAhead / hdr_.recordLength);
+    aheadBytes_ = aheadBytes_ == 0 ? kReadAheadFirst : qMin<qint64>(aheadBytes_ * 2, kReadAhead);
+    n = qMax<qint64>(1, aheadBytes_ / hdr_.recordLength);
     if (backward) first = rec > n ? quint32(rec - n + 1) : 1;
     n = qMin<qint64>(n, qint64(count_) - first + 1);
+  } else {
+    aheadBytes_ = 0;
   }
   cache_.resize(n * hdr_.recordLength);
   const qint64 got = dbf_.ReadAt(hdr_.RecordOffset(first), cache_.data(), cache_.size());

@@ -44,6 +44,7 @@ inline constexpr qint64 kLockWrite = 0x7FFFFFF1;
 inline constexpr qint64 kLockFile = 0x7FFFFFF2;
 inline constexpr int kPostWaitMs = 3000;
 inline constexpr qint64 kReadAhead = 64 * 1024;
+inline constexpr qint64 kReadAheadFirst = 4 * 1024;
 inline constexpr qint64 kBulkRead = 1024 * 1024;
 
 inline quint32 Get32(const char* p) {
@@ -147,6 +148,7 @@ public:
   quint32 cacheFirst_ = 0;
   quint32 cacheCount_ = 0;
   quint32 lastRead_ = 0;
+  qint64 aheadBytes_ = 0;  // the last read-ahead; 0 after a jump
 
   // the current record
   QByteArray buf_;
