@@ -79,6 +79,19 @@ std::optional<QDate> PackedToDate(TPackedDate v) {
 
 QString PackedToText(TPackedDate v, QChar separator) {
   if (IsEmptyDate(v)) return QString();
+  const int d = DayPart(v), m = MonthPart(v), y = YearPart(v);
+  if (d >= 0 && m >= 0 && y >= 0) {
+    // Written by hand: every document's dates pass here.
+    QString text(6, Qt::Uninitialized);
+    QChar* p = text.data();
+    p[0] = QLatin1Char(char('0' + d / 10));
+    p[1] = QLatin1Char(char('0' + d % 10));
+    p[2] = separator;
+    p[3] = QLatin1Char(char('0' + m / 10));
+    p[4] = QLatin1Char(char('0' + m % 10));
+    p[5] = separator;
+    return text + QString::number(y);
+  }
   return QStringLiteral("%1%2%3%4%5")
       .arg(DayPart(v), 2, 10, QLatin1Char('0'))
       .arg(separator)
