@@ -1,16 +1,21 @@
 #include "ui/address_editor.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QStringListModel>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
 
 #include "platform/text.h"
+#include "ui/lookup_grid.h"
 
 using S = TAddressSlot;
 
@@ -20,7 +25,23 @@ const char* const kNames[kAddressSlots] = {"Region", "RegionType", "District", "
                                            "Settlement", "SettlementType", "Street", "StreetType", "Index",
                                            "House", "Building", "Flat"};
 
-QString ObjectText(const TKladrObject& o) { return o.socr.isEmpty() ? o.name : o.name + ' ' + o.socr; }
+// The columns of each kind of list.
+QStringList Captions(TAddressSlot slot) {
+  if (TAddressModel::IsName(slot)) return {QStringLiteral("Наименование"), QStringLiteral("Сокращение")};
+  if (TAddressModel::IsType(slot)) return {QStringLiteral("Сокращение"), QStringLiteral("Наименование")};
+  return {QStringLiteral("Индекс"), QStringLiteral("Наименование")};
+}
+
+// The row of a list: the first column goes into the field; the number of
+// the offered object rides along.
+QList<QStandardItem*> Row(const QString& value, const QString& second, int offered) {
+  auto* first = new QStandardItem(value);
+  first->setData(offered, Qt::UserRole);
+  auto* other = new QStandardItem(second);
+  first->setToolTip(value + ' ' + second);
+  other->setToolTip(first->toolTip());
+  return {first, other};
+}
 
 }  // namespace
 
@@ -79,15 +100,48 @@ void TAddressEditor::Attach(QLineEdit* e, TAddressSlot slot) {
   e->installEventFilter(this);
   edits_[i] = e;
   if (TAddressModel::IsName(slot) || TAddressModel::IsType(slot) || slot == S::Index) {
-    lists_[i] = new QStringListModel(this);
+    lists_[i] = new QStandardItemModel(0, 2, this);
+    lists_[i]->setHorizontalHeaderLabels(Captions(slot));
+    auto* grid = new TLookupGrid(QStringLiteral("PL_") + QLatin1String(kNames[i]), 12);
     completers_[i] = new QCompleter(lists_[i], this);
+    completers_[i]->setPopup(grid);  // owned by the completer from here
+    completers_[i]->setCompletionColumn(0);
     completers_[i]->setCaseSensitivity(Qt::CaseInsensitive);
+    // The lists are narrowed here, as the text is typed.
     completers_[i]->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    completers_[i]->setMaxVisibleItems(12);
     e->setCompleter(completers_[i]);
-    connect(completers_[i], qOverload<const QString&>(&QCompleter::activated), this,
-            [this, slot](const QString& text) { Chosen(slot, text); });
+    connect(completers_[i], qOverload<const QModelIndex&>(&QCompleter::activated), this,
+            [this, slot](const QModelIndex& row) { Chosen(slot, row); });
     connect(e, &QLineEdit::textEdited, this, [this, slot](const QString& text) { OfferList(slot, text); });
+    QAction* drop = e->addAction(e->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    drop->setObjectName(QStringLiteral("DA_") + e->objectName());
+    drop->setToolTip(QStringLiteral("Выбрать из классификатора адресов (F4)"));
+    connect(drop, &QAction::triggered, this, [this, slot] { OpenList(slot); });
   }
+}
+
+QTreeView* TAddressEditor::Popup(TAddressSlot slot) const {
+  const QCompleter* c = completers_[int(slot)];
+  return c ? qobject_cast<QTreeView*>(c->popup()) : nullptr;
+}
+
+void TAddressEditor::OpenList(TAddressSlot slot) {
+  QCompleter* c = completers_[int(slot)];
+  QLineEdit* e = edits_[int(slot)];
+  if (!c || !e->isEnabled()) return;
+  if (!e->hasFocus()) e->setFocus();
+  OfferList(slot, QString());
+  if (lists_[int(slot)]->rowCount() == 0) return;
+  QTreeView* grid = Popup(slot);
+  grid->resizeColumnToContents(0);
+  QRect r = e->rect();
+  r.setWidth(std::max(r.width(), 420));
+  c->complete(r);
+  // The field's own entry stays selected when the list has it.
+  const QModelIndexList hit = lists_[int(slot)]->match(lists_[int(slot)]->index(0, 0), Qt::DisplayRole,
+                                                       e->text().trimmed(), 1, Qt::MatchFixedString);
+  if (!hit.isEmpty()) grid->setCurrentIndex(c->completionModel()->index(hit.first().row(), 0));
 }
 
 void TAddressEditor::TakeControls() {
@@ -97,8 +151,12 @@ void TAddressEditor::TakeControls() {
 TAddressEditor::~TAddressEditor() { model_.onChanged = nullptr; }
 
 void TAddressEditor::SetControlNames(const std::array<QString, kAddressSlots>& names) {
-  for (int i = 0; i < kAddressSlots; ++i)
-    if (!names[i].isEmpty()) edits_[i]->setObjectName(names[i]);
+  for (int i = 0; i < kAddressSlots; ++i) {
+    if (names[i].isEmpty()) continue;
+    for (QAction* a : edits_[i]->actions())
+      if (a->objectName() == QStringLiteral("DA_") + edits_[i]->objectName()) a->setObjectName(QStringLiteral("DA_") + names[i]);
+    edits_[i]->setObjectName(names[i]);
+  }
 }
 
 void TAddressEditor::SetReader(const TKLADR* reader) {
@@ -151,30 +209,32 @@ void TAddressEditor::Refresh() {
 void TAddressEditor::Take(TAddressSlot slot) { model_.SetText(slot, edits_[int(slot)]->text()); }
 
 void TAddressEditor::OfferList(TAddressSlot slot, const QString& prefix) {
-  if (!lists_[int(slot)]) return;
-  QStringList items;
+  QStandardItemModel* list = lists_[int(slot)];
+  if (!list) return;
+  list->removeRows(0, list->rowCount());
+  const QString start = prefix.trimmed();
   if (TAddressModel::IsName(slot)) {
     offered_[int(slot)] = model_.Choices(slot, prefix, 50);
-    for (const auto& o : offered_[int(slot)]) items << ObjectText(o);
+    int n = 0;
+    for (const auto& o : offered_[int(slot)]) list->appendRow(Row(o.name, o.socr, n++));
   } else if (TAddressModel::IsType(slot)) {
-    for (const auto& [abbr, full] : model_.TypeChoices(slot)) items << abbr;
+    for (const auto& [abbr, full] : model_.TypeChoices(slot))
+      if (abbr.startsWith(start, Qt::CaseInsensitive)) list->appendRow(Row(abbr, full, -1));
   } else {
     for (const auto& e : model_.IndexChoices())
-      if (e.index.startsWith(prefix)) items << e.index + ' ' + e.name;
+      if (e.index.startsWith(start)) list->appendRow(Row(e.index, e.name, -1));
   }
-  lists_[int(slot)]->setStringList(items);
 }
 
-void TAddressEditor::Chosen(TAddressSlot slot, const QString& text) {
-  if (TAddressModel::IsName(slot)) {
-    for (const auto& o : offered_[int(slot)])
-      if (ObjectText(o) == text) {
-        model_.Choose(o);
-        // The completer puts its own text into the field after this; the
-        // model's texts go back in once it has.
-        QTimer::singleShot(0, this, &TAddressEditor::Refresh);
-        return;
-      }
+void TAddressEditor::Chosen(TAddressSlot slot, const QModelIndex& row) {
+  const QString text = row.siblingAtColumn(0).data().toString();
+  const int offered = row.siblingAtColumn(0).data(Qt::UserRole).toInt();
+  if (TAddressModel::IsName(slot) && offered >= 0 && offered < int(offered_[int(slot)].size())) {
+    model_.Choose(offered_[int(slot)][size_t(offered)]);
+    // The completer puts its own text into the field after this; the
+    // model's texts go back in once it has.
+    QTimer::singleShot(0, this, &TAddressEditor::Refresh);
+    return;
   }
   model_.SetText(slot, slot == S::Index ? text.left(6) : text);
   QTimer::singleShot(0, this, &TAddressEditor::Refresh);
@@ -198,6 +258,11 @@ bool TAddressEditor::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
+      if (completers_[int(slot)] &&
+          (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
+        OpenList(slot);
+        return true;
+      }
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         if (edit->completer() && edit->completer()->popup()->isVisible()) break;
         Take(slot);

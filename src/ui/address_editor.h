@@ -2,8 +2,11 @@
 // TAddressEditor: a reusable address editor (registration or actual
 // address of the person card, the address of the mass correction). It
 // shows the fields of a TAddressModel, forwards entering, leaving and the
-// Enter key to it, offers the model's drop-down lists as completion lists
-// and draws in red the fields the model marks. All rules are the model's.
+// Enter key to it, offers the model's drop-down lists as grids of two
+// columns (name and abbreviation, abbreviation and its full name, index
+// and the streets it serves) and draws in red the fields the model marks.
+// Typing narrows a list, Enter takes the row, Escape closes it; F4 or
+// Alt+Down opens the whole list. All rules are the model's.
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -12,7 +15,8 @@
 
 class QCompleter;
 class QLineEdit;
-class QStringListModel;
+class QStandardItemModel;
+class QTreeView;
 
 class TAddressEditor : public QWidget {
   Q_OBJECT
@@ -29,6 +33,10 @@ public:
   void SetControlNames(const std::array<QString, kAddressSlots>& names);
   static QString DefaultName(TAddressSlot slot);
   QLineEdit* Control(TAddressSlot slot) const { return edits_[int(slot)]; }
+  // The drop-down grid of a slot (nullptr for house, building and flat).
+  QTreeView* Popup(TAddressSlot slot) const;
+  // Opens the slot's whole list under its field.
+  void OpenList(TAddressSlot slot);
 
   TAddressModel& Model() { return model_; }
   // The classifier reader (nullptr: plain fields) and its options.
@@ -54,12 +62,12 @@ private:
   void Refresh();
   void Take(TAddressSlot slot);
   void OfferList(TAddressSlot slot, const QString& prefix);
-  void Chosen(TAddressSlot slot, const QString& text);
+  void Chosen(TAddressSlot slot, const QModelIndex& row);
 
   TAddressModel model_;
   std::array<QLineEdit*, kAddressSlots> edits_{};
   std::array<QCompleter*, kAddressSlots> completers_{};
-  std::array<QStringListModel*, kAddressSlots> lists_{};
+  std::array<QStandardItemModel*, kAddressSlots> lists_{};
   std::array<std::vector<TKladrObject>, kAddressSlots> offered_;
   bool refreshing_ = false;
   bool ownTyping_ = true;  // the Latin-letter rule is this editor's

@@ -9,17 +9,13 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include "ui/lookup_grid.h"
+
 TCodeLookup::TCodeLookup(QLineEdit* edit)
     : QObject(edit), edit_(edit), model_(new QStandardItemModel(0, 2, this)), completer_(new QCompleter(this)),
-      popup_(new QTreeView) {
+      popup_(new TLookupGrid(QStringLiteral("PL_") + edit->objectName(), 12)) {
   setObjectName(QStringLiteral("CL_") + edit->objectName());
   model_->setHorizontalHeaderLabels({QStringLiteral("Код"), QStringLiteral("Наименование")});
-  popup_->setObjectName(QStringLiteral("PL_") + edit->objectName());
-  popup_->setRootIsDecorated(false);
-  popup_->setUniformRowHeights(true);
-  popup_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  popup_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  popup_->header()->setStretchLastSection(true);
   completer_->setModel(model_);
   completer_->setPopup(popup_);  // the completer owns the view from here
   completer_->setCompletionColumn(0);

@@ -4,7 +4,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStringListModel>
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,6 +42,25 @@ protected:
     Focus(slot, QEvent::FocusOut);
   }
   bool Red(S slot) { return Edit(slot)->styleSheet().contains("red"); }
+  // The rows of a drop-down grid as "first|second".
+  static QStringList Rows(QTreeView* grid) {
+    QStringList out;
+    const QAbstractItemModel* m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, 0).data().toString() + '|' + m->index(r, 1).data().toString();
+    return out;
+  }
+  // Takes a row of an open grid as the user does: it becomes current, Enter.
+  static void Take(QTreeView* grid, int row) {
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+  }
+  // Key presses carrying their text, as the user types them.
+  void Keys(S slot, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(Edit(slot), &press);
+    }
+  }
 
   QTemporaryDir tmp_;
   TKLADR reader_;
@@ -79,10 +100,10 @@ TEST_F(AddressEditorTest, UnknownStreetIsRedAndTheListOffersTheCitysStreets) {
   Focus(S::Street, QEvent::FocusIn);
   Edit(S::Street)->setText("ЛЕН");
   emit Edit(S::Street)->textEdited("ЛЕН");
-  auto* list = qobject_cast<QStringListModel*>(Edit(S::Street)->completer()->model());
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->stringList(), (QStringList{"Ленина ул", "Ленина\" .OR. .T. .OR. \" ул"}));
-  emit Edit(S::Street)->completer()->activated(QStringLiteral("Ленина\" .OR. .T. .OR. \" ул"));
+  QTreeView* grid = editor_.Popup(S::Street);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(Rows(grid), (QStringList{"Ленина|ул", "Ленина\" .OR. .T. .OR. \"|ул"}));
+  Take(grid, 1);
   QApplication::processEvents();
   EXPECT_EQ(Edit(S::Street)->text(), "ЛЕНИНА\" .OR. .T. .OR. \"");
   EXPECT_EQ(Edit(S::StreetType)->text(), "ул");
@@ -101,4 +122,52 @@ TEST_F(AddressEditorTest, LatinLettersAreRefusedInNames) {
     QApplication::sendEvent(Edit(S::Street), &press);
   }
   EXPECT_EQ(Edit(S::Street)->text(), "ЛЕ");
+}
+
+// The lists are grids of two columns; typing narrows them, Enter takes a
+// row, Escape closes the list and leaves the field as it was; F4 opens the
+// whole list of a field.
+TEST_F(AddressEditorTest, ListsAreGridsNarrowedByTypingAndTakenWithEnter) {
+  Type(S::City, "Тверь");
+  Edit(S::Street)->setFocus();
+  Focus(S::Street, QEvent::FocusIn);
+  Keys(S::Street, "Ле");
+  QTreeView* streets = editor_.Popup(S::Street);
+  ASSERT_NE(streets, nullptr);
+  EXPECT_TRUE(streets->isVisible());
+  EXPECT_EQ(streets->model()->headerData(0, Qt::Horizontal).toString(), "Наименование");
+  EXPECT_EQ(streets->model()->headerData(1, Qt::Horizontal).toString(), "Сокращение");
+  EXPECT_EQ(Rows(streets).size(), 2) << Rows(streets).join(", ").toStdString();
+  Keys(S::Street, "нина\"");
+  EXPECT_EQ(Rows(streets), QStringList{"Ленина\" .OR. .T. .OR. \"|ул"});
+  Take(streets, 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(streets->isVisible());
+  EXPECT_EQ(Edit(S::Street)->text(), "ЛЕНИНА\" .OR. .T. .OR. \"");
+  EXPECT_EQ(Edit(S::StreetType)->text(), "ул");
+
+  struct TCase {
+    S slot;
+    const char* header0;
+    const char* row0;
+  } cases[] = {
+      {S::StreetType, "Сокращение", "ул|Улица"},
+      {S::Index, "Индекс", "170002|"},
+  };
+  for (const TCase& c : cases) {
+    const QString before = Edit(c.slot)->text();
+    Edit(c.slot)->setFocus();
+    QTest::keyClick(Edit(c.slot), Qt::Key_F4);
+    QTreeView* grid = editor_.Popup(c.slot);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible()) << c.header0;
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.header0));
+    ASSERT_GT(grid->model()->rowCount(), 0) << c.header0;
+    EXPECT_TRUE(Rows(grid).join(',').contains(QString::fromUtf8(c.row0))) << Rows(grid).join(", ").toStdString();
+    if (!qEnvironmentVariableIsEmpty("KVARIS_SHOTS"))
+      grid->grab().save(qEnvironmentVariable("KVARIS_SHOTS") + "/address_list_" + QString::number(int(c.slot)) + ".png");
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(grid->isVisible()) << c.header0;
+    EXPECT_EQ(Edit(c.slot)->text(), before) << c.header0;
+  }
 }

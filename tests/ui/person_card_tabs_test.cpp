@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -231,6 +232,16 @@ TEST_F(PersonCardTabs, AddressFieldsUseTheClassifier) {
   EXPECT_EQ(W<QLineEdit>("LE1_F_Distr")->text(), QStringLiteral("КАЛИНИНСКИЙ"));
   EXPECT_EQ(W<QLineEdit>("ME1_F_Index")->text(), "171100");
   EXPECT_EQ(W<QLineEdit>("LE1_Region")->text(), "") << "the registration address is a block of its own";
+  if (!qEnvironmentVariableIsEmpty("KVARIS_SHOTS")) {
+    // Bring the residence address forward through the tabs that hold it.
+    for (QWidget* w = city; w; w = w->parentWidget())
+      if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+        if (tabs->indexOf(w) >= 0) tabs->setCurrentWidget(w);
+    QApplication::processEvents();
+    for (QWidget* w = city; w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(W<QLineEdit>("LE1_F_Street"));
+    form_->grab().save(qEnvironmentVariable("KVARIS_SHOTS") + "/card_address_tab.png");
+  }
   EXPECT_EQ(form_->RecordState(), 1);
   W<QAction>("SB_Post")->trigger();
   EXPECT_TRUE(db_.Io().Texts("error").isEmpty()) << db_.Io().Texts("error").join("|").toStdString();
