@@ -16,9 +16,15 @@ using namespace DataBoxNames;
 void TDataBox::ScopeTo(TDbTable* t, const QString& tag, const QVariant& range) {
   if (!t || !t->IsOpen() || t->State() != Dbf::TEditState::Browse) return;
   if (t->Tag().compare(tag, Qt::CaseInsensitive) != 0) t->SetTag(tag);
-  if (t->HasScope() && t->ScopeTop().toString() == range.toString() &&
-      t->ScopeBottom().toString() == range.toString())
-    return;
+  if (t->HasScope()) {
+    // Asked twice for every person walked: values of one type compare as
+    // they are, others by their text.
+    const QVariant top = t->ScopeTop(), bottom = t->ScopeBottom();
+    const bool same = top.metaType() == range.metaType() && bottom.metaType() == range.metaType()
+                          ? top == range && bottom == range
+                          : top.toString() == range.toString() && bottom.toString() == range.toString();
+    if (same) return;
+  }
   t->SetScope(range);
   t->First();
 }

@@ -19,6 +19,10 @@ inline const char* const kPersonYearChildren[] = {"Dbf_PersDue", "Dbf_Stage",  "
 inline bool Is(const TDbTable& t, const QString& name) {
   return t.ObjectName().compare(name, Qt::CaseInsensitive) == 0;
 }
-inline bool Is(const TDbTable& t, const char* name) { return Is(t, QString::fromLatin1(name)); }
+inline bool Is(const TDbTable& t, const char* name) {
+  // Asked on every move and every new row: no string is made for it.
+  const QLatin1StringView n(name);
+  return t.ObjectName().size() == n.size() && t.ObjectName().compare(n, Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace DataBoxNames

@@ -344,6 +344,14 @@ const TTableDef& TSchema::DBSet() {
 QString TSchema::PersonYearKeyExpr() { return kPersonYear; }
 
 QString TSchema::PersonYearKey(qint64 uniqLev1, int infoYear) {
+  if (uniqLev1 >= 0 && uniqLev1 < 10000000000LL && infoYear >= 0 && infoYear < 10000) {
+    // Made for every person walked: digits put in place.
+    QString key(14, QLatin1Char('0'));
+    QChar* p = key.data();
+    for (int i = 9; i >= 0 && uniqLev1 > 0; --i, uniqLev1 /= 10) p[i] = QLatin1Char(char('0' + uniqLev1 % 10));
+    for (int i = 13; i >= 10 && infoYear > 0; --i, infoYear /= 10) p[i] = QLatin1Char(char('0' + infoYear % 10));
+    return key;
+  }
   return QStringLiteral("%1%2").arg(uniqLev1, 10, 10, QChar('0')).arg(infoYear, 4, 10, QChar('0'));
 }
 

@@ -559,8 +559,9 @@ bool TTextRecordFile::WriteLine(int n) {
       std::memcpy(line.data() + p.start, v.constData(), size_t(w));
     }
   } else {
-    const QByteArray pre = EncodeText(prefix_);
-    const QByteArray suf = EncodeText(suffix_);
+    const QByteArray pre = prefix_.isEmpty() ? QByteArray() : EncodeText(prefix_);
+    const QByteArray suf = suffix_.isEmpty() ? QByteArray() : EncodeText(suffix_);
+    line.reserve(n * 16);
     for (int i = 0; i < n; ++i) {
       line += pre;
       line += slots_[i];
