@@ -120,7 +120,13 @@ int Form(TCliContext& ctx) {
   ctx.Positionals(0, 0);
   if (!format.isEmpty() && format != "text" && format != "xml") throw TUsageError(QStringLiteral("--format: text или xml"));
   if (noForms && !pdf.isEmpty()) throw TUsageError(QStringLiteral("Задайте --pdf или --no-forms, не оба"));
-  if (!payOrder.isEmpty()) throw TKvError(QStringLiteral("Реестры по платежным поручениям здесь пока не формируются"));
+  qint64 payOrderKey = 0;
+  if (!payOrder.isEmpty()) {
+    bool ok = false;
+    payOrderKey = payOrder.trimmed().toLongLong(&ok);
+    if (!ok || payOrderKey <= 0) throw TUsageError(QStringLiteral("--pay-order: ожидается ключ платежного поручения, дано ") + payOrder);
+    if (mode != Codes::kModeDSV3) throw TUsageError(QStringLiteral("--pay-order задается только для реестра (--kind 8)"));
+  }
   const int startNumber = start.isEmpty() ? 0 : Number(start, "--start");
   if (!start.isEmpty() && (startNumber < 1 || startNumber > 99999))
     throw TUsageError(QStringLiteral("--start: от 1 до 99999"));
@@ -141,6 +147,7 @@ int Form(TCliContext& ctx) {
   o.countForms = !noForms;
   o.printForms = false;  // on paper only with --pdf
   o.keepFolder = outDir;
+  o.payChargId = payOrderKey;
   if (!TPackForming::FormedModes().contains(o.mode))
     throw TKvError(QStringLiteral("Пачки вида %1 пока не формируются").arg(o.mode));
 
@@ -153,7 +160,7 @@ int Form(TCliContext& ctx) {
   if (forms) forms->Finish();
   PrintFormed(ctx, r);
   box.Finish();
-  return r.cancelled ? 1 : 0;
+  return r.cancelled || r.declined ? 1 : 0;
 }
 
 int Reform(TCliContext& ctx) {
@@ -282,14 +289,15 @@ int Extract(TCliContext& ctx) {
 }  // namespace
 
 KV_CLI_COMMAND("pack form",
-               "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--out DIR] [--pdf FILE] "
-               "[--no-forms] [--test] [--unloaded] [--complete-only] [--org ORG] [--json]",
+               "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--pay-order KEY] [--out DIR] "
+               "[--pdf FILE] [--no-forms] [--test] [--unloaded] [--complete-only] [--org ORG] [--json]",
                "сформировать пачки документов",
                "--kind - вид пачек (номер вида документов главного окна, 0-8); --start - номер первой пачки (иначе "
                "следующий свободный); --format - формат файлов (иначе по настройке); --out - копии файлов пачек в "
                "эту папку; --pdf - печатные формы, опись и список каждой пачки в файл PDF; --no-forms - не считать "
                "листы печатных форм; --test - без записи в реестр пачек; --unloaded - включать уже выгруженных (ВД); "
-               "--complete-only - не включать неполные данные (НД). Прочие параметры - из настроек пачек.",
+               "--complete-only - не включать неполные данные (НД); --pay-order - ключ платежного поручения, по которому "
+               "формируется реестр (--kind 8; ключи показывает payorder list). Прочие параметры - из настроек пачек.",
                Form);
 KV_CLI_COMMAND("pack reform", "NUMBER --year Y --kind K [--pay-order KEY] [--soft|--hard] [--out DIR] [--pdf FILE] "
                "[--org ORG] [--yes] [--json]",

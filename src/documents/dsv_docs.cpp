@@ -141,6 +141,8 @@ void TDSV3::ComputeTotals() {
                          {"rowtotal", DocValues::MoneyText(l.sum + l.sumOrg)}});
   }
   lines_ = order.Count();
+  putWrk_ = putOrg_ = 0;
+  putLines_ = 0;
   p.RestorePosition(at);
   Box().ScopeChildren();
   totalsDone_ = true;
@@ -178,7 +180,32 @@ TRecord TDSV3::MakeRecord() {
   return r;
 }
 
-void TDSV3::PutDocument() { Put(RecType::DSV3, MakeRecord()); }
+void TDSV3::PutDocument() {
+  const TDsv3Line l = Line();
+  putWrk_ += l.sum;
+  putOrg_ += l.sumOrg;
+  ++putLines_;
+  Put(RecType::DSV3, MakeRecord());
+}
+
+bool TDSV3::FormsDiverge() const {
+  return totalsDone_ && (putLines_ != lines_ || putWrk_ != totWrk_ || putOrg_ != totOrg_);
+}
+
+QString TDSV3::EndPackWarning() const {
+  const std::optional<TPayCharge> o = PayChargeStore::Find(const_cast<TDSV3*>(this)->Box(), PayChargeKey());
+  const qint64 orderSum = o ? o->totalSum : 0;
+  const qint64 registerSum = totWrk_ + totOrg_;
+  if (orderSum == registerSum) return {};
+  return QStringLiteral("ВНИМАНИЕ! Не соответствует сумма платежного поручения (") + DocValues::MoneyText(orderSum) +
+         QStringLiteral(" р.) и сумма по реестру ДСВ (") + DocValues::MoneyText(registerSum) + QStringLiteral(" р.)!");
+}
+
+void TDSV3::AddProtocolLines(QStringList& lines) {
+  TPFDoc::AddProtocolLines(lines);
+  const QString warning = EndPackWarning();
+  if (!warning.isEmpty()) lines.insert(lines.size() - 1, warning);
+}
 
 bool TDSV3::FormValue(const QString& name, QVariant& value) {
   if (TPFDoc::FormValue(name, value)) return true;

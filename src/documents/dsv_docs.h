@@ -56,6 +56,12 @@ public:
   bool HasInventory() const override { return false; }
   std::vector<TFormRow> FormRows(const QString& dataSet) override;
   QString FormFileName(int index) const override { return index == 1 ? QStringLiteral("DSV3.frf") : QString(); }
+  // The register printed (and its pack record) counts other lines or sums
+  // than those written for the persons.
+  bool FormsDiverge() const override;
+  // The order's sum differs from the register's total.
+  QString EndPackWarning() const override;
+  void AddProtocolLines(QStringList& lines) override;
 
   // The current person's line: the sums of the order's row, 0 when the
   // person has none under this order.
@@ -69,6 +75,9 @@ private:
 
   qint64 totWrk_ = 0, totOrg_ = 0;
   int lines_ = 0;
+  // What the persons' lines put into the pack.
+  qint64 putWrk_ = 0, putOrg_ = 0;
+  int putLines_ = 0;
   bool totalsDone_ = false;
   bool filterSet_ = false;
   std::vector<TFormRow> formRows_;

@@ -201,6 +201,13 @@ public:
   // The form prepared last does not stay in this pack (it did not fit):
   // whatever preparing it counted is taken back.
   virtual void DropForm() {}
+  // Whether the pack's printed form and its electronic records no longer
+  // agree once the pack's documents are written (the engine then asks
+  // whether to complete the pack).
+  virtual bool FormsDiverge() const { return false; }
+  // A warning the completed pack gives (shown, and in the protocol); empty
+  // when none.
+  virtual QString EndPackWarning() const { return {}; }
 
   // ------------------------------------------------------------ list of insured persons
   virtual void AddListEntry();

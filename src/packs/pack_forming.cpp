@@ -13,6 +13,8 @@
 #include "codes/work_modes.h"
 #include "documents/doc_factory.h"
 #include "documents/doc_forms.h"
+#include "documents/dsv_docs.h"
+#include "dues/pay_charge.h"
 #include "documents/pf_doc.h"
 #include "exchange/text/pack_file.h"
 #include "exchange/xml/format_xml.h"
@@ -127,6 +129,7 @@ public:
     } else {
       QFile::remove(path);
     }
+    if (const QString warning = doc_.EndPackWarning(); !warning.isEmpty()) box_.Io().Warning(warning);
     rowKey_ = 0;
     result.packs << formed;
     doc_.AfterPack();
@@ -275,7 +278,27 @@ TFormingResult TPackForming::Reform(qint64 packRow, TFormingOptions o) {
   for (const TPackDocument& d : reg.Documents(*pack)) persons.push_back(d.person);
   if (!o.testMode && !o.softReform) reg.DeleteDocuments(*pack);
   reformPersons_ = std::move(persons);
+  reforming_ = true;
   return Run(o);
+}
+
+bool TPackForming::ConfirmStart(const TFormingOptions& o, const TPFDoc& doc) {
+  TUserIo& io = box_.Io();
+  if (const auto* dsv1 = dynamic_cast<const TDSV1*>(&doc); dsv1 && dsv1->BodyName().trimmed().isEmpty()) {
+    return io.Ask(QStringLiteral("Внимание! Не заполненно обязательное наименование территориального\r\n"
+                                 "органа ПФР в сведениях о предприятии (меню Справочники - Предприятия).\r\n"
+                                 "Продолжить ?"));
+  }
+  if (dynamic_cast<const TDSV3*>(&doc)) {
+    // An order that is not in the table is no order at all.
+    if (o.payChargId <= 0 || !PayChargeStore::Find(box_, o.payChargId))
+      throw TKvError(QStringLiteral("Не указано платежное поручение по которому нужно формировать реестр!\r\n"));
+    if (TPackRegistry(box_).HasPayOrderPack(o.payChargId))
+      return io.Ask(QStringLiteral("Внимание! По данному платежному поручению уже сформирована пачка!\r\n"
+                                   "Рекомендуется расформировать пачку по указанному поручению и сформировать заново.\r\n"
+                                   "Хотите продолжить формирование?"));
+  }
+  return true;
 }
 
 TFormingResult TPackForming::Run(const TFormingOptions& o) {
@@ -284,8 +307,14 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   TModeGuard guard(box_, o.mode, o.year);
   std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box_, o.mode, o.xml);
   if (!doc) throw TKvError(QStringLiteral("Пачки этого вида документов не формируются"));
+  const bool reforming = reforming_;
+  reforming_ = false;
   if (!reformPersons_.empty()) doc->SetReformOrder(std::move(reformPersons_));
   reformPersons_.clear();
+  if (!reforming && !ConfirmStart(o, *doc)) {
+    result.declined = true;
+    return result;
+  }
 
   // A folder of this run alone: two copies of the program never share it.
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/kvaris-pack-XXXXXX"));
@@ -367,7 +396,14 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
       run.Person();
       io.Progress(int(std::lround(pos * 100.0 / count)));
     }
-    if (!result.cancelled && begun) run.EndPack(result);
+    if (!result.cancelled && begun) {
+      if (doc->FormsDiverge() && !io.Ask(QStringLiteral("Несоответствие печатной и электронной форм.\r\nПродолжить?"))) {
+        run.DropOpenPack();
+        result.cancelled = true;
+      } else {
+        run.EndPack(result);
+      }
+    }
   } catch (...) {
     run.DropOpenPack();
     io.Status(QStringLiteral("Просмотр записей"));

@@ -65,16 +65,18 @@ struct TFormedPack {
 struct TFormingResult {
   QList<TFormedPack> packs;
   QStringList protocol;
-  bool cancelled = false;
+  bool cancelled = false;   // Escape, or the last pack left uncompleted
   bool nothingToDo = false;
+  bool declined = false;    // the user answered No before anything was formed
 };
 
 class TPackForming {
 public:
   explicit TPackForming(TDataBox& box);
   // Throws TKvError with the message when the run is abandoned (no kind
-  // for the mode, a write failure, a template missing); the user has been
-  // told nothing yet then: the caller shows the text.
+  // for the mode, a write failure, a template missing, a register without
+  // its payment order); the user has been told nothing yet then: the
+  // caller shows the text.
   TFormingResult Run(const TFormingOptions& options);
 
   // The forming options of the settings (section "Packs" and the output
@@ -92,6 +94,11 @@ public:
   TFormingResult Reform(qint64 packRow, TFormingOptions options);
 
 private:
+  // The questions asked before a new run of an application or a register;
+  // false when the user declined.
+  bool ConfirmStart(const TFormingOptions& o, const TPFDoc& doc);
+
   TDataBox& box_;
   std::vector<qint64> reformPersons_;
+  bool reforming_ = false;
 };

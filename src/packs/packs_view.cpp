@@ -5,6 +5,7 @@
 #include "codes/doc_kinds.h"
 #include "codes/type_codes.h"
 #include "codes/work_modes.h"
+#include "dues/pay_charge.h"
 
 namespace PacksView {
 
@@ -66,7 +67,7 @@ QStringList ColumnTitles() {
           QStringLiteral("Дата"),        QStringLiteral("Файл"),      QStringLiteral("Платежное поручение")};
 }
 
-QString ColumnText(const TPackRow& r, int column) {
+QString ColumnText(const TPackRow& r, int column, const QHash<qint64, QString>& payNums) {
   switch (column) {
     case kColPeriod: return Codes::QuarterPeriodText(r.year, r.quarter);
     case kColNumber: return QString::number(r.number);
@@ -83,7 +84,10 @@ QString ColumnText(const TPackRow& r, int column) {
     }
     case kColDate: return r.date.toString(QStringLiteral("dd.MM.yyyy"));
     case kColFile: return r.fileName;
-    case kColPayOrder: return r.payChargId != 0 ? QString::number(r.payChargId) : QString();
+    case kColPayOrder: {
+      const auto order = payNums.constFind(r.payChargId);
+      return r.payChargId != 0 && order != payNums.constEnd() ? PayChargeRules::ShortViewText(*order) : QString();
+    }
     default: return {};
   }
 }

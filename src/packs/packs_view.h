@@ -3,6 +3,7 @@
 // their order, the years and quarters of a kind, which fields are usable,
 // the output format caption, and the pack list's columns and orders.
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,7 +55,10 @@ enum TColumn {
   kColumnCount
 };
 QStringList ColumnTitles();
-QString ColumnText(const TPackRow& row, int column);
+// payNums: the number (PayNum) of each payment order by its key, for the
+// PayChargeView column (" № " + number; empty when the row has no order or
+// its order is gone).
+QString ColumnText(const TPackRow& row, int column, const QHash<qint64, QString>& payNums = {});
 // A title click: year, number, kind or date sort the rows (stably);
 // other columns leave them and answer false.
 bool SortRows(QList<TPackRow>& rows, int column);

@@ -21,8 +21,12 @@ bool Unload(QWidget* parent, TDataBox& box, const std::optional<TPackRow>& pack)
   TPackUnload unload(box);
   if (!unload.CanUnload(pack)) return false;
   const QString start = unload.StartFolder();
-  const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("Копировать выгруженные пачки в ..."),
-                                                           QDir::fromNativeSeparators(start));
+  // The default folder is a Windows drive ("A:\"); where it does not exist
+  // the chooser opens on the home folder instead of a folder of that name.
+  QString shown = QDir::fromNativeSeparators(start);
+  if (!QFileInfo(shown).isDir()) shown = QDir::homePath();
+  const QString chosen =
+      QFileDialog::getExistingDirectory(parent, QStringLiteral("Копировать выгруженные пачки в ..."), shown);
   if (chosen.isEmpty()) {
     unload.Cancelled(start);
     return false;

@@ -5,9 +5,10 @@
 
 #include "packs/packs_view.h"
 
-void TPackListModel::SetRows(QList<TPackRow> rows) {
+void TPackListModel::SetRows(QList<TPackRow> rows, QHash<qint64, QString> payNums) {
   beginResetModel();
   rows_ = std::move(rows);
+  payNums_ = std::move(payNums);
   if (sortColumn_ >= 0) PacksView::SortRows(rows_, sortColumn_);
   endResetModel();
 }
@@ -30,7 +31,7 @@ int TPackListModel::columnCount(const QModelIndex& parent) const {
 QVariant TPackListModel::data(const QModelIndex& index, int role) const {
   const TPackRow* r = Row(index.row());
   if (!r) return {};
-  if (role == Qt::DisplayRole) return PacksView::ColumnText(*r, index.column());
+  if (role == Qt::DisplayRole) return PacksView::ColumnText(*r, index.column(), payNums_);
   if (role == Qt::TextAlignmentRole && (index.column() == PacksView::kColNumber ||
                                          index.column() == PacksView::kColDocuments))
     return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 // registry with their display texts; a title click sorts by year, number,
 // kind or date, and that title is drawn blue.
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 #include "packs/pack_registry.h"
@@ -12,7 +13,8 @@ class TPackListModel : public QAbstractTableModel {
 public:
   explicit TPackListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-  void SetRows(QList<TPackRow> rows);
+  // payNums: the payment orders' numbers by key (PayChargeView).
+  void SetRows(QList<TPackRow> rows, QHash<qint64, QString> payNums = {});
   const TPackRow* Row(int row) const { return row >= 0 && row < rows_.size() ? &rows_[row] : nullptr; }
   // Sorts by a column as a title click does; false for a column that does
   // not sort (nothing changes then).
@@ -26,5 +28,6 @@ public:
 
 private:
   QList<TPackRow> rows_;
+  QHash<qint64, QString> payNums_;
   int sortColumn_ = -1;
 };

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 
 #include "codes/clock.h"
+#include "codes/work_modes.h"
+#include "dues/pay_charge.h"
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
 #include "packs/packs_view.h"
@@ -45,6 +47,7 @@ TPacksForm::TPacksForm(TDataBox& box, TUserIo& io, TMainForm* main, QWidget* par
   ui_->CB_WorkMode->setCurrentIndex(PacksView::ItemOfMode(box_.WorkMode()));
   ui_->DE_MakeDate->setDate(TClock::Today());
   filling_ = false;
+  FillPayOrders();
   FillYears();
   ShowFormat();
 
@@ -82,6 +85,18 @@ TPacksForm::~TPacksForm() = default;
 int TPacksForm::Mode() const { return ui_->CB_WorkMode->currentData().toInt(); }
 int TPacksForm::Year() const { return ui_->CB_Year->currentData().toInt(); }
 int TPacksForm::Quarter() const { return ui_->LE_Quart->isEnabled() ? ui_->LE_Quart->currentData().toInt() : 0; }
+qint64 TPacksForm::PayOrder() const {
+  return ui_->LE_PayCharge->currentIndex() >= 0 ? ui_->LE_PayCharge->currentData().toLongLong() : 0;
+}
+
+void TPacksForm::FillPayOrders() {
+  QComboBox* box = ui_->LE_PayCharge;
+  const QVariant keep = box->currentIndex() >= 0 ? box->currentData() : QVariant();
+  box->clear();
+  for (const TPayCharge& o : PayChargeStore::List(box_)) box->addItem(PayChargeRules::ViewText(o), QVariant(o.uniqNum));
+  const int kept = keep.isValid() ? box->findData(keep) : -1;
+  box->setCurrentIndex(kept >= 0 ? kept : box->count() - 1);
+}
 
 template <typename F>
 void TPacksForm::Guarded(F&& f) {
@@ -156,7 +171,9 @@ qint64 TPacksForm::CurrentRowKey() const {
 }
 
 void TPacksForm::RefreshList(qint64 keepRow) {
-  model_->SetRows(TPackRegistry(box_).Rows());
+  QHash<qint64, QString> payNums;
+  for (const TPayCharge& o : PayChargeStore::List(box_)) payNums.insert(o.uniqNum, o.payNum);
+  model_->SetRows(TPackRegistry(box_).Rows(), std::move(payNums));
   ui_->DBG_Packs->resizeColumnsToContents();
   for (int i = 0; i < model_->rowCount(); ++i)
     if (keepRow != 0 && model_->Row(i)->uniqNum == keepRow) ui_->DBG_Packs->selectRow(i);
@@ -198,6 +215,7 @@ void TPacksForm::MakePacks() {
   o.quarter = Quarter();
   o.startNumber = ui_->SE_PackNum->value();
   o.date = ui_->DE_MakeDate->date();
+  if (PacksView::PayOrderEnabled(mode)) o.payChargId = PayOrder();
   o.printout = [this](const TPreparedReport& pages, const TFormedPack& pack) { ShowForms(pages, pack); };
   if (auto* qt = dynamic_cast<TQtUserIo*>(&io_)) qt->ClearCancel();
   if (main_) main_->SetBusy(1);

@@ -42,6 +42,8 @@ public:
   int Mode() const;
   int Year() const;
   int Quarter() const;
+  // The payment order chosen in LE_PayCharge (its UniqNum); 0 for none.
+  qint64 PayOrder() const;
   // Something was formed, re-formed or disbanded since the window opened.
   bool Changed() const { return changed_; }
   // The protocol of the last run.
@@ -56,6 +58,8 @@ private:
   void MakeStatementPack();
   void FillYears();
   void FillQuarters();
+  // LE_PayCharge: every payment order; the last one when none is chosen.
+  void FillPayOrders();
   void ProposeNumber();
   void ShowFormat();
   void RefreshList(qint64 keepRow = 0);

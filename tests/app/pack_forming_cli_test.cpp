@@ -150,4 +150,69 @@ TEST_F(PackFormCli, ReformingKeepsTheNumberAndRewritesTheFile) {
   EXPECT_EQ(Run({"--yes", "pack", "reform", "7", "--year", "2010", "--kind", "1"}).exitCode, 1);
 }
 
+// The register of additional contributions is formed for one payment
+// order, with the window's refusals and question.
+class RegisterFormCli : public PackFormCli {
+protected:
+  void SetUp() override {
+    PackFormCli::SetUp();
+    ASSERT_EQ(Run({"payorder", "add", "--number", "123", "--date", "01.04.2009", "--sum", "150.30"}).exitCode, 0);
+    const TCliResult add = Run({"person", "add", "--mode", "8", "--year", "2009", "--set", U("FAM=антонов"), "--set",
+                                U("NAME1=антон"), "--set", "PFNUM=11223344595"});
+    ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
+    const QJsonArray orders = Json(Run({"--json", "payorder", "list"}));
+    ASSERT_EQ(orders.size(), 1);
+    key = QString::number(orders[0].toObject()["UniqNum"].toInteger());
+    const TCliResult pay = Run({"payorder", "pay", "11223344595", "--year", "2009", "--order", key, "--sum", "100.10",
+                                "--sum-org", "50.20"});
+    ASSERT_EQ(pay.exitCode, 0) << pay.err.toStdString();
+  }
+  QStringList Form(const QString& order) {
+    QStringList args{"--json", "pack", "form", "--kind", "8", "--year", "2009", "--no-forms"};
+    if (!order.isNull()) args << "--pay-order" << order;
+    return args;
+  }
+  QString key;
+};
+
+TEST_F(RegisterFormCli, OrderIsRequiredKnownAndAskedAboutWhenItHasAPack) {
+  const QString noOrder = U("Не указано платежное поручение по которому нужно формировать реестр!");
+  struct TCase {
+    QStringList args;
+    int code;
+    QString error;
+  } refused[] = {
+      {Form(QString()), 1, noOrder},
+      {Form("999"), 1, noOrder},
+      {Form("abc"), 2, "--pay-order"},
+      {Form("-3"), 2, "--pay-order"},
+      {{"pack", "form", "--kind", "1", "--year", "2010", "--pay-order", "1"}, 2, "--pay-order"},
+  };
+  for (const TCase& c : refused) {
+    const TCliResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(c.error)) << r.err.toStdString();
+  }
+  EXPECT_EQ(Json(Run({"--json", "pack", "list"})).size(), 0);
+
+  const TCliResult r = Run(Form(key));
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(Json(r).size(), 1);
+  EXPECT_EQ(Json(r)[0].toObject()["docType"].toString(), U("ДСВ3"));
+  EXPECT_EQ(Json(r)[0].toObject()["documents"].toInt(), 1);
+  EXPECT_TRUE(Json(r)[0].toObject()["fileName"].toString().endsWith(".XML"));
+  const QJsonArray list = Json(Run({"--json", "pack", "list"}));
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(QString::number(list[0].toObject()["payOrder"].toInteger()), key);
+
+  // A second register of the same order: the question, answered either way.
+  QStringList again = Form(key);
+  again << "--unloaded";
+  EXPECT_EQ(Run(QStringList{"--no"} + again).exitCode, 1);
+  EXPECT_EQ(Json(Run({"--json", "pack", "list"})).size(), 1);
+  const TCliResult yes = Run(QStringList{"--yes"} + again);
+  ASSERT_EQ(yes.exitCode, 0) << yes.err.toStdString();
+  EXPECT_EQ(Json(Run({"--json", "pack", "list"})).size(), 2);
+}
+
 }  // namespace
