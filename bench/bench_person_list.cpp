@@ -120,6 +120,30 @@ void BM_OpenListModel(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenListModel)->Unit(benchmark::kMillisecond);
 
+// The same in a year past the kept completeness marks: every row shown
+// asks the check rules for its "НД" (the rows not shown ask nothing).
+void BM_OpenListModelLateYear(benchmark::State& state) {
+  Db().Box().SetReportYear(2012);
+  TPersonListModel model(Db().Box());
+  int incomplete = 0;
+  for (auto _ : state) {
+    model.Rebuild();
+    qint64 sum = 0;
+    incomplete = 0;
+    for (int row = 0; row < 40; ++row)
+      for (int col = 0; col < TPersonListModel::kColumns; ++col) {
+        const QString text = model.data(model.index(row, col), Qt::DisplayRole).toString();
+        sum += text.size();
+        incomplete += text == QStringLiteral("НД");
+      }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["rows"] = model.rowCount();
+  state.counters["shown_incomplete"] = incomplete;  // the rules answered for the first screen
+  Db().Box().SetReportYear(2009);
+}
+BENCHMARK(BM_OpenListModelLateYear)->Unit(benchmark::kMillisecond);
+
 // Opening and scrolling through every row, every column and its colour.
 void BM_OpenAndWalkListModel(benchmark::State& state) {
   TPersonListModel model(Db().Box());

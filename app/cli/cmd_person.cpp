@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "checks/full_inf_set.h"
+#include "checks/live_completeness.h"
 #include "cli/cmd_db_box.h"
 #include "cli/person_by_id.h"
 #include "cli/person_session.h"
@@ -27,13 +28,14 @@ namespace {
 
 const QString kPersInfo = QStringLiteral("Dbf_PersInfo");
 
-QJsonObject PersonHead(TDataBox& box) {
+// flags: the list's mark, asked as the window's list asks it.
+QJsonObject PersonHead(TDataBox& box, TLiveCompleteness& marks) {
   TDbTable& p = box.Get(kPersInfo);
   return QJsonObject{{"uniqNum", double(p.GetInt("UNIQNUM"))},
                      {"fio", TDataBox::FioText(p)},
                      {"pfNum", p.GetString("PFNUM").trimmed()},
                      {"birthday", Person::DateText(p.GetDate("BIRTHDAY"))},
-                     {"flags", box.FlagsText()}};
+                     {"flags", marks.Flags()}};
 }
 
 int List(TCliContext& ctx) {
@@ -52,9 +54,10 @@ int List(TCliContext& ctx) {
   } else {
     for (p.First(); !p.Eof(); p.Next()) recNos << p.RecNo();
   }
+  TLiveCompleteness marks(s.box);
   for (quint32 rec : recNos) {
     p.GoTo(rec);
-    const QJsonObject o = PersonHead(s.box);
+    const QJsonObject o = PersonHead(s.box, marks);
     if (ctx.json) rows.append(o);
     else
       out << o["uniqNum"].toInteger() << '\t' << o["fio"].toString() << '\t' << o["pfNum"].toString() << '\t'
@@ -96,7 +99,8 @@ int Show(TCliContext& ctx) {
   TPersonCard card(s.box);
   card.Load();
   const int mode = s.box.WorkMode();
-  QJsonObject head = PersonHead(s.box);
+  TLiveCompleteness marks(s.box);
+  QJsonObject head = PersonHead(s.box, marks);
   head["mode"] = mode;
   head["year"] = s.box.ReportYear();
   head["complete"] = TFullInfSet(s.box.Get(kPersInfo).GetString("FULLINFSET")).Test(mode, s.box.ReportYear()).value_or(false);

@@ -20,6 +20,7 @@
 #include "exchange/xml/format_xml.h"
 #include "checks/data_box_check_data.h"
 #include "checks/full_inf_set.h"
+#include "checks/live_completeness.h"
 #include "packs/pack_printout.h"
 #include "packs/pack_registry.h"
 #include "platform/error.h"
@@ -342,18 +343,11 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   }
 
   TDbTable& exp = box_.Get(QStringLiteral("Dbf_ExpPack"));
-  TDbTable& pers = box_.Get(QStringLiteral("Dbf_PersInfo"));
-  const int markPosition = TFullInfSet::Position(o.mode, o.year);
-  TDataBoxCheckData checkData(box_);
-  std::unique_ptr<TCompleteness> live;
+  TLiveCompleteness live(box_, &io);
   // Incomplete: the stored mark says so; a year past the stored marks is
   // asked of the check rules, so that a late year alone leaves nobody out.
-  auto incomplete = [&] {
-    const std::optional<bool> stored = TFullInfSet(pers.GetString("FULLINFSET")).Test(markPosition);
-    if (stored) return !*stored;
-    if (!live) live = std::make_unique<TCompleteness>(checkData, &io);
-    return !live->EvaluateCheckRules(o.mode);
-  };
+  // The person list's "НД" is asked the same way.
+  auto incomplete = [&] { return !live.Complete(o.mode, o.year); };
   // The data module keeps ExpPack.dbf on the person, year and kind group.
   auto leaveOut = [&] {
     if (!o.includeUnloaded && exp.VisibleCount() > 0) return true;

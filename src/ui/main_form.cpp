@@ -72,6 +72,9 @@ TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
                  ProgramDate());
 
   model_ = new TPersonListModel(box_, this);
+  // A late year's "НД" is asked of the rules over the data module's current
+  // person: never in the middle of a long run or of an edit.
+  model_->List().mayMove = [this] { return busy_ == 0 && recordState_ == 0; };
   QTableView* list = ui_->DBG_FIO;
   list->setModel(model_);
   list->setItemDelegate(new TPersonListDelegate(list));

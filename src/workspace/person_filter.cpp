@@ -6,6 +6,7 @@
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
 #include "checks/full_inf_set.h"
+#include "checks/live_completeness.h"
 #include "codes/type_codes.h"
 #include "codes/work_modes.h"
 #include "platform/dbf/dbf_table.h"
@@ -146,20 +147,13 @@ void TFilterMatcher::ReadPreRegistration() {
 }
 
 bool TFilterMatcher::Complete(const Dbf::TDbfTable& person) {
-  const std::optional<bool> kept =
-      TFullInfSet(person.GetString(QStringLiteral("FULLINFSET"))).Test(TFullInfSet::Position(mode_, year_));
+  const std::optional<bool> kept = TLiveCompleteness::Kept(person.GetString(QStringLiteral("FULLINFSET")), mode_, year_);
   if (kept) return *kept;
-  // A year whose mark cannot be stored: the check rules answer now.
-  if (!completeness_) {
-    checkData_ = std::make_unique<TDataBoxCheckData>(box_);
-    completeness_ = std::make_unique<TCompleteness>(*checkData_, &box_.Io());
-  }
+  // A year whose mark cannot be stored: the check rules answer now, as
+  // they do for forming and the person list.
+  if (!live_) live_ = std::make_unique<TLiveCompleteness>(box_);
   box_.ScopeChildren();
-  try {
-    return completeness_->EvaluateCheckRules(mode_);
-  } catch (const TKvError&) {
-    return false;
-  }
+  return live_->Complete(mode_, year_);
 }
 
 bool TFilterMatcher::Accepts(const Dbf::TDbfTable& person) {

@@ -20,8 +20,7 @@
 
 class TDataBox;
 class TUserIo;
-class TCompleteness;
-class TDataBoxCheckData;
+class TLiveCompleteness;
 namespace Dbf {
 class TDbfTable;
 }
@@ -63,8 +62,7 @@ private:
   QHash<qint64, qint64> packNum_;  // person -> PACKNUM of the first row of the mode and year
   QHash<qint64, TDue> dues_;       // person -> first PersDue.dbf row of the year
   QSet<qint64> withSpec_, withWrk_, withTer_;
-  std::unique_ptr<TDataBoxCheckData> checkData_;
-  std::unique_ptr<TCompleteness> completeness_;
+  std::unique_ptr<TLiveCompleteness> live_;
 };
 
 struct TFilterRun {

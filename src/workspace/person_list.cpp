@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "checks/full_inf_set.h"
+#include "checks/live_completeness.h"
 #include "codes/work_modes.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
@@ -69,7 +70,9 @@ void TPersonList::Rebuild() {
             fName2 = p.FieldIndex("NAME2"), fBirth = p.FieldIndex("BIRTHDAY"), fPf = p.FieldIndex("PFNUM"),
             fClock = p.FieldIndex("CLOCKNUM"), fOffice = p.FieldIndex("OFFICE"), fFull = p.FieldIndex("FULLINFSET");
   const int order = ValidSortOrder(box_.Cfg().ViewSortOrder);
-  const int position = TFullInfSet::Position(mode, year);
+  // Fresh answers of the rules for every build: the data may have changed.
+  live_ = std::make_unique<TLiveCompleteness>(box_);
+  markMode_ = mode;
 
   std::vector<TSortEntry> entries;
   entries.reserve(p.RecordCount());
@@ -79,10 +82,10 @@ void TPersonList::Rebuild() {
     if (unloaded.contains(p.GetInt(fUniq))) {
       e.mark = kUnloaded;
     } else {
-      // A year whose mark cannot be stored has no answer kept: the person
-      // is not shown as incomplete for that alone.
-      const std::optional<bool> complete = TFullInfSet(QString::fromLatin1(p.GetRaw(fFull))).Test(position);
-      e.mark = complete.has_value() && !*complete ? kIncomplete : kNone;
+      // The same answer as forming gives; a year past the kept marks is
+      // asked of the rules once the row is shown.
+      const std::optional<bool> complete = TLiveCompleteness::Kept(QString::fromLatin1(p.GetRaw(fFull)), mode, year);
+      e.mark = !complete ? kAsk : *complete ? kNone : kIncomplete;
     }
     const auto name = [&] { return p.GetRaw(fFam) + p.GetRaw(fName1) + p.GetRaw(fName2) + p.GetRaw(fBirth); };
     switch (order) {
@@ -115,6 +118,19 @@ void TPersonList::DropCache() {
 
 int TPersonList::RowOfRecNo(quint32 recNo) const { return rowOfRecNo_.value(recNo, -1); }
 
+TPersonList::TMark TPersonList::Mark(int row) {
+  Resolve(row);
+  return marks_[row] == kAsk ? kNone : TMark(marks_[row]);
+}
+
+void TPersonList::Resolve(int row) {
+  if (marks_[row] != kAsk || !live_ || !persons_ || (mayMove && !mayMove())) return;
+  if (!persons_->GoTo(recNos_[row])) return;
+  const std::optional<bool> complete =
+      live_->CompleteAt(recNos_[row], persons_->GetString(QStringLiteral("FULLINFSET")), markMode_);
+  if (complete) marks_[row] = *complete ? kNone : kIncomplete;
+}
+
 QString TPersonList::MarkText(quint8 mark) const {
   if (mark == kUnloaded) return QStringLiteral("ВД");
   if (mark == kIncomplete) return QStringLiteral("НД");
@@ -127,6 +143,10 @@ const TPersonRow& TPersonList::Row(int row) {
   if (int(cache_.size()) >= kCacheRows) DropCache();
   TPersonRow r;
   r.recNo = recNos_[row];
+  Resolve(row);
+  // Not answered yet (the data module could not move): no mark for now,
+  // and the row is asked again once it is read anew.
+  const bool asked = marks_[row] != kAsk;
   r.flags = MarkText(marks_[row]);
   if (persons_ && persons_->GoTo(r.recNo)) {
     Dbf::TDbfTable& p = *persons_;
@@ -139,6 +159,10 @@ const TPersonRow& TPersonList::Row(int row) {
     r.birthday = p.GetDate("BIRTHDAY");
     r.clockNum = p.GetInt("CLOCKNUM");
     r.fio = TDataBox::FioText(p);
+  }
+  if (!asked) {
+    unasked_ = std::move(r);
+    return unasked_;
   }
   cacheOrder_.push_back(row);
   return *cache_.insert(row, std::move(r));

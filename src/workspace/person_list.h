@@ -16,6 +16,7 @@
 #include <vector>
 
 class TDataBox;
+class TLiveCompleteness;
 namespace Dbf {
 class TDbfTable;
 }
@@ -34,7 +35,10 @@ struct TPersonRow {
 
 class TPersonList {
 public:
-  enum TMark : quint8 { kNone = 0, kIncomplete = 1, kUnloaded = 2 };
+  // kAsk: the year lies past the kept marks; the check rules answer when
+  // the row is first shown (asking them for every row would make opening
+  // a large list slow).
+  enum TMark : quint8 { kNone = 0, kIncomplete = 1, kUnloaded = 2, kAsk = 3 };
 
   explicit TPersonList(TDataBox& box);
   ~TPersonList();
@@ -53,7 +57,7 @@ public:
 
   int Count() const { return int(recNos_.size()); }
   quint32 RecNo(int row) const { return recNos_[row]; }
-  TMark Mark(int row) const { return TMark(marks_[row]); }
+  TMark Mark(int row);
   // The row of a record number, -1 when it is not in the list.
   int RowOfRecNo(quint32 recNo) const;
   // The texts of a row (read on first use).
@@ -63,6 +67,11 @@ public:
   // is at or after the text; -1 when there is none. found tells whether
   // the key starts with the text.
   int QuickSearch(const QString& text, bool* found = nullptr);
+
+  // Whether the data module's cursor may go to another person now, for the
+  // rules of a row marked kAsk (the window says no while a long run or an
+  // edit holds it). Unset: it may, unless a bulk run holds the tables.
+  std::function<bool()> mayMove;
 
   // Highlight marks (TSelRec of the data module).
   bool IsHighlighted(int row);
@@ -74,6 +83,8 @@ public:
 private:
   void OpenViews();
   QString MarkText(quint8 mark) const;
+  // Puts the rules' answer in place of kAsk, when they can be asked now.
+  void Resolve(int row);
 
   TDataBox& box_;
   std::unique_ptr<Dbf::TDbfTable> persons_;
@@ -82,6 +93,9 @@ private:
   QHash<quint32, int> rowOfRecNo_;
   QHash<int, TPersonRow> cache_;
   std::vector<int> cacheOrder_;
+  std::unique_ptr<TLiveCompleteness> live_;
+  TPersonRow unasked_;  // a row shown before its mark could be asked
+  int markMode_ = 0;
 };
 
 }  // namespace Workspace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "checks/check_database.h"
 #include "checks/full_inf_set.h"
+#include "checks/live_completeness.h"
 #include "codes/clock.h"
 #include "storage/data_box.h"
 #include "support/qt_printers.h"
@@ -117,13 +119,45 @@ TEST_F(PersonListTest, MarksOfTheModeAndYearUnloadedWinsOverIncomplete) {
   EXPECT_EQ(list.Row(3).flags, "ВД");
 }
 
-TEST_F(PersonListTest, LateYearWithoutAStoredMarkIsNotShownIncomplete) {
-  // Mode 5 marks end with 2011: 2012 has no stored answer.
+// Mode 5 marks end with 2011: for 2012 the check rules answer, as they do
+// for forming. A person whose data are complete is not shown incomplete,
+// one without data is; the data module stays on its own person.
+TEST(PersonListLateYear, MarkIsAskedOfTheRulesAsFormingAsksThem) {
   TClockPin late(QDate(2013, 6, 1));
-  db_.Box().SetReportYear(2012);
-  TPersonList list(db_.Box());
+  TCheckDatabase db;
+  db.Box().SetWorkMode(5);
+  TPersonData complete = PersonCases::CompletePerson(5);
+  complete.person["FAM"] = QStringLiteral("АНДРЕЕВ");
+  complete.children["Dbf_Stage"][0]["PER_BEGIN"] = "01.01.2012";
+  complete.children["Dbf_Stage"][0]["PER_END"] = "31.12.2012";
+  const qint64 a = db.AddPerson(complete, 2012);
+  TPersonData bare;
+  bare.person = {{"FAM", QStringLiteral("БОРИСОВ")}, {"NAME1", QStringLiteral("ИВАН")}};
+  const qint64 b = db.AddPerson(bare, 2012);
+
+  // What forming asks, person by person.
+  TLiveCompleteness live(db.Box());
+  db.GoToPerson(a);
+  ASSERT_TRUE(live.Complete(5));
+  db.GoToPerson(b);
+  ASSERT_FALSE(live.Complete(5));
+
+  TPersonList list(db.Box());
+  // While the window holds the data module (a long run, an edit) no row
+  // is asked, and none is shown incomplete for the late year alone.
+  bool may = false;
+  list.mayMove = [&may] { return may; };
   list.Rebuild();
-  for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.Row(i).flags, "") << i;
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Row(0).flags, "");
+  EXPECT_EQ(list.Mark(1), TPersonList::kNone);
+  may = true;
+  QStringList flags;
+  for (int i = 0; i < list.Count(); ++i) flags << list.Row(i).fam + ":" + list.Row(i).flags;
+  EXPECT_EQ(flags, (QStringList{"АНДРЕЕВ:", "БОРИСОВ:НД"}));
+  EXPECT_EQ(list.Mark(1), TPersonList::kIncomplete);
+  EXPECT_EQ(db.Box().CurrentPerson(), b);
+  EXPECT_EQ(db.T("Dbf_Stage").VisibleCount(), 0) << "the children follow the current person again";
 }
 
 TEST_F(PersonListTest, QuickSearchFindsTheFirstPersonAtOrAfterTheText) {
