@@ -291,7 +291,7 @@ int Extract(TCliContext& ctx) {
 KV_CLI_COMMAND("pack form",
                "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--pay-order KEY] [--out DIR] "
                "[--pdf FILE] [--no-forms] [--test] [--unloaded] [--complete-only] [--org ORG] [--json]",
-               "сформировать пачки документов",
+               "Сформировать пачки документов",
                "--kind - вид пачек (номер вида документов главного окна, 0-8); --start - номер первой пачки (иначе "
                "следующий свободный); --format - формат файлов (иначе по настройке); --out - копии файлов пачек в "
                "эту папку; --pdf - печатные формы, опись и список каждой пачки в файл PDF; --no-forms - не считать "
@@ -301,14 +301,14 @@ KV_CLI_COMMAND("pack form",
                Form);
 KV_CLI_COMMAND("pack reform", "NUMBER --year Y --kind K [--pay-order KEY] [--soft|--hard] [--out DIR] [--pdf FILE] "
                "[--org ORG] [--yes] [--json]",
-               "переформировать пачку",
+               "Переформировать пачку",
                "Пачка формируется заново из тех же лиц в том же порядке, под своим номером. --soft - не менять "
                "информацию о выгрузке (переписать только файл), --hard - заменить ее; иначе по настройке.",
                Reform);
-KV_CLI_COMMAND("pack list", "[--year Y] [--org ORG] [--json]", "список сформированных и загруженных пачек",
+KV_CLI_COMMAND("pack list", "[--year Y] [--org ORG] [--json]", "Список сформированных и загруженных пачек",
                "Год, номер, вид, документов, дата, состояние (0 сформирована, 1 загружена, +2 сохранена), файл.",
                List);
 KV_CLI_COMMAND("pack disband", "NUMBER --year Y --kind K [--pay-order KEY] [--org ORG] [--yes]",
-               "расформировать пачку", "Удаляет пачку и записи о выгрузке ее документов.", Disband);
+               "Расформировать пачку", "Удаляет пачку и записи о выгрузке ее документов.", Disband);
 KV_CLI_COMMAND("pack extract", "NUMBER --year Y --kind K --to DIR [--pay-order KEY] [--org ORG] [--json]",
-               "записать файл пачки из базы в папку", "Файл пишется точно таким, каким был сформирован.", Extract);
+               "Записать файл пачки из базы в папку", "Файл пишется точно таким, каким был сформирован.", Extract);
