@@ -16,6 +16,7 @@
 #include "person/add_pays_part.h"
 #include "person/card_parts.h"
 #include "person/person_card.h"
+#include "workspace/classifier_editor.h"
 
 namespace {
 
@@ -107,6 +108,62 @@ int Add(TCliContext& ctx) {
   if (ctx.json) ctx.out() << QJsonDocument(OrderObject(s.box, o)).toJson(QJsonDocument::Indented);
   else ctx.out() << out.key << '\n';
   return 0;
+}
+
+// The order of a KEY, put under the classifier editor's cursor.
+bool OrderUnderEditor(TCliContext& ctx, Workspace::TClassifierEditor& editor, qint64 key) {
+  if (editor.Table().Locate(QStringLiteral("UniqNum"), QVariant(key))) return true;
+  ctx.io.Error(QStringLiteral("Платежное поручение не найдено"));
+  return false;
+}
+
+// "Редактировать" of the payment orders' editor: the order's dialog with
+// the given values changed, its checks, the row posted on success.
+int Edit(TCliContext& ctx) {
+  const QString number = ctx.TakeOption("--number");
+  const QString date = ctx.TakeOption("--date");
+  const QString made = ctx.TakeOption("--made");
+  const QString sum = ctx.TakeOption("--sum");
+  TSession s(ctx, false);
+  const QStringList pos = ctx.Positionals(1, 1);
+  const qint64 key = KeyOption(pos[0], "KEY");
+  if (number.isEmpty() && date.isEmpty() && made.isEmpty() && sum.isEmpty())
+    throw TUsageError(QStringLiteral("Задайте хотя бы одно из --number, --date, --made, --sum"));
+  Workspace::TClassifierEditor editor(s.box, QStringLiteral("Dbf_PayCharges"));
+  if (!OrderUnderEditor(ctx, editor, key)) return 1;
+  std::optional<TPayCharge> o = PayChargeStore::Find(s.box, key);
+  if (!o) return 1;
+  if (!number.isEmpty()) o->payNum = number.trimmed();
+  if (!date.isEmpty()) o->payDate = DateOption(date, "--date");
+  if (!made.isEmpty()) o->makeDate = DateOption(made, "--made");
+  if (!sum.isEmpty()) o->totalSum = SumOption(sum, "--sum");
+  if (!PayChargeRules::ValidNumber(o->payNum)) {
+    ctx.io.Error(QStringLiteral("Номер платежного поручения: только цифры, не более 40"));
+    return 1;
+  }
+  if (!PayChargeRules::CanSave(*o)) {
+    ctx.io.Error(QStringLiteral("Платежное поручение не заполнено: номер (не 0), даты и сумма (не 0)"));
+    return 1;
+  }
+  const TPayCharge changed = *o;
+  editor.dialog = [&s, &changed](TDbTable& row) {
+    return PayChargeStore::FillRow(s.box, row, changed, row.State() == Dbf::TEditState::Insert, TClock::Today()).close;
+  };
+  if (!editor.Edit()) return 1;
+  const std::optional<TPayCharge> stored = PayChargeStore::Find(s.box, key);
+  if (ctx.json && stored) ctx.out() << QJsonDocument(OrderObject(s.box, *stored)).toJson(QJsonDocument::Indented);
+  return 0;
+}
+
+// "Удалить" of the payment orders' editor: asks, then removes the order
+// with every person's contribution rows under it.
+int Delete(TCliContext& ctx) {
+  TSession s(ctx, false);
+  const QStringList pos = ctx.Positionals(1, 1);
+  const qint64 key = KeyOption(pos[0], "KEY");
+  Workspace::TClassifierEditor editor(s.box, QStringLiteral("Dbf_PayCharges"));
+  if (!OrderUnderEditor(ctx, editor, key)) return 1;
+  return editor.Delete() ? 0 : 1;
 }
 
 QJsonArray PayRows(TDataBox& box, const std::vector<TAddPay>& rows) {
@@ -219,6 +276,13 @@ KV_CLI_COMMAND("payorder add", "--number N --date ДАТА [--made ДАТА] --s
                "N: только цифры (до 40); ДАТА: дд.мм.гггг; --made: дата исполнения (по умолчанию дата поручения);\n"
                "S: сумма в рублях с копейками. Выводит ключ поручения.\n" + kOrg,
                Add);
+KV_CLI_COMMAND("payorder edit", "KEY [--number N] [--date ДАТА] [--made ДАТА] [--sum S] [--org ID] [--json]",
+               "Изменить платежное поручение с проверками окна ввода",
+               "KEY: ключ поручения (payorder list); остальные значения остаются прежними.\n" + kOrg, Edit);
+KV_CLI_COMMAND("payorder delete", "KEY [--org ID]",
+               "Удалить платежное поручение вместе с дополнительными взносами по нему",
+               "Спрашивает подтверждение (--yes отвечает \"Да\"). Удаляются строки взносов всех лиц и лет.\n" + kOrg,
+               Delete);
 KV_CLI_COMMAND("payorder pays", "ID [--year Y] [--org ID] [--json]", "Дополнительные взносы лица за год",
                "Строки: номер, ключ поручения, поручение, сумма лица, сумма страхователя, ВД.\n" + kPerson, Pays);
 KV_CLI_COMMAND("payorder pay", "ID [--row N [--delete]] [--order KEY] [--sum S] [--sum-org S] [--year Y] [--org ID] [--json]",

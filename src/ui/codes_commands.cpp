@@ -54,6 +54,13 @@ void RegisterCodesCommands(TMainForm& main, TDataBox& box) {
       const QString object = t.objectName;
       QObject::connect(a, &QAction::triggered, &main, [&main, &box, object] { OpenCodesForm(main, box, object); });
     }
+    // The payment orders are no classifier, but this editor is the only
+    // place where an order once saved can be corrected: last, on their own.
+    menu->addSeparator();
+    QAction* orders = menu->addAction(Workspace::ClassifierCaption(QStringLiteral("Dbf_PayCharges")));
+    orders->setObjectName(QStringLiteral("MM_Code_PayCharges"));
+    QObject::connect(orders, &QAction::triggered, &main,
+                     [&main, &box] { OpenCodesForm(main, box, QStringLiteral("Dbf_PayCharges")); });
   }
   // The menu itself opens nothing: it is usable whenever its items are.
   main.SetCommand(QStringLiteral("MM_Codes"), [] {});

@@ -104,4 +104,48 @@ TEST_F(PayOrderCli, ContributionsOfAPersonAndTheRegister) {
   EXPECT_TRUE(Json(QStringList{"payorder", "pays"} + person).isEmpty());
 }
 
+// The payment orders' editor without its window: an order is changed
+// through the dialog's checks, and deleting it (after the question) takes
+// every person's contribution rows under it along.
+TEST_F(PayOrderCli, OrdersAreEditedAndDeletedLikeInTheEditor) {
+  ASSERT_EQ(Run({"payorder", "add", "--number", "123", "--date", "01.04.2009", "--sum", "150.30"}).exitCode, 0);
+  ASSERT_EQ(Run({"payorder", "add", "--number", "124", "--date", "01.04.2009", "--sum", "10"}).exitCode, 0);
+  const QJsonArray orders = Json({"payorder", "list"});
+  ASSERT_EQ(orders.size(), 2);
+  const QString key = QString::number(orders[0].toObject()["UniqNum"].toInteger());
+  struct {
+    QStringList args;
+    int code;
+    const char* error;
+  } cases[] = {
+      {{"--made", "31.03.2009"}, 1, "Дата исполнения платежного поручения не может быть меньше даты самого поручения!"},
+      {{"--number", "12a"}, 1, "только цифры"},
+      {{"--sum", "0"}, 1, "не заполнено"},
+      {{}, 2, "--number"},
+      {{"--number", "999", "--sum", "200"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const TCliResult r = Run(QStringList{"payorder", "edit", key} + c.args);
+    EXPECT_EQ(r.exitCode, c.code) << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(U(c.error))) << r.err.toStdString();
+  }
+  EXPECT_EQ(Run({"payorder", "edit", "77777", "--sum", "1"}).exitCode, 1);
+  QJsonObject changed = Json({"payorder", "list"})[0].toObject();
+  EXPECT_EQ(changed["PayNum"].toString(), "999");
+  EXPECT_EQ(changed["TotalSum"].toString(), "200.00");
+  EXPECT_EQ(changed["PayDate"].toString(), "2009-04-01");
+
+  const QStringList person{"11223344595", "--year", "2009"};
+  ASSERT_EQ(Run(QStringList{"payorder", "pay"} + person + QStringList{"--order", key, "--sum", "5"}).exitCode, 0);
+  TCliResult r = Run({"--no", "payorder", "delete", key});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Json({"payorder", "list"}).size(), 2);
+  r = Run({"--yes", "payorder", "delete", key});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonArray left = Json({"payorder", "list"});
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_EQ(left[0].toObject()["PayNum"].toString(), "124");
+  EXPECT_TRUE(Json(QStringList{"payorder", "pays"} + person).isEmpty()) << "the person's row went with the order";
+}
+
 }  // namespace

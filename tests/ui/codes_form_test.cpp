@@ -138,9 +138,11 @@ TEST_F(CodesFormTest, MainMenuListsTheClassifiersInGroups) {
   ASSERT_NE(menu, nullptr);
   QStringList items;
   for (QAction* a : menu->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
-  EXPECT_EQ(items.size(), 15);
+  // The classifiers in three groups, then the payment orders on their own.
+  EXPECT_EQ(items.size(), 17);
   EXPECT_EQ(items.first(), "Страны");
-  EXPECT_EQ(items.count("-"), 2);
+  EXPECT_EQ(items.count("-"), 3);
+  EXPECT_EQ(items.mid(items.size() - 2), (QStringList{"-", "Платежные поручения"}));
   EXPECT_TRUE(menu->menuAction()->isEnabled());
   EXPECT_TRUE(Find<QAction>(&main, "TB_CLOrganiz")->isEnabled());
   OnNextModal([](QWidget* w) {
@@ -206,7 +208,8 @@ TEST_F(CodesFormTest, PaymentOrdersAreAddedAndEditedThroughTheirDialog) {
     EXPECT_EQ(form->Editor().State(), Workspace::TClassifierEditor::kViewing);
     QTest::mouseClick(Find<QPushButton>(w, "BB_Exit"), Qt::LeftButton);
   });
-  OpenCodesForm(main, db_.Box(), "Dbf_PayCharges");
+  RegisterCodesCommands(main, db_.Box());
+  Find<QAction>(&main, "MM_Code_PayCharges")->trigger();
 
   EXPECT_TRUE(editorsLocked);
   EXPECT_EQ(addCaption, "Новое платежное поручение");
