@@ -429,6 +429,8 @@ TMergedDocument TPackMerge::MergeSzvk(const TRecordNode& doc, TLoadJournal& j) {
       BirthDate(t, r, Konv::BirthDate, Konv::BirthDay);
       Text(t, "LIVECOND", r.Str(Konv::LiveCond));
       Hundredths(t, "DISTRKOEF", r.Real(Konv::DistrictCoef));
+      // The record's date of filling is the person's date of registration.
+      Date(t, "DATEREG", r.Date(Konv::FillDate));
       Count(t, "SZVKCTYPE", Codes::CorrTypeCode(r.Str(Konv::InfoType)));
     });
   } catch (const TKvError& e) {

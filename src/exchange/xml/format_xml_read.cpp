@@ -154,7 +154,8 @@ void TFormatXML::ReadPackElements() {
   rbtd_.SetStr(Rbtd::Sender, RecordCatalogue::Tag(RecType::RBTD));
   rbtd_.SetStr(Rbtd::RegNum, Text(1, QStringLiteral("СоставительПачки/РегистрационныйНомер"), 0, true));
   rbtd_.SetStr(Rbtd::Inn, Text(1, QStringLiteral("СоставительПачки/НалоговыйНомер/ИНН"), 0, true));
-  rbtd_.SetStr(Rbtd::Kpp, Text(1, QStringLiteral("СоставительПачки/НалоговыйНомер/КПП"), 0, true));
+  // An entrepreneur has no KPP: the element may be absent.
+  rbtd_.SetStr(Rbtd::Kpp, Text(1, QStringLiteral("СоставительПачки/НалоговыйНомер/КПП")));
   rbtd_.SetStr(Rbtd::FullName, Text(1, QStringLiteral("СоставительПачки/НаименованиеОрганизации"), 0, true));
   rbtd_.SetStr(Rbtd::ShortName, Text(1, QStringLiteral("СоставительПачки/НаименованиеКраткое")));
   rbtd_.SetStr(Rbtd::CodeIP, Text(1, QStringLiteral("СоставительПачки/КодЕГРИП")));

@@ -46,7 +46,10 @@ void TFormatXML::PutOrRemove(int level, const QString& path, const QString& text
 
 void TFormatXML::WriteEmployer(int level, const QString& prefix) {
   const QString p = prefix + QLatin1Char('/');
-  Put(level, p + QStringLiteral("НалоговыйНомер/ИНН"), rbtd_.Str(Rbtd::Inn).trimmed());
+  // The fund's format requires the INN: an organisation without one still
+  // writes the element (empty), and its file reads back. The KPP is left
+  // out when empty: an entrepreneur has none.
+  xml_.PutRequiredText(level, p + QStringLiteral("НалоговыйНомер/ИНН"), rbtd_.Str(Rbtd::Inn).trimmed());
   Put(level, p + QStringLiteral("НалоговыйНомер/КПП"), rbtd_.Str(Rbtd::Kpp).trimmed());
   if (!rbtd_.Str(Rbtd::CodeIP).trimmed().isEmpty()) {
     Put(level, p + QStringLiteral("КодЕГРИП"), rbtd_.Str(Rbtd::CodeIP).trimmed());

@@ -248,6 +248,19 @@ bool TXMLDataFromSPU::PutText(int level, const QString& path, const QString& tex
   return true;
 }
 
+namespace {
+// Marks an element that pruning keeps though empty; the mark goes with it
+// into the copies of a document and is taken off when the file is saved.
+const char* const kKeepMark = "kvaris-keep";
+}  // namespace
+
+bool TXMLDataFromSPU::PutRequiredText(int level, const QString& path, const QString& text) {
+  if (!PutText(level, path, text)) return false;
+  pugi::xml_node n = Find(level, path);
+  if (text.isEmpty() && !n.attribute(kKeepMark)) n.append_attribute(kKeepMark) = "1";
+  return true;
+}
+
 bool TXMLDataFromSPU::PutDate(int level, const QString& path, qint32 packed) {
   if (DateStr::IsEmptyDate(packed)) return PutText(level, path, QString());
   const int y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
@@ -399,10 +412,12 @@ void TXMLDataFromSPU::Prune(pugi::xml_node node) {
       case pugi::node_cdata:
         if (!*c.value()) node.remove_child(c);
         break;
-      case pugi::node_element:
+      case pugi::node_element: {
         Prune(c);
-        if (!c.first_child() && !*c.value()) node.remove_child(c);
+        const bool keep = c.remove_attribute(kKeepMark);
+        if (!keep && !c.first_child() && !*c.value()) node.remove_child(c);
         break;
+      }
       default:
         break;
     }

@@ -42,6 +42,9 @@ public:
   // The template file that LoadTemplate would use; empty when none exists.
   static QString TemplatePath(int kind, const QString& folder);
   bool PutText(int level, const QString& path, const QString& text);
+  // As PutText, but the element stays in the file when the text is empty:
+  // an element the format requires is never pruned away.
+  bool PutRequiredText(int level, const QString& path, const QString& text);
   bool PutDate(int level, const QString& path, qint32 packed);
   bool PutName(int level, const QString& path, const QString& surname, const QString& firstName,
                const QString& patronymic);
