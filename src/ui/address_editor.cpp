@@ -118,6 +118,7 @@ void TAddressEditor::Attach(QLineEdit* e, TAddressSlot slot) {
     drop->setObjectName(QStringLiteral("DA_") + e->objectName());
     drop->setToolTip(QStringLiteral("Выбрать из классификатора адресов (F4)"));
     connect(drop, &QAction::triggered, this, [this, slot] { OpenList(slot); });
+    drop->setVisible(model_.UsesClassifier());
   }
 }
 
@@ -161,6 +162,10 @@ void TAddressEditor::SetControlNames(const std::array<QString, kAddressSlots>& n
 
 void TAddressEditor::SetReader(const TKLADR* reader) {
   model_.SetReader(reader);
+  // Without the classifier there is no list to open: no arrow either.
+  for (QLineEdit* e : edits_)
+    for (QAction* a : e->actions())
+      if (a->objectName().startsWith(QStringLiteral("DA_"))) a->setVisible(model_.UsesClassifier());
   Refresh();
 }
 

@@ -1,4 +1,5 @@
 // The address editor driven through its controls over a small classifier.
+#include <QAction>
 #include <QApplication>
 #include <QCompleter>
 #include <QFocusEvent>
@@ -170,4 +171,26 @@ TEST_F(AddressEditorTest, ListsAreGridsNarrowedByTypingAndTakenWithEnter) {
     EXPECT_FALSE(grid->isVisible()) << c.header0;
     EXPECT_EQ(Edit(c.slot)->text(), before) << c.header0;
   }
+}
+
+// Without the classifier the fields have no list: no arrow is offered and
+// F4 opens nothing.
+TEST(AddressEditorWithoutClassifier, OffersNoList) {
+  TAddressEditor editor;
+  editor.show();
+  QLineEdit* city = editor.findChild<QLineEdit*>(TAddressEditor::DefaultName(S::City));
+  ASSERT_NE(city, nullptr);
+  QAction* arrow = editor.findChild<QAction*>("DA_ED_City");
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_FALSE(arrow->isVisible());
+  city->setFocus();
+  QTest::keyClick(city, Qt::Key_F4);
+  EXPECT_FALSE(editor.Popup(S::City)->isVisible());
+  QTemporaryDir tmp;
+  WriteKladrFixture(tmp.path());
+  TKLADR reader;
+  ASSERT_TRUE(reader.Open(tmp.path()));
+  editor.SetReader(&reader);
+  EXPECT_TRUE(arrow->isVisible());
+  editor.SetReader(nullptr);
 }

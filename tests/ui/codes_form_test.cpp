@@ -143,6 +143,8 @@ TEST_F(CodesFormTest, MainMenuListsTheClassifiersInGroups) {
   EXPECT_EQ(items.first(), "Страны");
   EXPECT_EQ(items.count("-"), 3);
   EXPECT_EQ(items.mid(items.size() - 2), (QStringList{"-", "Платежные поручения"}));
+  menu->adjustSize();
+  Shot(menu, "codes_menu");
   EXPECT_TRUE(menu->menuAction()->isEnabled());
   EXPECT_TRUE(Find<QAction>(&main, "TB_CLOrganiz")->isEnabled());
   OnNextModal([](QWidget* w) {
