@@ -199,6 +199,12 @@ TEST_F(PersonCardTabs, LivingConditionsAreChosenFromTheTerritorialConditions) {
   auto* live = W<QLineEdit>("LE6_LiveCond");
   ASSERT_NE(TCodeLookup::Of(live), nullptr);
   EXPECT_EQ(TCodeLookup::Of(live)->Count(), 2);
+  if (!qEnvironmentVariableIsEmpty("KVARIS_SHOTS")) {
+    live->setFocus();
+    W<QAction>("DA_LE6_LiveCond")->trigger();
+    TCodeLookup::Of(live)->Popup()->grab().save(qEnvironmentVariable("KVARIS_SHOTS") + "/card_live_cond_list.png");
+    QTest::keyClick(TCodeLookup::Of(live)->Popup(), Qt::Key_Escape);
+  }
   Pick(form_.get(), "LE6_LiveCond", QStringLiteral("МКС"));
   EXPECT_EQ(live->text(), QStringLiteral("МКС"));
   EXPECT_EQ(form_->RecordState(), 1) << "a choice begins editing";
