@@ -20,11 +20,7 @@ TConsoleUserIo::TConsoleUserIo(TAnswer answer) : TConsoleUserIo(answer, isatty(S
 void TConsoleUserIo::Error(const QString& text) { Err() << "Ошибка: " << text << Qt::endl; }
 void TConsoleUserIo::Warning(const QString& text) { Err() << "Предупреждение: " << text << Qt::endl; }
 void TConsoleUserIo::Info(const QString& text) { Err() << text << Qt::endl; }
-// The status bar's texts ("Просмотр записей" …) follow every move; a script
-// reading stderr wants only the warnings and errors.
-void TConsoleUserIo::Status(const QString& text) {
-  if (isatty(STDERR_FILENO)) Err() << text << Qt::endl;
-}
+void TConsoleUserIo::Status(const QString& text) { Err() << text << Qt::endl; }
 
 void TConsoleUserIo::Progress(int percent) {
   if (percent == lastPercent_ || !isatty(STDERR_FILENO)) return;
