@@ -407,6 +407,7 @@ void TDataBox::CloseDatabase(bool all) {
     }
   }
   CloseLookups();
+  dbSet_.CloseKept();
   if (all) presence_.Leave();
   if (!cfg_.OrgFolder.isEmpty() && QDir(cfg_.OrgFolder).exists()) {
     try {

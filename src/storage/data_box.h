@@ -146,8 +146,12 @@ public:
   // do nothing then.
   void SetBusy(bool on) { busy_ = on; }
   bool Busy() const { return busy_; }
-  // The main window's bulk-operation state: no re-ranging, no cascades.
-  void SetBulk(bool on) { bulk_ = on; }
+  // The main window's bulk-operation state: no re-ranging, no cascades;
+  // the key counter stays open meanwhile.
+  void SetBulk(bool on) {
+    bulk_ = on;
+    dbSet_.KeepOpen(on);
+  }
   bool Bulk() const { return bulk_; }
   // Around bulk work the windows stop redrawing their grids.
   void DisableControls() { ++controlsOff_; }

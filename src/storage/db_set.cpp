@@ -43,16 +43,17 @@ bool SameFields(const TDbfTable& t, const Dbf::TFieldList& def) {
 }  // namespace
 
 // DBSet.dbf opened and locked for the few steps of one key or one refresh;
-// unlocked and closed when the session ends, also after an error.
+// unlocked when the session ends, also after an error, and closed unless
+// the set keeps it open. After an error a kept table is closed too.
 class TDBSet::TSession {
 public:
-  explicit TSession(TDBSet& owner) : owner_(owner) {}
+  explicit TSession(TDBSet& owner) : owner_(owner), t(owner.held_ ? *owner.held_ : own_) {}
   ~TSession() {
     try {
       if (t.IsOpen()) {
         if (t.State() != Dbf::TEditState::Browse) t.Cancel();
         if (t.IsFileLocked()) t.UnlockFile();
-        t.Close();
+        if (&t == &own_ || !done_) t.Close();
       }
     } catch (...) {
     }
@@ -62,15 +63,23 @@ public:
   // Edit on the one record.
   bool Begin() {
     const QString path = owner_.FilePath();
-    t.Open(path);
-    if (!SameFields(t, TSchema::DBSet().fields)) {
-      t.Close();
-      if (!owner_.Convert(path)) return false;
-      t.Open(path);
+    if (t.IsOpen()) {
+      // Kept open: locked first, then checked to be still the file the
+      // folder holds (another copy may have converted or restored it).
+      if (!t.LockFile(owner_.lockWaitMs_)) return Busy(path);
+      if (!t.IsStillOnDisk() || t.FilePath() != path) {
+        t.UnlockFile();
+        t.Close();
+      }
     }
-    if (!t.LockFile(owner_.lockWaitMs_)) {
-      owner_.Fail(QStringLiteral("Файл ") + path + QStringLiteral(" занят другим процессом"));
-      return false;
+    if (!t.IsOpen()) {
+      t.Open(path);
+      if (!SameFields(t, TSchema::DBSet().fields)) {
+        t.Close();
+        if (!owner_.Convert(path)) return false;
+        t.Open(path);
+      }
+      if (!t.LockFile(owner_.lockWaitMs_)) return Busy(path);
     }
     t.Refresh();
     t.First();
@@ -81,12 +90,29 @@ public:
     t.Edit();
     return true;
   }
-
-  TDbfTable t;
+  // The change went through: a kept table stays open.
+  void Done() { done_ = true; }
 
 private:
+  bool Busy(const QString& path) {
+    owner_.Fail(QStringLiteral("Файл ") + path + QStringLiteral(" занят другим процессом"));
+    return false;
+  }
   TDBSet& owner_;
+  TDbfTable own_;
+  bool done_ = false;
+
+public:
+  TDbfTable& t;
 };
+
+TDBSet::TDBSet() = default;
+TDBSet::~TDBSet() = default;
+
+void TDBSet::KeepOpen(bool on) {
+  if (on && !held_) held_ = std::make_unique<TDbfTable>();
+  if (!on) held_.reset();
+}
 
 QString TDBSet::CounterField(int kind) {
   return kind >= 0 && kind < kKindCount ? QString::fromLatin1(kCounterFields[kind]) : QString();
@@ -96,9 +122,16 @@ QString TDBSet::CountedFile(int kind) {
   return kind >= 0 && kind < kKindCount ? QString::fromLatin1(kCountedFiles[kind]) : QString();
 }
 
+void TDBSet::CloseKept() {
+  if (held_) held_->Close();
+}
+
 void TDBSet::SetFolder(const QString& orgFolder) {
   const QString f = TFolderRules::WithSlash(orgFolder);
-  if (f != folder_) lastWrite_ = -1;
+  if (f != folder_) {
+    lastWrite_ = -1;
+    CloseKept();
+  }
   folder_ = f;
 }
 
@@ -288,7 +321,9 @@ bool TDBSet::WriteLocked(const std::function<bool(TDbfTable&)>& change) {
   try {
     TSession s(*this);
     if (!s.Begin()) return false;
-    return change(s.t);
+    const bool ok = change(s.t);
+    if (ok) s.Done();
+    return ok;
   } catch (const TKvError& e) {
     Fail(e.Text());
     return false;

@@ -7,12 +7,18 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TUserIo;
 namespace Dbf { class TDbfTable; }
 
 class TDBSet {
 public:
+  TDBSet();
+  ~TDBSet();
+  TDBSet(const TDBSet&) = delete;
+  TDBSet& operator=(const TDBSet&) = delete;
+
   // Counter kinds, in the order of the counter fields.
   enum TKind : int {
     kPersInfo = 0,  // UPersInfo  PersInf.dbf
@@ -61,6 +67,17 @@ public:
   // the maintenance report.
   qint64 StoredCounter(int kind);
 
+  // Keeps DBSet.dbf open (never locked) between keys while on: a load or
+  // an import takes a key for every row, and opening the table for each
+  // was a good part of its time. Each key still locks the file and reads
+  // the record afresh, so other copies stay safe; a file that another
+  // copy replaced is opened again. Off closes it.
+  void KeepOpen(bool on);
+  bool KeptOpen() const { return held_ != nullptr; }
+  // Closes the kept table (when the database is closed); the next key
+  // opens it again.
+  void CloseKept();
+
   // The last error, for the report of the command-line tool.
   const QString& LastError() const { return lastError_; }
 
@@ -78,6 +95,7 @@ private:
   void Fail(const QString& text);
   bool WriteLocked(const std::function<bool(Dbf::TDbfTable&)>& change);
 
+  std::unique_ptr<Dbf::TDbfTable> held_;  // while KeepOpen is on
   QString folder_;
   double lastWrite_ = -1;  // LastAccess as this copy last wrote it
   int lockWaitMs_ = 3000;

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
+#include <functional>
 
 #include "platform/dbf/dbf_table.h"
 #include "storage/data_box.h"
@@ -225,6 +227,7 @@ TEST(DBSetWorker, HandOutKeys) {
   TDBSet set;
   set.SetFolder(folder);
   set.SetLockWait(60000);
+  set.KeepOpen(qEnvironmentVariableIntValue("KVARIS_KEY_KEEP") != 0);
   QFile out(QString::fromLocal8Bit(qgetenv("KVARIS_KEY_OUT")));
   ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   TDbfTable pers;
@@ -245,7 +248,8 @@ TEST(DBSetWorker, HandOutKeys) {
 
 // Starts `copies` worker processes handing out `count` keys each in
 // `folder` and returns every key they reported.
-QList<qint64> KeysFromProcesses(const QString& folder, const QString& outDir, int copies, int count) {
+QList<qint64> KeysFromProcesses(const QString& folder, const QString& outDir, int copies, int count,
+                                QList<bool> keepOpen = {}) {
   QList<QProcess*> procs;
   for (int p = 0; p < copies; ++p) {
     auto* proc = new QProcess;
@@ -254,6 +258,7 @@ QList<qint64> KeysFromProcesses(const QString& folder, const QString& outDir, in
     env.insert("KVARIS_KEY_COUNT", QString::number(count));
     env.insert("KVARIS_KEY_OUT", outDir + QStringLiteral("/keys%1.txt").arg(p));
     env.insert("KVARIS_KEY_GO", outDir + "/go");
+    env.insert("KVARIS_KEY_KEEP", keepOpen.value(p) ? "1" : "0");
     proc->setProcessEnvironment(env);
     proc->setProcessChannelMode(QProcess::ForwardedChannels);
     proc->start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=DBSetWorker.HandOutKeys"});
@@ -297,4 +302,97 @@ TEST_F(DBSetTest, CopiesCreatingTheCounterAtOnceShareOneFile) {
     ASSERT_EQ(QSet<qint64>(keys.begin(), keys.end()).size(), copies * count) << "round " << round;
     EXPECT_TRUE(QDir(org).entryList({"~DBSet*"}).isEmpty()) << "a private file was left behind";
   }
+}
+
+// Copies keeping the counter open between keys (a load or an import
+// running) beside copies that open it for each key.
+TEST_F(DBSetTest, KeysFromCopiesKeepingTheCounterOpen) {
+  const struct {
+    const char* name;
+    QList<bool> keep;
+  } cases[] = {{"both kept open", {true, true}}, {"one kept open", {true, false}}, {"three kept open", {true, true, true}}};
+  int round = 0;
+  for (const auto& c : cases) {
+    const QString out = tmp.path() + QStringLiteral("/kept%1").arg(round++);
+    QDir().mkpath(out);
+    const int count = 500;
+    const QList<qint64> keys = KeysFromProcesses(org, out, int(c.keep.size()), count, c.keep);
+    ASSERT_EQ(keys.size(), c.keep.size() * count) << c.name;
+    EXPECT_EQ(QSet<qint64>(keys.begin(), keys.end()).size(), c.keep.size() * count)
+        << c.name << ": a key was handed out twice";
+  }
+}
+
+// A counter kept open goes on from whatever another copy does to the file
+// between two keys.
+TEST_F(DBSetTest, KeptOpenCounterFollowsOtherCopies) {
+  const struct {
+    const char* name;
+    std::function<void()> between;
+    qint64 next;  // the kept counter's next person key
+  } cases[] = {
+      {"another copy takes keys", [this] {
+         TDBSet other;
+         other.SetFolder(org);
+         qint64 k = 0;
+         for (int i = 0; i < 3; ++i) other.GenerateKey(TDBSet::kPersInfo, k);
+       }, 5},
+      {"another copy writes rows and the counter", [this] {
+         AddRows(TDBSet::kPersInfo, {40});
+         TDBSet other;
+         other.SetFolder(org);
+         other.StampVersion("9.9");
+       }, 41},
+      // The file is replaced: the kept one is orphaned and must not be used.
+      {"the file is made anew", [this] {
+         QFile::remove(org + "DBSet.dbf");
+         TDbfTable::Create(org + "DBSet.dbf", TSchema::DBSet().fields);
+         TDbfTable t;
+         t.Open(org + "DBSet.dbf");
+         t.Append();
+         t.SetNumber("UPersInfo", 700);
+         t.Post();
+       }, 700},
+      {"the file is replaced by a renamed copy", [this] {
+         QFile::copy(org + "DBSet.dbf", org + "new.dbf");
+         {
+           TDbfTable t;
+           t.Open(org + "new.dbf");
+           t.First();
+           t.Edit();
+           t.SetNumber("UPersInfo", 90);
+           t.Post();
+         }
+         ASSERT_EQ(std::rename(QFile::encodeName(org + "new.dbf").constData(),
+                               QFile::encodeName(org + "DBSet.dbf").constData()), 0);
+       }, 90},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(org + "DBSet.dbf");
+    QDir(org).removeRecursively();
+    SetUp();
+    set.KeepOpen(true);
+    EXPECT_EQ(Key(TDBSet::kPersInfo), 1) << c.name;
+    ASSERT_TRUE(set.KeptOpen());
+    c.between();
+    EXPECT_EQ(Key(TDBSet::kPersInfo), c.next) << c.name;
+    EXPECT_EQ(Key(TDBSet::kPersInfo), c.next + 1) << c.name;
+    set.KeepOpen(false);
+    EXPECT_EQ(set.StoredCounter(TDBSet::kPersInfo), c.next + 2) << c.name;
+  }
+}
+
+TEST_F(DBSetTest, KeptOpenCounterWaitsForTheLockLikeAnyOther) {
+  set.KeepOpen(true);
+  EXPECT_EQ(Key(TDBSet::kPersInfo), 1);
+  TDbfTable holder;
+  holder.Open(org + "DBSet.dbf");
+  ASSERT_TRUE(holder.LockFile());
+  qint64 k = 0;
+  EXPECT_FALSE(set.GenerateKey(TDBSet::kPersInfo, k));
+  holder.UnlockFile();
+  EXPECT_EQ(Key(TDBSet::kPersInfo), 2);
+  // Nothing is held locked between keys: another cursor can lock at once.
+  ASSERT_TRUE(holder.LockFile(0));
+  holder.UnlockFile();
 }

@@ -1,5 +1,7 @@
 #include "platform/dbf/dbf_table.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +53,12 @@ bool TDbfTable::IsOpen() const { return d_->open_; }
 bool TDbfTable::IsExclusive() const { return d_->open_ && d_->exclusive_; }
 bool TDbfTable::IsReadOnly() const { return d_->open_ && d_->readOnly_; }
 QString TDbfTable::FilePath() const { return d_->path_; }
+bool TDbfTable::IsStillOnDisk() const {
+  if (!d_->open_) return false;
+  struct stat open, named;
+  return ::fstat(d_->dbf_.Fd(), &open) == 0 && ::stat(QFile::encodeName(d_->path_).constData(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
 QString TDbfTable::TableName() const { return QFileInfo(d_->path_).fileName(); }
 
 void TDbfTable::SetOemTranslation(bool on) { d_->oem_ = on; }

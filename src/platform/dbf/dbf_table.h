@@ -99,6 +99,10 @@ public:
   bool IsExclusive() const;
   bool IsReadOnly() const;
   QString FilePath() const;   // as found on disk
+  // True while the file open here is still the one its path names: false
+  // once another program has removed or replaced it (a cursor kept open
+  // would otherwise go on reading and writing the orphaned file).
+  bool IsStillOnDisk() const;
   QString TableName() const;  // file name without folder, e.g. "PersInf.dbf"
 
   // Text fields and memos are cp866 on disk; with translation off they are
