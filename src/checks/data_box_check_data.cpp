@@ -4,10 +4,12 @@
 #include "storage/data_box.h"
 
 TCheckTable* TDataBoxCheckTables::FindTable(const QString& objectName) {
+  if (TDbfCheckTable* known = byName_.value(objectName)) return known->Table().IsOpen() ? known : nullptr;
   TDbTable* t = box_.Table(objectName);
   if (!t || !t->IsOpen()) return nullptr;
   auto& view = views_[t];
   if (!view) view = std::make_shared<TDbfCheckTable>(*t);
+  byName_.insert(objectName, view.get());
   return view.get();
 }
 

@@ -20,6 +20,9 @@ public:
 private:
   TDataBox& box_;
   QHash<TDbTable*, std::shared_ptr<TDbfCheckTable>> views_;
+  // The rules name a handful of tables for every person and year; the
+  // data module's table objects live as long as the module.
+  QHash<QString, TDbfCheckTable*> byName_;
 };
 
 class TDataBoxCheckData : public TCheckData {

@@ -26,9 +26,10 @@ QStringList TDbfCheckTable::FieldNames() const {
 
 int TDbfCheckTable::FieldIndex(const QString& name) const {
   const auto it = indexes_.constFind(name);
-  if (it != indexes_.cend() && *it >= 0 && *it < table_.FieldCount() &&
-      table_.Field(*it).name.compare(name, Qt::CaseInsensitive) == 0)
-    return *it;
+  if (it != indexes_.cend() && *it >= 0 && *it < table_.FieldCount()) {
+    const QString& found = table_.Field(*it).name;
+    if (found == name || found.compare(name, Qt::CaseInsensitive) == 0) return *it;
+  }
   const int i = table_.FieldIndex(name);
   if (i >= 0) indexes_.insert(name, i);
   return i;

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
+#include <ctime>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -38,6 +40,23 @@ bool SameFields(const TDbfTable& t, const Dbf::TFieldList& def) {
       return false;
   }
   return true;
+}
+
+// Now, as LastAccess holds it. localtime_r reads the time zone once per
+// process; QDateTime's local time asks for it (a stat of the zone file)
+// on every call, and a load takes a key for every row.
+double NowDayCount() {
+  static const QDate epoch(1899, 12, 30);
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  if (!localtime_r(&ts.tv_sec, &local)) return TDBSet::ToDayCount(QDateTime::currentDateTime());
+  const QDate day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const qint64 ms = ((qint64(local.tm_hour) * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 1000 +
+                    ts.tv_nsec / 1000000;
+  const double days = double(epoch.daysTo(day));
+  const double frac = double(ms) / 86400000.0;
+  return std::round((days + frac) * 1e8) / 1e8;
 }
 
 }  // namespace
@@ -152,7 +171,7 @@ void TDBSet::Touch(TDbfTable& t) {
   // Every write moves LastAccess forward, also within the same fraction
   // of a millisecond and across machines whose clocks differ, so that
   // another copy always sees that someone wrote.
-  double now = ToDayCount(QDateTime::currentDateTime());
+  double now = NowDayCount();
   const double stored = t.GetNumber("LastAccess");
   if (now < stored + 1e-8) now = std::round((stored + 1e-8) * 1e8) / 1e8;
   t.SetNumber("LastAccess", now);

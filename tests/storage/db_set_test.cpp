@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -395,4 +396,22 @@ TEST_F(DBSetTest, KeptOpenCounterWaitsForTheLockLikeAnyOther) {
   // Nothing is held locked between keys: another cursor can lock at once.
   ASSERT_TRUE(holder.LockFile(0));
   holder.UnlockFile();
+}
+
+// LastAccess is local time in days since 30.12.1899, as other copies of
+// the program read it; a key taken now stamps now.
+TEST_F(DBSetTest, KeyStampsLocalNow) {
+  for (const bool kept : {false, true}) {
+    set.KeepOpen(kept);
+    const double before = TDBSet::ToDayCount(QDateTime::currentDateTime());
+    Key(TDBSet::kStage);
+    const double after = TDBSet::ToDayCount(QDateTime::currentDateTime());
+    TDbfTable t;
+    t.Open(org + "DBSet.dbf", TOpenMode::Shared, true);
+    t.First();
+    const double stamped = t.GetNumber("LastAccess");
+    // A stamp is moved forward by 1e-8 when the stored one is not older.
+    EXPECT_GE(stamped, before - 1e-7) << "kept open: " << kept;
+    EXPECT_LE(stamped, after + 1e-7) << "kept open: " << kept;
+  }
 }
