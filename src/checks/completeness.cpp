@@ -84,6 +84,12 @@ bool TCompleteness::UpdateAllCompleteness() {
   };
 
   try {
+    // The rules read nothing but the rows in view. In a year without rows
+    // of its own a kind sees the same rows as in any other such year (the
+    // person's, and those not kept by year), so it is judged once for all
+    // of them: a person has rows in a year or two of the range.
+    const std::optional<QSet<int>> withRows = data_.YearsWithRows();
+    std::array<std::optional<bool>, kCheckKindCount> bareYear{};
     for (int year = firstYear; year <= lastYear; ++year) {
       // Marks that the field cannot hold are not worth evaluating.
       QList<int> kinds;
@@ -92,17 +98,27 @@ bool TCompleteness::UpdateAllCompleteness() {
             TFullInfSet::Storable(TFullInfSet::Position(k, year)))
           kinds << k;
       if (kinds.isEmpty()) continue;
-      data_.SetReportYear(year);
-      data_.ScopeChildren();
+      const bool bare = withRows && !withRows->contains(year);
+      bool scoped = false;
       for (int k : kinds) {
         const int position = TFullInfSet::Position(k, year);
         bool complete = false;
-        try {
-          complete = EvaluateCheckRules(k);
-        } catch (const std::exception& e) {
-          // This mark stays as it was; the others go on.
-          qWarning("completeness mark not updated: %s", e.what());
-          continue;
+        if (bare && bareYear[size_t(k)]) {
+          complete = *bareYear[size_t(k)];
+        } else {
+          if (!scoped) {
+            data_.SetReportYear(year);
+            data_.ScopeChildren();
+            scoped = true;
+          }
+          try {
+            complete = EvaluateCheckRules(k);
+          } catch (const std::exception& e) {
+            // This mark stays as it was; the others go on.
+            qWarning("completeness mark not updated: %s", e.what());
+            continue;
+          }
+          if (bare) bareYear[size_t(k)] = complete;
         }
         if (*marks.Test(position) != complete) {
           marks.Set(position, complete);

@@ -1,4 +1,6 @@
 #pragma once
+#include <QSet>
+#include <optional>
 // Keeps a person's completeness marks (FULLINFSET) in step with the data:
 // the current work mode and year after a save, or every mode and year
 // after a load, an import or a repair.
@@ -26,6 +28,10 @@ public:
   // Stores FULLINFSET into the current person's record and posts it; a
   // failed write leaves the record as it was and throws.
   virtual void WriteFullInfSet(const QString& text) = 0;
+  // The years in which the current person has rows in the tables that
+  // ScopeChildren restricts by year; nullopt when that cannot be told
+  // (every year is then judged on its own rows).
+  virtual std::optional<QSet<int>> YearsWithRows() { return std::nullopt; }
 };
 
 struct TCompletenessOutcome {

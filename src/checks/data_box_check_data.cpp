@@ -2,6 +2,8 @@
 
 #include "platform/error.h"
 #include "storage/data_box.h"
+#include "storage/data_box_names.h"
+#include "storage/schema.h"
 
 TCheckTable* TDataBoxCheckTables::FindTable(const QString& objectName) {
   if (TDbfCheckTable* known = byName_.value(objectName)) return known->Table().IsOpen() ? known : nullptr;
@@ -43,4 +45,25 @@ void TDataBoxCheckData::WriteFullInfSet(const QString& text) {
     if (t.State() != Dbf::TEditState::Browse) t.Cancel();
     throw;
   }
+}
+
+std::optional<QSet<int>> TDataBoxCheckData::YearsWithRows() {
+  const qint64 person = box_.CurrentPerson();
+  if (person <= 0) return std::nullopt;
+  // The person part of the year keys: every year of the person in one range.
+  const QString prefix = TSchema::PersonYearKey(person, 0).left(10);
+  if (prefix.size() != 10) return std::nullopt;
+  QSet<int> years;
+  for (const char* name : DataBoxNames::kPersonYearChildren) {
+    TDbTable* t = box_.Table(QString::fromLatin1(name));
+    // A table that ScopeChildren would leave as it is (closed, or a row
+    // being edited) keeps rows of any year in view.
+    if (!t || !t->IsOpen() || t->State() != Dbf::TEditState::Browse) return std::nullopt;
+    const int year = t->FieldIndex(QStringLiteral("InfoYear"));
+    if (year < 0) return std::nullopt;
+    if (t->Tag().compare(QLatin1String("UNIQLEV1"), Qt::CaseInsensitive) != 0) t->SetTag(QStringLiteral("UNIQLEV1"));
+    t->SetScope(prefix);
+    for (t->First(); !t->Eof() && t->RecNo() != 0; t->Next()) years.insert(int(t->GetInt(year)));
+  }
+  return years;
 }

@@ -37,6 +37,7 @@ public:
   void ScopeChildren() override;
   QString ReadFullInfSet() override;
   void WriteFullInfSet(const QString& text) override;
+  std::optional<QSet<int>> YearsWithRows() override;
 
 private:
   TDataBox& box_;

@@ -143,3 +143,48 @@ TEST(CheckKindsInDatabase, UpdateAllCompletenessJudgesTheCurrentPersonInABulkRun
   }
   EXPECT_TRUE(db.Io().Texts("error").isEmpty());
 }
+
+namespace {
+// The data module's check data that cannot tell the years of a person's
+// rows: every year is judged on its own rows.
+class TEveryYearCheckData : public TDataBoxCheckData {
+public:
+  using TDataBoxCheckData::TDataBoxCheckData;
+  std::optional<QSet<int>> YearsWithRows() override { return std::nullopt; }
+};
+}  // namespace
+
+// Years without rows of the person are judged once for all of them; the
+// marks must come out as when every year is judged on its own.
+TEST(CheckKindsInDatabase, YearsWithoutRowsGiveTheSameMarksAsEveryYearJudged) {
+  const TClockPin pin(QDate(2012, 3, 1));
+  for (const bool bulk : {false, true}) {
+    SCOPED_TRACE(bulk ? "bulk run" : "person list");
+    TCheckDatabase db;
+    TDataBoxCheckData fast(db.Box());
+    TEveryYearCheckData full(db.Box());
+    TCompleteness byRows(fast, &db.Io()), everyYear(full, &db.Io());
+    int differing = 0;
+    for (const TKindCase& c : PersonCases::KindCases()) {
+      SCOPED_TRACE(std::to_string(c.kind) + " " + c.name);
+      TPersonData d = PersonCases::CompletePerson(c.kind);
+      c.edit(d);
+      const qint64 key = db.AddPerson(d, PersonCases::CaseYear(c.kind));
+      db.Box().SetReportYear(2004);
+      db.Box().SetBulk(bulk);
+      QString marks[2];
+      for (int run = 0; run < 2; ++run) {
+        db.GoToPerson(key);
+        fast.WriteFullInfSet(QString());
+        (run == 0 ? everyYear : byRows).UpdateAllCompleteness();
+        marks[run] = db.Box().Get("Dbf_PersInfo").GetString("FULLINFSET");
+        // The view is put back for the year shown.
+        EXPECT_EQ(db.Box().ReportYear(), 2004);
+      }
+      db.Box().SetBulk(false);
+      EXPECT_EQ(marks[1], marks[0]);
+      if (marks[0] != QString(marks[0].size(), QLatin1Char('0'))) ++differing;
+    }
+    EXPECT_GT(differing, 10) << "the cases set some marks";
+  }
+}
