@@ -170,6 +170,9 @@ TEST_F(RegisterFromPacksWindow, RegisterIsFormedForTheChosenOrderAndTheListShows
     ASSERT_EQ(Rows(w), 3);
     EXPECT_EQ(Cell(w, 2, PacksView::kColPayOrder), U(" № 123"));
     EXPECT_EQ(Cell(w, 2, PacksView::kColDocuments), "1");
+    auto* grid = Find<QTableView>(w, "DBG_Packs");
+    grid->scrollTo(grid->model()->index(2, PacksView::kColPayOrder));
+    w->grab().save("/tmp/packs_dsv3_list.png");
   });
   const QList<TPackRow> rows = TPackRegistry(db_.Box()).Rows(2010);
   ASSERT_EQ(rows.size(), 3);
