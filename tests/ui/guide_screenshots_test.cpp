@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "codes/clock.h"
+#include "packs/pack_forming.h"
 #include "storage/data_box.h"
 #include "support/temp_database.h"
 #include "ui/main_form.h"
@@ -159,6 +160,30 @@ TEST_F(GuideScreenshots, WorkPeriodTabAndEntry) {
 }
 
 TEST_F(GuideScreenshots, PacksWindow) {
+  // The list shows packs as an accountant has them after a few runs: the
+  // individual information of 2010 in packs of five.
+  TDbTable& pers = db_.Box().Get("Dbf_PersInfo");
+  TDbTable& due = db_.Box().Get("Dbf_PersDue");
+  for (pers.First(); !pers.Eof(); pers.Next()) {
+    due.Append();
+    due.SetNumber("UNIQLEV1", double(pers.GetInt("UNIQNUM")));
+    due.SetNumber("InfoYear", 2010);
+    due.SetString("CATCODE", QStringLiteral("НР"));
+    due.SetNumber("INFOTYPE", 1);
+    due.SetNumber("INSURPART", 12000.5);
+    due.SetNumber("ACCUMPART", 3600.15);
+    due.Post();
+  }
+  TFormingOptions o;
+  o.mode = 5;
+  o.year = 2010;
+  o.date = QDate(2010, 6, 15);
+  o.docLimit = 5;
+  o.countForms = false;
+  const TFormingResult r = TPackForming(db_.Box()).Run(o);
+  ASSERT_EQ(r.packs.size(), 3) << r.nothingToDo << r.declined << r.protocol.join('\n').toStdString()
+                               << db_.Io().Texts("error").join('\n').toStdString()
+                               << db_.Io().Texts("ask").join('\n').toStdString();
   auto form = MainWindow();
   bool shown = false;
   OnNextModal([&](QWidget* d) {
