@@ -50,7 +50,23 @@ void AppendNumber(QByteArray& out, double n, int w, int d, bool zeros) {
       scaled += std::copysign(std::fabs(scaled) * 1e-13, scaled);
       scaled = std::round(scaled);
       if (scaled == 0) scaled = 0;  // no "-0"
-      len = std::snprintf(buf, sizeof buf, "%.*f", d, scaled / p);
+      if (d == 0) {
+        // Whole numbers (every STRZERO of a key) without printf: the text
+        // is that of the integer.
+        long long v = static_cast<long long>(scaled);
+        const bool negative = v < 0;
+        unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        char digits[24];
+        int k = 0;
+        do {
+          digits[k++] = char('0' + u % 10);
+          u /= 10;
+        } while (u);
+        if (negative) buf[len++] = '-';
+        while (k) buf[len++] = digits[--k];
+      } else {
+        len = std::snprintf(buf, sizeof buf, "%.*f", d, scaled / p);
+      }
     } else {
       len = std::snprintf(buf, sizeof buf, "%.*f", d, n);
     }
