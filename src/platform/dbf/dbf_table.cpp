@@ -462,6 +462,13 @@ void TDbfTable::SetFieldValue(int index, const QVariant& value) {
   d_->SetValue(index, value);
 }
 
+void TDbfTable::BeginBatch() {
+  d_->RequireWritable();
+  d_->batch_ = true;
+}
+void TDbfTable::EndBatch() { d_->EndBatch(); }
+bool TDbfTable::InBatch() const { return d_->batch_ || d_->batchHeld_; }
+
 bool TDbfTable::LockFile(int waitMs) { return d_->LockFile(waitMs); }
 void TDbfTable::UnlockFile() {
   if (d_->fileLocked_) d_->dbf_.Unlock(kLockFile, 1);

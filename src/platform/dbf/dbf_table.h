@@ -302,6 +302,21 @@ public:
   void UnlockFile();
   bool IsFileLocked() const;
 
+  // ------------------------------------------------------------ batches
+
+  // Appends posted between BeginBatch and EndBatch are one change: the
+  // first takes the write lock and the batch keeps it; the header and the
+  // index files are written once, when the batch ends. Other cursors see
+  // none of the new rows before EndBatch and all of them after; their
+  // writes wait meanwhile, so another cursor of this process must not
+  // write the table during the batch. Any other change (an edit, a
+  // delete, a key) writes the rows gathered so far first and is written
+  // at once, as outside a batch. Close ends a batch; so do Pack,
+  // OpenIndex and CreateIndex before they begin.
+  void BeginBatch();
+  void EndBatch();
+  bool InBatch() const;
+
   // ------------------------------------------------------------ expressions
 
   // Parses an expression against this table's fields, with string literals

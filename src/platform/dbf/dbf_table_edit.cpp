@@ -10,7 +10,7 @@ namespace Dbf {
 
 void TDbfTableImpl::Post() {
   if (state_ == TEditState::Browse) return;
-  TWrite w(*this);
+  TWrite w(*this, state_ == TEditState::Insert);
   // Memos first: the record must never point at blocks not yet written.
   for (auto it = memoPending_.constBegin(); it != memoPending_.constEnd(); ++it) {
     const TFieldLayout& f = hdr_.fields[it.key()];
@@ -135,6 +135,7 @@ void TDbfTableImpl::Delete() {
 void TDbfTableImpl::Pack() {
   RequireExclusive(QStringLiteral("Упаковка"));
   BrowseMode();
+  EndBatch();  // the file is replaced: what was gathered is written first
   TWrite w(*this);
   std::vector<quint32> map(count_, 0);
   const QString tmpPath = path_ + QStringLiteral(".pack~");

@@ -3,6 +3,7 @@
 #include "platform/dbf/index_registry.h"
 
 #include <cstring>
+#include <exception>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -72,7 +73,8 @@ void TDbfTableImpl::SyncLocked() {
 
 // Before every navigation: has any other cursor written since?
 void TDbfTableImpl::CheckChanges() {
-  if (!open_ || exclusive_) return;
+  // A batch holds the write lock: nobody else has changed anything.
+  if (!open_ || exclusive_ || batchHeld_) return;
   quint32 c = 0, k = 0;
   if (!ReadCounts(c, k) || (c == hdrCount_ && k == counter_)) return;
   TRangeLock lock(dbf_, kLockWrite, false);
@@ -237,6 +239,14 @@ void TDbfTableImpl::Close() {
     dbf_.Close();
     return;
   }
+  // A batch is written before the file goes; the cursor closes even when
+  // that fails, and the failure is told afterwards.
+  std::exception_ptr failed;
+  try {
+    EndBatch();
+  } catch (...) {
+    failed = std::current_exception();
+  }
   memoPending_.clear();
   state_ = TEditState::Browse;
   if (fileLocked_) dbf_.Unlock(kLockFile, 1);
@@ -258,6 +268,7 @@ void TDbfTableImpl::Close() {
   InvalidateCache();
   recNo_ = 0;
   bof_ = eof_ = true;
+  if (failed) std::rethrow_exception(failed);
 }
 
 // ------------------------------------------------------------ locks
@@ -277,6 +288,58 @@ bool TDbfTableImpl::LockFile(int waitMs) {
   CheckChanges();
   if (recNo_) Load(recNo_);
   return true;
+}
+
+}  // namespace Dbf
+
+namespace Dbf {
+
+// ------------------------------------------------------------ committing changes
+
+void TDbfTableImpl::CommitChange(quint32 newCount) {
+  QByteArray head(20, '\0');
+  if (hdrMap_)
+    std::memcpy(head.data(), hdrMap_, 20);
+  else
+    dbf_.ReadAt(0, head.data(), 20);
+  const quint32 counter = counter_ + 1;
+  const QDate today = Today();
+  TDbfHeader::PatchCounts(head, today, newCount, counter);
+  dbf_.WriteAt(1, head.constData() + 1, 19);
+  hdr_.lastUpdate = today;
+  SetCounts(newCount, counter);
+  CommitIndexes();
+}
+
+void TDbfTableImpl::CommitIndexes() {
+  const TTableStamp st = Stamp();
+  for (auto& ix : indexes_) ix->Commit(st);
+}
+
+// ------------------------------------------------------------ batches
+
+void TDbfTableImpl::EndBatch() {
+  batch_ = false;
+  FlushBatch();
+}
+
+void TDbfTableImpl::FlushBatch() {
+  if (!batchHeld_) return;
+  // The locks go whatever happens while the change is written.
+  struct TRelease {
+    TDbfTableImpl& d;
+    ~TRelease() {
+      d.batchHeld_ = false;
+      d.batchTable_ = d.batchIndexes_ = false;
+      d.dbf_.Unlock(kLockWrite, 1);
+      if (d.batchTookFile_) d.dbf_.Unlock(kLockFile, 1);
+      d.batchTookFile_ = false;
+    }
+  } release{*this};
+  if (batchTable_)
+    CommitChange(hdrCount_);
+  else if (batchIndexes_)
+    CommitIndexes();
 }
 
 }  // namespace Dbf

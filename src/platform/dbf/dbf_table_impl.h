@@ -273,12 +273,34 @@ public:
   // Before every navigation: has any other cursor written since?
   void CheckChanges();
 
+  // With the write lock held: the header after a change (record count,
+  // date, counter + 1), then every index stamped with the table as it is.
+  void CommitChange(quint32 newCount);
+  void CommitIndexes();
+
+  // Batches: see TDbfTable::BeginBatch.
+  bool batch_ = false;        // posts are gathered
+  bool batchHeld_ = false;    // the batch holds the write lock (and maybe the file lock)
+  bool batchTookFile_ = false;
+  bool batchTable_ = false;   // the table changed: header and indexes at the end
+  bool batchIndexes_ = false; // only the indexes changed
+  void EndBatch();
+  // Writes what the batch gathered and gives up its locks; the batch goes on.
+  void FlushBatch();
+
   // A post: holds the locks, catches up first, and afterwards raises the
-  // change counter and stamps the indexes.
+  // change counter and stamps the indexes. Within a batch the first append
+  // takes the locks and the batch keeps them; the header and the indexes
+  // are written when the batch ends. Any other change writes what the
+  // batch gathered first and is a change of its own.
   class TWrite {
   public:
-    explicit TWrite(TDbfTableImpl& d) : d_(d) {
+    explicit TWrite(TDbfTableImpl& d, bool append = false) : d_(d) {
       d_.RequireWritable();
+      if (d_.batchHeld_) {
+        if (append) return;
+        d_.FlushBatch();
+      }
       if (!d_.fileLocked_) {
         QElapsedTimer t;
         t.start();
@@ -300,31 +322,34 @@ public:
         Release();
         throw;
       }
+      if (d_.batch_ && append) {
+        // The batch holds the locks from now on.
+        d_.batchHeld_ = true;
+        d_.batchTookFile_ = tookFile_;
+        tookFile_ = tookWrite_ = false;
+      }
     }
     ~TWrite() { Release(); }
     // The header after the change: record count, date, counter + 1; then
     // every index is stamped with the table as it now is.
     void Finish(quint32 newCount) {
-      QByteArray head(20, '\0');
-      if (d_.hdrMap_)
-        std::memcpy(head.data(), d_.hdrMap_, 20);
-      else
-        d_.dbf_.ReadAt(0, head.data(), 20);
-      const quint32 counter = d_.counter_ + 1;
-      const QDate today = Today();
-      TDbfHeader::PatchCounts(head, today, newCount, counter);
-      d_.dbf_.WriteAt(1, head.constData() + 1, 19);
-      d_.hdr_.lastUpdate = today;
-      d_.SetCounts(newCount, counter);
-      const TTableStamp st = d_.Stamp();
-      for (auto& ix : d_.indexes_) ix->Commit(st);
+      if (d_.batchHeld_) {
+        d_.hdrCount_ = newCount;
+        d_.hdr_.recordCount = newCount;
+        d_.batchTable_ = true;
+        return;
+      }
+      d_.CommitChange(newCount);
     }
     // Only the indexes changed and no other cursor has the table open
     // (exclusive): the table file, another program's file perhaps, stays
     // byte for byte as it was.
     void FinishIndexesOnly() {
-      const TTableStamp st = d_.Stamp();
-      for (auto& ix : d_.indexes_) ix->Commit(st);
+      if (d_.batchHeld_) {
+        d_.batchIndexes_ = true;
+        return;
+      }
+      d_.CommitIndexes();
     }
 
   private:

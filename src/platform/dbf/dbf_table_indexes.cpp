@@ -54,6 +54,7 @@ void TDbfTableImpl::CreateTags(const TTagList& tags) {
 void TDbfTableImpl::CreateIndex(const QString& path, const TTagList& tags) {
   RequireOpen();
   BrowseMode();
+  EndBatch();  // the shared lock below would give up the batch's own
   const int at = IndexFileAt(path);
   if (at >= 0) {
     if (at == 0 && production_) throw TKvError(QStringLiteral("Нельзя пересоздать индекс таблицы этим способом"));
@@ -73,6 +74,7 @@ void TDbfTableImpl::CreateIndex(const QString& path, const TTagList& tags) {
 void TDbfTableImpl::OpenIndex(const QString& path) {
   RequireOpen();
   BrowseMode();
+  EndBatch();  // the shared lock below would give up the batch's own
   const QString found = FindFileNoCase(path);
   if (IndexFileAt(found) >= 0) return;
   if (!QFileInfo::exists(found)) throw TKvError(QStringLiteral("Индексный файл %1 не найден").arg(path));
