@@ -59,6 +59,21 @@ public:
       : box_(box), o_(o), doc_(doc), reg_(box), folder_(folder), templates_(DocForms::TemplateFolders(box)) {
     if (o_.printForms && o_.printout) printout_ = std::make_unique<TPackPrintout>(doc_, templates_);
   }
+  ~TRun() {
+    try {
+      EndDocumentRows();
+    } catch (const std::exception&) {
+    }
+  }
+
+  // A pack's document rows are written as one change of ExpPack.dbf: the
+  // table is locked from the first row and everyone sees the pack's rows
+  // at once when it ends.
+  void BeginDocumentRows() {
+    if (o_.testMode || o_.softReform) return;
+    box_.Get(QStringLiteral("Dbf_ExpPack")).BeginBatch();
+  }
+  void EndDocumentRows() { box_.Get(QStringLiteral("Dbf_ExpPack")).EndBatch(); }
 
   void BeginPack() {
     doc_.RememberGroupKey();
@@ -76,6 +91,7 @@ public:
       throw TKvError(QStringLiteral("Ошибка записи пачки: ") + WriterError());
     }
     open_ = true;
+    BeginDocumentRows();
     doc_.BeginPackRecords();
     if (doc_.WriteFailed()) WriteError();
     const bool firstOfReform = o_.reformPack != 0 && doc_.PacksDone() == 0;
@@ -94,6 +110,7 @@ public:
   }
 
   void EndPack(TFormingResult& result) {
+    EndDocumentRows();
     if (doc_.DocsInPack() < 1) {
       // Neither a file, nor a row, nor a number for a pack without documents.
       open_ = false;
@@ -143,6 +160,7 @@ public:
       if (TPackFile* pack = doc_.PackFile()) pack->AbandonWrite();
       open_ = false;
     }
+    EndDocumentRows();
     if (rowKey_ && !o_.softReform) {
       if (const std::optional<TPackRow> row = reg_.Row(rowKey_)) reg_.Disband(*row);
     }
