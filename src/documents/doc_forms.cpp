@@ -40,7 +40,12 @@ QString TDocReportSource::Value(const QString& name) {
   // Inside a data band the row's own values win.
   if (active_)
     if (const TFormRow* row = active_->Current()) {
-      const auto it = row->find(name.toLower());
+      // Rows keep their names in lower case; a name already so needs no copy.
+      auto it = row->find(name);
+      if (it == row->end()) {
+        const QString lower = name.toLower();
+        if (lower != name) it = row->find(lower);
+      }
       if (it != row->end()) return it.value();
     }
   QVariant v;

@@ -59,9 +59,39 @@ QString Roubles(const QString& value) {
   return Grouped(k < 0 ? -r : r);
 }
 
+// The number of the digits at [at, at + n), or -1 when any is no digit.
+int Digits(const QString& t, int at, int n) {
+  int v = 0;
+  for (int i = at; i < at + n; ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+
+QString TwoDigitsDot(int v) {
+  return QString(QLatin1Char(char('0' + v / 10))) + QLatin1Char(char('0' + v % 10)) + QLatin1Char('.');
+}
+
 QString DateText(const QString& value) {
   const QString t = value.trimmed();
   if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("18991230")) return QString();
+  // Every date of every printed form passes here: digits at their places
+  // are read directly, anything else as the formats say.
+  int y = -1, m = -1, dd = -1;
+  if (t.size() == 8) {
+    y = Digits(t, 0, 4), m = Digits(t, 4, 2), dd = Digits(t, 6, 2);
+  } else if (t.size() == 10 && t[4] == QLatin1Char('-')) {
+    if (t[7] == QLatin1Char('-')) y = Digits(t, 0, 4), m = Digits(t, 5, 2), dd = Digits(t, 8, 2);
+  } else if (t.size() == 10 && (t[2] == QLatin1Char('.') || t[2] == QLatin1Char('/')) && t[5] == t[2]) {
+    dd = Digits(t, 0, 2), m = Digits(t, 3, 2), y = Digits(t, 6, 4);
+  }
+  if (y > 0 && m >= 0 && dd >= 0) {
+    const QDate d(y, m, dd);
+    if (!d.isValid()) return value;
+    return TwoDigitsDot(dd) + TwoDigitsDot(m) + QString::number(y).rightJustified(4, QLatin1Char('0'));
+  }
   QDate d;
   if (t.size() == 8 && t.toInt() > 0) d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
   else if (t.size() == 10 && t[4] == QLatin1Char('-')) d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
