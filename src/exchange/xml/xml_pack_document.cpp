@@ -264,6 +264,17 @@ bool TXMLDataFromSPU::PutRequiredText(int level, const QString& path, const QStr
 bool TXMLDataFromSPU::PutDate(int level, const QString& path, qint32 packed) {
   if (DateStr::IsEmptyDate(packed)) return PutText(level, path, QString());
   const int y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
+  if (y >= 0 && y <= 9999 && m >= 0 && d >= 0) {
+    // Every period writes two dates: the digits are put in place.
+    QString text(10, QLatin1Char('.'));
+    QChar* p = text.data();
+    p[0] = QLatin1Char(char('0' + d / 10));
+    p[1] = QLatin1Char(char('0' + d % 10));
+    p[3] = QLatin1Char(char('0' + m / 10));
+    p[4] = QLatin1Char(char('0' + m % 10));
+    for (int i = 9, v = y; i >= 6; --i, v /= 10) p[i] = QLatin1Char(char('0' + v % 10));
+    return PutText(level, path, text);
+  }
   return PutText(level, path, TwoDigits(d) + QLatin1Char('.') + TwoDigits(m) + QLatin1Char('.') +
                                   QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
 }
