@@ -224,33 +224,38 @@ TFilterRun TPersonFilter::Build(const QList<quint32>* recNos, TFilterMatcher* ma
   {
     TBulkGuard bulk(box_);
     pers.CreateIndex(path, {Dbf::TTagDef::Hand(kFilterTag, kFilterKeyLength)});
-    auto add = [&]() -> bool {
-      try {
-        pers.AddKey(kFilterTag, pers.GetString(QStringLiteral("FAM")));
-      } catch (const TKvError&) {
-        io.Error(QStringLiteral("Невозможно добавить ключ в файл Filter.nsx"));
-        run.cancelled = true;
-        return false;
-      }
-      ++run.accepted;
-      return true;
-    };
+    // The accepted persons' keys, written to the file in one go at the end
+    // (one write of the index per person was most of the run).
+    std::vector<std::pair<quint32, QString>> keys;
+    const int fFam = pers.FieldIndex(QStringLiteral("FAM"));
+    auto add = [&] { keys.emplace_back(pers.RecNo(), pers.GetString(fFam)); };
     auto stop = [&] {
       if (io.CancelRequested() && io.Ask(QStringLiteral("Прервать обработку данных ?"))) run.cancelled = true;
       return run.cancelled;
     };
     if (recNos) {
       for (quint32 rec : *recNos)
-        if (pers.GoTo(rec) && !add()) break;
+        if (pers.GoTo(rec)) add();
     } else {
       pers.SetTag(QStringLiteral("FIO"));
+      keys.reserve(pers.RecordCount());
       const double total = qMax<quint32>(1, pers.RecordCount());
       int done = 0, shown = -1;
       for (pers.First(); !pers.Eof(); pers.Next()) {
         if (stop()) break;
-        if (matcher->Accepts(pers) && !add()) break;
+        if (matcher->Accepts(pers)) add();
         const int percent = int(std::lround(++done * 100.0 / total));
         if (percent != shown) io.Progress(shown = percent);
+      }
+    }
+    run.accepted = int(keys.size());
+    if (!run.cancelled && !keys.empty()) {
+      try {
+        pers.AddKeys(kFilterTag, keys);
+      } catch (const TKvError&) {
+        io.Error(QStringLiteral("Невозможно добавить ключ в файл Filter.nsx"));
+        run.cancelled = true;
+        run.accepted = 0;
       }
     }
     pers.CloseIndex(path);

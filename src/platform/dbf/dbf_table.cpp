@@ -140,6 +140,22 @@ void TDbfTable::AddKeyRaw(const QString& tag, const QByteArray& key) {
   f->HandPut(i, d_->recNo_, key);
   w.Finish(d_->hdrCount_);
 }
+void TDbfTable::AddKeys(const QString& tag, const std::vector<std::pair<quint32, QString>>& keys) {
+  d_->RequireWritable();
+  d_->BrowseMode();
+  TDbfTableImpl::TWrite w(*d_);
+  TIndexFile* f = nullptr;
+  int i = -1;
+  if (!d_->FindTag(tag, &f, &i)) throw TKvError(QStringLiteral("Тег %1 не найден у таблицы %2").arg(tag, d_->Name()));
+  if (!f->Tags()[size_t(i)]->hand)
+    throw TKvError(QStringLiteral("В тег %1 нельзя добавлять ключи вручную").arg(tag));
+  if (!f->Writable()) throw TKvError(QStringLiteral("Индексный файл %1 открыт только для чтения").arg(f->Path()));
+  for (const auto& k : keys)
+    if (k.first == 0 || k.first > d_->hdrCount_)
+      throw TKvError(QStringLiteral("Нет записи %1 в таблице %2").arg(k.first).arg(d_->Name()));
+  for (const auto& [rec, key] : keys) f->HandPut(i, rec, d_->Encode(key));
+  w.Finish(d_->hdrCount_);
+}
 void TDbfTable::DeleteKey(const QString& tag) {
   d_->RequireWritable();
   d_->BrowseMode();

@@ -1,4 +1,6 @@
 #pragma once
+#include <utility>
+#include <vector>
 // TDbfTable: one cursor over a dBASE table (.dbf with an optional .dbt
 // memo file) and its index files. Several cursors may be open on the same
 // file, in one process or in several; each sees the others' posted writes
@@ -160,6 +162,10 @@ public:
   void AddKey(const QString& tag, const QString& key);
   void AddKeyRaw(const QString& tag, const QByteArray& key);
   void DeleteKey(const QString& tag);  // the current record's key, if any
+  // Many records at once, in this order, as AddKey would put them one by
+  // one, in one write of the index file. Every record number is checked
+  // first: a bad one throws with nothing added.
+  void AddKeys(const QString& tag, const std::vector<std::pair<quint32, QString>>& keys);
 
   // ------------------------------------------------------------ scope, filter
 

@@ -336,6 +336,66 @@ TEST(DbfIndex, HandFilledTagsKeepTheirKeysInTheirFile) {
   EXPECT_THROW(t.AddKey("Fam", "x"), TKvError) << "keys of an expression tag come from the data";
 }
 
+// Keys added in one call land as if added one by one: the same order for
+// equal keys, a record's second key replacing its first, in the file.
+TEST(DbfIndex, HandKeysAddedTogetherAsOneByOne) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<quint32, QString>> keys;
+  } cases[] = {
+      {"distinct keys", {{6, "Г"}, {1, "А"}, {5, "В"}, {2, "Б"}}},
+      {"equal keys", {{6, "X"}, {1, "X"}, {5, "A"}, {2, "X"}}},
+      {"a record twice", {{3, "B"}, {4, "C"}, {3, "D"}, {1, "A"}}},
+      {"none", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratch dir;
+    TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
+    QStringList one, together;
+    {
+      TDbfTable t;
+      t.Open(dir.Path("P.dbf"));
+      Fill(t, kPeople);
+      t.CreateIndex(dir.Path("One.nsx"), {TTagDef::Hand("One", 30)});
+      t.CreateIndex(dir.Path("All.nsx"), {TTagDef::Hand("All", 30)});
+      for (const auto& [rec, key] : c.keys) {
+        ASSERT_TRUE(t.GoTo(rec));
+        t.AddKey("One", key);
+      }
+      t.AddKeys("all", c.keys);
+      t.SetTag("One");
+      one = Column(t, "UNIQNUM");
+    }
+    TDbfTable t;
+    t.Open(dir.Path("P.dbf"));
+    t.OpenIndex(dir.Path("All.nsx"));
+    t.SetTag("All");
+    together = Column(t, "UNIQNUM");
+    EXPECT_EQ(together, one);
+    QSet<quint32> records;
+    for (const auto& k : c.keys) records.insert(k.first);
+    EXPECT_EQ(together.size(), records.size());
+  }
+}
+
+TEST(DbfIndex, HandKeysWithABadRecordAddNothing) {
+  TScratch dir;
+  TDbfTable::Create(dir.Path("P.dbf"), PersonFields());
+  TDbfTable t;
+  t.Open(dir.Path("P.dbf"));
+  Fill(t, kPeople);
+  t.CreateIndex(dir.Path("F.nsx"), {TTagDef::Hand("F", 30)});
+  const quint32 past = t.RecordCount() + 1;
+  for (const quint32 bad : {0u, past}) {
+    EXPECT_THROW(t.AddKeys("F", {{1, "A"}, {bad, "B"}, {2, "C"}}), TKvError) << bad;
+    t.SetTag("F");
+    EXPECT_EQ(t.VisibleCount(), 0u) << bad;
+  }
+  t.CreateTags({MakeTag("Fam", "FAM")});
+  EXPECT_THROW(t.AddKeys("Fam", {{1, "x"}}), TKvError) << "keys of an expression tag come from the data";
+}
+
 TEST(DbfIndex, ProductionIndexIsRebuiltWhenMissingForeignOrStale) {
   TScratch dir;
   const QString path = dir.Path("P.dbf");
