@@ -1,10 +1,12 @@
 #pragma once
 // The generated databases of the benchmarks: a new base with one
 // organisation, whose tables a benchmark then fills directly.
+#include <QDate>
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 
@@ -35,4 +37,48 @@ struct TBenchBase {
     first.Create(Options());
     first.Finish();
   }
+
+  // The forming benchmarks' organisation, written straight into its tables:
+  // persons with a contribution row of the year and one to five periods.
+  void FillSzv4Persons(int persons, int year) const {
+    Dbf::TDbfTable pers, due, stage;
+    pers.Open(OrgFile("PersInf.dbf"));
+    due.Open(OrgFile("PersDue.dbf"));
+    stage.Open(OrgFile("Stage.dbf"));
+    qint64 stageKey = 0;
+    for (int i = 1; i <= persons; ++i) {
+      pers.Append();
+      pers.SetNumber("UNIQNUM", i);
+      pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
+      pers.SetString("NAME1", QStringLiteral("ПЁТР"));
+      pers.SetString("PFNUM", QString::number(10000000000LL + i));
+      pers.SetString("SEX", QStringLiteral("М"));
+      pers.SetString("BIRTHDAY", "05.06.1970");
+      pers.Post();
+      due.Append();
+      due.SetNumber("UNIQLEV1", i);
+      due.SetNumber("InfoYear", year);
+      due.SetString("CATCODE", QStringLiteral("НР"));
+      due.SetNumber("INFOTYPE", 1);
+      due.SetNumber("INSURPART", 1000 + i % 500);
+      due.SetNumber("ACCUMPART", 300 + i % 100);
+      due.Post();
+      const int periods = 1 + i % 5;
+      for (int k = 0; k < periods; ++k) {
+        stage.Append();
+        stage.SetNumber("UNIQNUM", double(++stageKey));
+        stage.SetNumber("UNIQLEV1", i);
+        stage.SetNumber("InfoYear", year);
+        stage.SetDate("PER_BEGIN", QDate(year, 1 + 2 * k, 1));
+        stage.SetDate("PER_END", QDate(year, 2 + 2 * k, 28));
+        stage.Post();
+      }
+    }
+  }
 };
+
+// KVARIS_BENCH_PERSONS sets a large organisation's size (50 000 by default).
+inline int BenchPersons() {
+  const int n = qEnvironmentVariableIntValue("KVARIS_BENCH_PERSONS");
+  return n > 0 ? n : 50000;
+}

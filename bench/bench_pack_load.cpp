@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kYear = 2005;
 
-int Persons() {
-  const int n = qEnvironmentVariableIntValue("KVARIS_BENCH_PERSONS");
-  return n > 0 ? n : 50000;
-}
-
 class TYesIo : public TSilentUserIo {
 public:
   bool Ask(const QString&, const QString&) override { return true; }
@@ -36,12 +31,12 @@ public:
 struct TSourceDb : TBenchBase {
   TYesIo io;
   std::unique_ptr<TDataBox> box;
-  int persons = Persons();
+  int persons = BenchPersons();
 
   TSourceDb() {
     regNum = QStringLiteral("087001012345");
     CreateEmpty(io);
-    Dbf::TDbfTable pers, due, stage, org;
+    Dbf::TDbfTable org;
     org.Open(dir.filePath("Base/Organiz.dbf"));
     org.First();
     org.Edit();
@@ -50,41 +45,7 @@ struct TSourceDb : TBenchBase {
     org.SetString("FULLNAME", QStringLiteral("ООО ТЕСТ"));
     org.Post();
     org.Close();
-    pers.Open(OrgFile("PersInf.dbf"));
-    due.Open(OrgFile("PersDue.dbf"));
-    stage.Open(OrgFile("Stage.dbf"));
-    qint64 stageKey = 0;
-    for (int i = 1; i <= persons; ++i) {
-      pers.Append();
-      pers.SetNumber("UNIQNUM", i);
-      pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
-      pers.SetString("NAME1", QStringLiteral("ПЁТР"));
-      pers.SetString("PFNUM", QString::number(10000000000LL + i));
-      pers.SetString("SEX", QStringLiteral("М"));
-      pers.SetString("BIRTHDAY", "05.06.1970");
-      pers.Post();
-      due.Append();
-      due.SetNumber("UNIQLEV1", i);
-      due.SetNumber("InfoYear", kYear);
-      due.SetString("CATCODE", QStringLiteral("НР"));
-      due.SetNumber("INFOTYPE", 1);
-      due.SetNumber("INSURPART", 1000 + i % 500);
-      due.SetNumber("ACCUMPART", 300 + i % 100);
-      due.Post();
-      const int periods = 1 + i % 5;
-      for (int k = 0; k < periods; ++k) {
-        stage.Append();
-        stage.SetNumber("UNIQNUM", ++stageKey);
-        stage.SetNumber("UNIQLEV1", i);
-        stage.SetNumber("InfoYear", kYear);
-        stage.SetDate("PER_BEGIN", QDate(kYear, 1 + 2 * k, 1));
-        stage.SetDate("PER_END", QDate(kYear, 2 + 2 * k, 28));
-        stage.Post();
-      }
-    }
-    pers.Close();
-    due.Close();
-    stage.Close();
+    FillSzv4Persons(persons, kYear);
     box = std::make_unique<TDataBox>(io);
     box->Create(Options());
     box->Cfg().TemplatePath = QStringLiteral(KVARIS_REPORTS_DIR);
