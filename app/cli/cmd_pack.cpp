@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <memory>
 
-#include "cli/cmd_db_box.h"
+#include "cli/pack_cli_args.h"
 #include "codes/doc_kinds.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
@@ -15,32 +15,14 @@
 
 namespace {
 
-int Number(const QString& text, const QString& what) {
-  bool ok = false;
-  const int n = text.trimmed().toInt(&ok);
-  if (!ok) throw TUsageError(what + QStringLiteral(": ожидается число, дано ") + text);
-  return n;
-}
+using PackCliArgs::Number;
+using PackCliArgs::OpenBox;
+using PackCliArgs::Year;
 
+// Forming and the registry need the kind.
 int Kind(const QString& text) {
   if (text.isEmpty()) throw TUsageError(QStringLiteral("Не указан --kind"));
-  const int k = Number(text, "--kind");
-  if (k < 0 || k > Codes::kWorkModeLast) throw TUsageError(QStringLiteral("Вид пачек должен быть от 0 до 8: ") + text);
-  return k;
-}
-
-int Year(const QString& text) {
-  if (text.isEmpty()) throw TUsageError(QStringLiteral("Не указан --year"));
-  return Number(text, "--year");
-}
-
-void OpenBox(TDataBox& box, TCliContext& ctx, const QString& orgId) {
-  try {
-    box.Create(CliDataBoxOptions(ctx));
-  } catch (const TDataBoxCancelled& e) {
-    throw TKvError(e.Text());
-  }
-  if (!orgId.isEmpty()) ChooseOrganisation(box, orgId);
+  return PackCliArgs::Kind(text);
 }
 
 // The pack of a year, number and kind; one formed here before a loaded one.
