@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <ctime>
 
 #include "bench_database.h"
 #include "import/binding_set.h"
@@ -45,6 +46,14 @@ void MakeForeign(const QString& path, int n) {
 
 class TQuietIo : public TSilentUserIo {};
 
+// This thread's processor time, beside the wall clock: on a shared machine
+// the wall clock also counts the other programs' turns.
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 void BM_DbfImport(benchmark::State& state) {
   const int n = int(state.range(0));
   const bool marks = state.range(1) != 0;
@@ -52,7 +61,7 @@ void BM_DbfImport(benchmark::State& state) {
   TBenchBase foreignDir;
   const QString foreignPath = foreignDir.dir.filePath("Spisok9.dbf");
   MakeForeign(foreignPath, n);
-  double plainMs = 0, importMs = 0;
+  double plainMs = 0, importMs = 0, plainCpuMs = 0, importCpuMs = 0;
   int added = 0;
   for (auto _ : state) {
     // Baseline: read every foreign record and write its three rows.
@@ -62,6 +71,7 @@ void BM_DbfImport(benchmark::State& state) {
       Dbf::TDbfTable src, pers, due, stage;
       QElapsedTimer t;
       t.start();
+      const double cpu = CpuMs();
       src.Open(foreignPath, Dbf::TOpenMode::Shared, true);
       pers.Open(base.OrgFile("PersInf.dbf"));
       due.Open(base.OrgFile("PersDue.dbf"));
@@ -97,6 +107,7 @@ void BM_DbfImport(benchmark::State& state) {
         stage.Post();
       }
       plainMs = double(t.nsecsElapsed()) / 1e6;
+      plainCpuMs = CpuMs() - cpu;
     }
     // The import through the bindings.
     {
@@ -123,8 +134,10 @@ void BM_DbfImport(benchmark::State& state) {
       transfer.SetUpdateCompleteness(marks);
       QElapsedTimer t;
       t.start();
+      const double cpu = CpuMs();
       transfer.RunImport(set.Bindings(), 2004, false);
       importMs = double(t.nsecsElapsed()) / 1e6;
+      importCpuMs = CpuMs() - cpu;
       added = transfer.Report().personsAdded;
       box.Finish();
     }
@@ -134,6 +147,9 @@ void BM_DbfImport(benchmark::State& state) {
   state.counters["engine_ms"] = plainMs;
   state.counters["import_ms"] = importMs;
   state.counters["ratio"] = importMs / plainMs;
+  state.counters["engine_cpu_ms"] = plainCpuMs;
+  state.counters["import_cpu_ms"] = importCpuMs;
+  state.counters["cpu_ratio"] = importCpuMs / plainCpuMs;
 }
 
 }  // namespace
