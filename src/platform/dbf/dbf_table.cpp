@@ -125,18 +125,28 @@ QString TDbfTable::Tag() const {
   return t ? t->def.name : QString();
 }
 
+namespace {
+
+// The index file and number of a tag whose keys are added by hand.
+TIndexFile* HandTagToAddTo(TDbfTableImpl& d, const QString& tag, int& i) {
+  TIndexFile* f = nullptr;
+  if (!d.FindTag(tag, &f, &i)) throw TKvError(QStringLiteral("Тег %1 не найден у таблицы %2").arg(tag, d.Name()));
+  if (!f->Tags()[size_t(i)]->hand)
+    throw TKvError(QStringLiteral("В тег %1 нельзя добавлять ключи вручную").arg(tag));
+  if (!f->Writable()) throw TKvError(QStringLiteral("Индексный файл %1 открыт только для чтения").arg(f->Path()));
+  return f;
+}
+
+}  // namespace
+
 void TDbfTable::AddKey(const QString& tag, const QString& key) { AddKeyRaw(tag, d_->Encode(key)); }
 void TDbfTable::AddKeyRaw(const QString& tag, const QByteArray& key) {
   d_->RequireWritable();
   d_->BrowseMode();
   if (d_->recNo_ == 0) throw TKvError(QStringLiteral("Нет текущей записи в таблице %1").arg(d_->Name()));
   TDbfTableImpl::TWrite w(*d_);
-  TIndexFile* f = nullptr;
   int i = -1;
-  if (!d_->FindTag(tag, &f, &i)) throw TKvError(QStringLiteral("Тег %1 не найден у таблицы %2").arg(tag, d_->Name()));
-  if (!f->Tags()[size_t(i)]->hand)
-    throw TKvError(QStringLiteral("В тег %1 нельзя добавлять ключи вручную").arg(tag));
-  if (!f->Writable()) throw TKvError(QStringLiteral("Индексный файл %1 открыт только для чтения").arg(f->Path()));
+  TIndexFile* f = HandTagToAddTo(*d_, tag, i);
   f->HandPut(i, d_->recNo_, key);
   w.Finish(d_->hdrCount_);
 }
@@ -144,12 +154,8 @@ void TDbfTable::AddKeys(const QString& tag, const std::vector<std::pair<quint32,
   d_->RequireWritable();
   d_->BrowseMode();
   TDbfTableImpl::TWrite w(*d_);
-  TIndexFile* f = nullptr;
   int i = -1;
-  if (!d_->FindTag(tag, &f, &i)) throw TKvError(QStringLiteral("Тег %1 не найден у таблицы %2").arg(tag, d_->Name()));
-  if (!f->Tags()[size_t(i)]->hand)
-    throw TKvError(QStringLiteral("В тег %1 нельзя добавлять ключи вручную").arg(tag));
-  if (!f->Writable()) throw TKvError(QStringLiteral("Индексный файл %1 открыт только для чтения").arg(f->Path()));
+  TIndexFile* f = HandTagToAddTo(*d_, tag, i);
   for (const auto& k : keys)
     if (k.first == 0 || k.first > d_->hdrCount_)
       throw TKvError(QStringLiteral("Нет записи %1 в таблице %2").arg(k.first).arg(d_->Name()));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "dbf_fixture.h"
 
 using namespace Dbf;
@@ -130,27 +131,6 @@ TEST(DbfBatch, ABatchWithoutPostsTakesNoLock) {
   b.UnlockFile();
   a.EndBatch();
   EXPECT_FALSE(a.InBatch());
-}
-
-template <class F>
-pid_t Spawn(F f) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 1;
-    try {
-      rc = f();
-    } catch (...) {
-      rc = 2;
-    }
-    _exit(rc);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Two processes append in batches at the same time: every row lands once,

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "dbf_fixture.h"
 
 using namespace Dbf;
@@ -32,28 +33,6 @@ void AddPerson(TDbfTable& t, int uniq, const QString& fam) {
   t.SetNumber("UNIQNUM", uniq);
   t.SetString("FAM", fam);
   t.Post();
-}
-
-// Runs f in a child process; returns its exit code (f's result).
-template <class F>
-pid_t Spawn(F f) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 1;
-    try {
-      rc = f();
-    } catch (...) {
-      rc = 2;
-    }
-    _exit(rc);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
