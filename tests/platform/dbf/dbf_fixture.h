@@ -130,4 +130,15 @@ inline QList<quint32> RecNos(Dbf::TDbfTable& t) {
   return out;
 }
 
+// A table of persons (key, surname, a memo) with tags on the key and the
+// surname, for the tests of several cursors and processes.
+inline QString MakePeople(const TScratch& dir) {
+  const QString path = dir.Path("P.dbf");
+  Dbf::TDbfTable::Create(path, {Dbf::TFieldDef::N("UNIQNUM", 10), Dbf::TFieldDef::C("FAM", 20), Dbf::TFieldDef::M("NOTE")});
+  Dbf::TDbfTable t;
+  t.Open(path);
+  t.CreateTags({Dbf::MakeTag("FAM", "FAM"), Dbf::MakeTag("UNIQNUM", "UNIQNUM")});
+  return path;
+}
+
 }  // namespace DbfTest

@@ -19,15 +19,6 @@ using namespace DbfTest;
 
 namespace {
 
-QString MakePeople(const TScratch& dir) {
-  const QString path = dir.Path("P.dbf");
-  TDbfTable::Create(path, {TFieldDef::N("UNIQNUM", 10), TFieldDef::C("FAM", 20), TFieldDef::M("NOTE")});
-  TDbfTable t;
-  t.Open(path);
-  t.CreateTags({MakeTag("FAM", "FAM"), MakeTag("UNIQNUM", "UNIQNUM")});
-  return path;
-}
-
 void AddPerson(TDbfTable& t, int uniq, const QString& fam) {
   t.Append();
   t.SetNumber("UNIQNUM", uniq);
