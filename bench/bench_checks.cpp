@@ -8,11 +8,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench_database.h"
+#include "bench_qt_main.h"
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
-#include "bench_database.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -137,10 +138,4 @@ BENCHMARK(BM_ReadSameTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CheckOrganisation)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdateAllCompleteness500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "bench_database.h"
+#include "bench_qt_main.h"
 #include "import/binding_set.h"
 #include "import/dbf_transfer.h"
 #include "platform/dbf/dbf_table.h"
@@ -160,9 +161,4 @@ BENCHMARK(BM_DbfImport)->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_DbfImport)->Args({50000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DbfImport)->Args({50000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

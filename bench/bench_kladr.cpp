@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "address/kladr_reader.h"
+#include "bench_qt_main.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/text.h"
 
@@ -244,10 +245,4 @@ BENCHMARK(BM_OpenWithTagsBuilt)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OneSeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrefixLookUp)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

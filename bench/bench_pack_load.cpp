@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench_database.h"
+#include "bench_qt_main.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
 #include "packs/pack_load.h"
@@ -126,10 +127,4 @@ BENCHMARK(BM_LoadTextWithoutMarks)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

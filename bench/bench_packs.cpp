@@ -10,11 +10,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench_database.h"
+#include "bench_qt_main.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
-#include "bench_database.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -95,10 +96,4 @@ BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FormXmlWithForms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -11,10 +11,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "bench_database.h"
+#include "bench_qt_main.h"
 #include "person/person_card.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/user_io.h"
-#include "bench_database.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -143,10 +144,4 @@ void BM_PersonEdits(benchmark::State& state) {
 
 BENCHMARK(BM_PersonEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

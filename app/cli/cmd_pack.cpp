@@ -85,6 +85,23 @@ private:
   TReportPdfStream stream_;
 };
 
+// Runs a forming step (forming or re-forming) with its printed forms going
+// to the PDF file when one is given, prints what it formed and writes the
+// settings.
+template <class F>
+TFormingResult FormWithForms(TCliContext& ctx, TDataBox& box, TFormingOptions o, const QString& pdf, F run) {
+  std::unique_ptr<TPdfForms> forms;
+  if (!pdf.isEmpty()) {
+    forms = std::make_unique<TPdfForms>(box, pdf);
+    forms->Attach(o);
+  }
+  const TFormingResult r = run(o);
+  if (forms) forms->Finish();
+  PrintFormed(ctx, r);
+  box.Finish();
+  return r;
+}
+
 int Form(TCliContext& ctx) {
   const QString orgId = ctx.TakeOption("--org");
   const int mode = Kind(ctx.TakeOption("--kind"));
@@ -133,15 +150,8 @@ int Form(TCliContext& ctx) {
   if (!TPackForming::FormedModes().contains(o.mode))
     throw TKvError(QStringLiteral("Пачки вида %1 пока не формируются").arg(o.mode));
 
-  std::unique_ptr<TPdfForms> forms;
-  if (!pdf.isEmpty()) {
-    forms = std::make_unique<TPdfForms>(box, pdf);
-    forms->Attach(o);
-  }
-  const TFormingResult r = TPackForming(box).Run(o);
-  if (forms) forms->Finish();
-  PrintFormed(ctx, r);
-  box.Finish();
+  const TFormingResult r =
+      FormWithForms(ctx, box, o, pdf, [&box](const TFormingOptions& with) { return TPackForming(box).Run(with); });
   return r.cancelled || r.declined ? 1 : 0;
 }
 
@@ -176,21 +186,14 @@ int Reform(TCliContext& ctx) {
   o.softReform = hard ? false : (soft || box.Cfg().SoftReUnLoad);
   o.printForms = false;
   o.keepFolder = outDir;
-  std::unique_ptr<TPdfForms> forms;
-  if (!pdf.isEmpty()) {
-    forms = std::make_unique<TPdfForms>(box, pdf);
-    forms->Attach(o);
-  }
-  TFormingResult r;
-  try {
-    r = TPackForming(box).Reform(pack.uniqNum, o);
-  } catch (const TKvError& e) {
-    ctx.io.Error(e.Text());
-    throw TKvError(QStringLiteral("Ошибка при переформировании пачки."));
-  }
-  if (forms) forms->Finish();
-  PrintFormed(ctx, r);
-  box.Finish();
+  const TFormingResult r = FormWithForms(ctx, box, o, pdf, [&](const TFormingOptions& with) {
+    try {
+      return TPackForming(box).Reform(pack.uniqNum, with);
+    } catch (const TKvError& e) {
+      ctx.io.Error(e.Text());
+      throw TKvError(QStringLiteral("Ошибка при переформировании пачки."));
+    }
+  });
   return r.cancelled ? 1 : 0;
 }
 

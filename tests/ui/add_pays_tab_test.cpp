@@ -31,22 +31,6 @@ void Retype(QWidget* dialog, const char* name, const QString& text) {
   QTest::keyClicks(e, text);
 }
 
-// Runs action on the next modal dialog of that name (one dialog may open
-// another).
-void OnNextDialog(const char* name, std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  const QString wanted = QString::fromLatin1(name);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, wanted] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != wanted || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    action(w);
-  });
-  timer->start();
-}
-
 void Shot(QWidget* w, const QString& name) {
   const QString folder = qEnvironmentVariable("KVARIS_SHOTS");
   if (!folder.isEmpty()) w->grab().save(folder + "/" + name + ".png");
@@ -99,9 +83,9 @@ TEST_F(AddPaysTabTest, NewOrderFromTheRowDialogDuplicateRefusedDeleteAndSave) {
   // the order is entered from there.
   bool saveOffered = true, orderSaveOffered = true;
   QString orderCaption, chosen;
-  OnNextDialog("TFormAddPaysEdit", [&](QWidget* d) {
+  OnNextDialogNamed("TFormAddPaysEdit", [&](QWidget* d) {
     saveOffered = Find<QPushButton>(d, "BB_Save")->isEnabled();
-    OnNextDialog("TAddPayChargeForm", [&](QWidget* o) {
+    OnNextDialogNamed("TAddPayChargeForm", [&](QWidget* o) {
       orderCaption = o->windowTitle();
       auto* number = Find<QLineEdit>(o, "E_PayNum");
       number->selectAll();
@@ -139,7 +123,7 @@ TEST_F(AddPaysTabTest, NewOrderFromTheRowDialogDuplicateRefusedDeleteAndSave) {
 
   // 2. The same order for a second row is refused, the dialog stays open.
   bool stayed = false;
-  OnNextDialog("TFormAddPaysEdit", [&](QWidget* d) {
+  OnNextDialogNamed("TFormAddPaysEdit", [&](QWidget* d) {
     auto* orders = Find<QComboBox>(d, "LE_PayCharge");
     orders->setCurrentIndex(0);
     Retype(d, "CE_Sum", "5");
@@ -154,7 +138,7 @@ TEST_F(AddPaysTabTest, NewOrderFromTheRowDialogDuplicateRefusedDeleteAndSave) {
   EXPECT_EQ(Grid()->model()->rowCount(), 1);
 
   // 3. Editing the row keeps its order; the person's save writes it.
-  OnNextDialog("TFormAddPaysEdit", [&](QWidget* d) {
+  OnNextDialogNamed("TFormAddPaysEdit", [&](QWidget* d) {
     EXPECT_EQ(Find<QLineEdit>(d, "CE_Sum")->text(), QStringLiteral("100,10"));
     Retype(d, "CE_Sum", "200");
     QTest::mouseClick(Find<QPushButton>(d, "BB_Save"), Qt::LeftButton);
@@ -187,8 +171,8 @@ TEST_F(AddPaysTabTest, ExistingOrderIsChosenAfterCancel) {
   ASSERT_TRUE(PayChargeStore::Save(db.Box(), {0, "77", QDate(2009, 3, 2), QDate(2009, 3, 2), 100}, false,
                                    QDate(2009, 6, 1)).close);
   QString chosen;
-  OnNextDialog("TFormAddPaysEdit", [&](QWidget* d) {
-    OnNextDialog("TAddPayChargeForm", [&](QWidget* o) {
+  OnNextDialogNamed("TFormAddPaysEdit", [&](QWidget* d) {
+    OnNextDialogNamed("TAddPayChargeForm", [&](QWidget* o) {
       Retype(o, "E_PayNum", "55");
       Find<QDateEdit>(o, "DE_PayDate")->setDate(QDate(2009, 3, 1));
       Find<QDateEdit>(o, "DE_MakeDate")->setDate(QDate(2009, 3, 1));

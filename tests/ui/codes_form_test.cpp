@@ -23,22 +23,6 @@
 
 namespace {
 
-// Runs action once the modal dialog of that objectName is up (a dialog
-// already open underneath does not count).
-void WhenDialog(const char* name, std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  const QString wanted = QString::fromLatin1(name);
-  QObject::connect(timer, &QTimer::timeout, [timer, action, wanted] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || w->objectName() != wanted || !w->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    action(w);
-  });
-  timer->start();
-}
-
 void Retype(QWidget* root, const char* name, const QString& text) {
   auto* e = Find<QLineEdit>(root, QString::fromLatin1(name));
   e->selectAll();
@@ -166,13 +150,13 @@ TEST_F(CodesFormTest, PaymentOrdersAreAddedAndEditedThroughTheirDialog) {
   QString addCaption, editCaption, editNumber;
   int rowsAfterAdd = -1, rowsAfterRefusal = -1;
 
-  WhenDialog("TCodesForm", [&](QWidget* w) {
+  OnNextDialogNamed("TCodesForm", [&](QWidget* w) {
     auto* form = static_cast<TCodesForm*>(w);
     w->resize(900, 420);
     editorsLocked = !Find<QLineEdit>(w, "ED_PAYNUM")->isEnabled();
 
     // 1. A new order.
-    WhenDialog("TAddPayChargeForm", [&](QWidget* o) {
+    OnNextDialogNamed("TAddPayChargeForm", [&](QWidget* o) {
       addCaption = o->windowTitle();
       Retype(o, "E_PayNum", "123");
       Find<QDateEdit>(o, "DE_PayDate")->setDate(d);
@@ -186,7 +170,7 @@ TEST_F(CodesFormTest, PaymentOrdersAreAddedAndEditedThroughTheirDialog) {
     Shot(w, "codes_pay_charges");
 
     // 2. The same number and date again: refused, the dialog stays; Cancel drops the row.
-    WhenDialog("TAddPayChargeForm", [&](QWidget* o) {
+    OnNextDialogNamed("TAddPayChargeForm", [&](QWidget* o) {
       Retype(o, "E_PayNum", "123");
       Find<QDateEdit>(o, "DE_PayDate")->setDate(d);
       Find<QDateEdit>(o, "DE_MakeDate")->setDate(d);
@@ -199,7 +183,7 @@ TEST_F(CodesFormTest, PaymentOrdersAreAddedAndEditedThroughTheirDialog) {
     rowsAfterRefusal = Rows(*form);
 
     // 3. Editing shows the order and changes it in place.
-    WhenDialog("TAddPayChargeForm", [&](QWidget* o) {
+    OnNextDialogNamed("TAddPayChargeForm", [&](QWidget* o) {
       editCaption = o->windowTitle();
       editNumber = Find<QLineEdit>(o, "E_PayNum")->text();
       Retype(o, "CE_TotalSum", "200");

@@ -23,6 +23,22 @@ inline void OnNextModal(std::function<void(QWidget*)> action) {
   timer->start();
 }
 
+// Runs action once the modal dialog of that objectName is up (a dialog
+// already open underneath does not count; one dialog may open another).
+inline void OnNextDialogNamed(const char* name, std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  const QString wanted = QString::fromLatin1(name);
+  QObject::connect(timer, &QTimer::timeout, [timer, action, wanted] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || w->objectName() != wanted || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    action(w);
+  });
+  timer->start();
+}
+
 // While it lives, answers every message box that opens by pressing its
 // default button, and keeps their texts.
 class TMessageBoxAnswerer {
