@@ -7,8 +7,8 @@ void TExportOrder::Clear() {
   pos_ = 0;
 }
 
-void TExportOrder::Add(QByteArray key, quint32 recNo, qint64 person) {
-  entries_.push_back({std::move(key), recNo, person});
+void TExportOrder::Add(QByteArray key, quint32 recNo, qint64 person, qint64 kept) {
+  entries_.push_back({std::move(key), recNo, person, kept});
 }
 
 void TExportOrder::Sort() {

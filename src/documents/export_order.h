@@ -14,10 +14,11 @@ public:
     QByteArray key;
     quint32 recNo = 0;   // the person's row in PersInf.dbf
     qint64 person = 0;   // its UNIQNUM
+    qint64 kept = -1;    // where the kind put aside what it read of the person; -1: nothing
   };
 
   void Clear();
-  void Add(QByteArray key, quint32 recNo, qint64 person);
+  void Add(QByteArray key, quint32 recNo, qint64 person, qint64 kept = -1);
   // Puts the added entries in key order (stable). Call once after adding.
   void Sort();
 

@@ -187,7 +187,7 @@ void TPFDoc::BuildExportOrder(const std::function<bool()>& leaveOut) {
     if (leaveOut && leaveOut()) return;
     if (!Include()) return;
     QByteArray key = Text::ToOem(GroupKey()).leftJustified(width, ' ', true);
-    order_.Add(key + SortKey(), p.RecNo(), p.GetInt("UNIQNUM"));
+    order_.Add(key + SortKey(), p.RecNo(), p.GetInt("UNIQNUM"), KeepPerson());
   };
   if (reform_) {
     std::unordered_map<qint64, quint32> rows;
@@ -216,9 +216,21 @@ void TPFDoc::BuildSingleOrder() {
 
 bool TPFDoc::GoToCurrent() {
   if (order_.Eof()) return false;
-  if (!SourceTable().GoTo(order_.Current().recNo)) return false;
-  box_.ScopeChildren();
-  return true;
+  const TExportOrder::TEntry& e = order_.Current();
+  if (e.kept < 0) {
+    if (!SourceTable().GoTo(e.recNo)) return false;
+    box_.ScopeChildren();
+    return true;
+  }
+  // The kind serves this person from what it kept: the child tables need
+  // not follow the move.
+  struct TQuiet {
+    TDataBox& box;
+    bool was;
+    ~TQuiet() { box.SetBusy(was); }
+  } quiet{box_, box_.Busy()};
+  box_.SetBusy(true);
+  return SourceTable().GoTo(e.recNo);
 }
 
 QString TPFDoc::IndexGroupKey() const {

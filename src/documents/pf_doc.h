@@ -159,10 +159,16 @@ public:
   virtual void BuildSingleOrder();
   TExportOrder& Order() { return order_; }
   // Puts the source table (and the data module's child tables) on the
-  // person at the order's position; false at the end.
+  // person at the order's position; false at the end. The child tables are
+  // left where they are when the kind serves that person from what it kept
+  // while the order was built (see KeepPerson).
   bool GoToCurrent();
 
   // ------------------------------------------------------------ operations
+  // Called for each person taken into the export order, the child tables
+  // on that person: a kind that puts aside what it read returns where
+  // (handed back as the entry's `kept`), else -1.
+  virtual qint64 KeepPerson() { return -1; }
   virtual void AddProtocolLines(QStringList& lines);
   virtual void RememberGroupKey();
   virtual QString NextGroupKey();

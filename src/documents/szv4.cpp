@@ -26,13 +26,31 @@ const TSzv4Person& TSZV4::Person() {
   const qint64 person = p.RecNo() == 0 ? 0 : p.GetInt("UNIQNUM");
   const int year = Box().ReportYear();
   if (person != cachedFor_ || p.RecNo() != cachedRow_ || year != cachedYear_) {
-    cached_ = Szv4::Read(Box());
+    if (!ReadKept(cached_)) cached_ = Szv4::Read(Box());
     cachedFor_ = person;
     cachedRow_ = p.RecNo();
     cachedYear_ = year;
   }
   return cached_;
 }
+
+bool TSZV4::ReadKept(TSzv4Person& out) {
+  const TExportOrder::TEntry& e = Order().Current();
+  if (e.kept < 0 || e.recNo == 0 || e.recNo != SourceTable().RecNo()) return false;
+  QByteArray bytes;
+  if (kept_.Get(e.kept, bytes) && Szv4::Unpack(bytes, out)) return true;
+  // The order's move left the child tables where they were: they are put
+  // on the person before it is read the long way.
+  Box().ScopeChildren();
+  return false;
+}
+
+void TSZV4::BuildExportOrder(const std::function<bool()>& leaveOut) {
+  kept_.Clear();
+  TPFDoc::BuildExportOrder(leaveOut);
+}
+
+qint64 TSZV4::KeepPerson() { return kept_.Put(Szv4::Pack(Person())); }
 
 QChar TSZV4::CurrentClass() { return Person().Class(specPackForInfo3_); }
 
@@ -190,7 +208,7 @@ bool TSZV4::FormValue(const QString& name, QVariant& value) {
 }
 
 std::vector<TFormRow> TSZV4::FormRows(const QString& dataSet) {
-  if (Is(dataSet, "Persons")) return formRows_;
+  if (Is(dataSet, "Persons")) return ShortFormRows();
   if (!Is(dataSet, "Stage")) return TPFDoc::FormRows(dataSet);
   // Each period, then its privileged lines as rows of their own.
   std::vector<TFormRow> rows;
@@ -239,9 +257,10 @@ void TSZV4::DropForm() {
 
 void TSZV4::BeforeForm() {
   formPersons_.clear();
+  formRows_.clear();
+  formRowsReady_ = false;
   TExportOrder& order = Order();
   const int pos = order.Position();
-  formRows_.clear();
   if (!Szv4::IsShortForm(CurrentClass())) {
     SetFormIndex(1);
     formFirst_ = formLast_ = -1;
@@ -263,19 +282,35 @@ void TSZV4::BeforeForm() {
   }
   formFirst_ = pos;
   formLast_ = last;
+  formNumber_ = DocsInPack() + 1;
   ++shortForms_;
-  printPos_ = SourceTable().SavePosition();
-  // The sheet's rows, read person by person; the current person is put back.
+}
+
+// The sheet's rows, read person by person when the form asks for them
+// (never when no form is prepared); the current person is put back.
+const std::vector<TFormRow>& TSZV4::ShortFormRows() {
+  if (formRowsReady_) return formRows_;
+  formRowsReady_ = true;
   formRows_.clear();
-  int number = DocsInPack() + 1;
-  for (quint32 recNo : formPersons_) {
-    if (!SourceTable().GoTo(recNo)) continue;
-    Box().ScopeChildren();
+  TDbTable& src = SourceTable();
+  TExportOrder& order = Order();
+  const int pos = order.Position();
+  const Dbf::TPosition at = src.SavePosition();
+  int number = formNumber_;
+  for (size_t i = 0; i < formPersons_.size(); ++i) {
+    const int orderPos = formFirst_ + int(i);
+    if (formFirst_ >= 0 && order.At(orderPos).recNo == formPersons_[i]) {
+      order.SetPosition(orderPos);
+      if (!GoToCurrent()) continue;
+    } else {
+      if (!src.GoTo(formPersons_[i])) continue;
+      Box().ScopeChildren();
+    }
     const TSzv4Person& p = Person();
-    TFormRow r{{"pfnum", Trimmed(SourceTable(), "PFNUM")},
-               {"fam", Trimmed(SourceTable(), "FAM")},
-               {"name1", Trimmed(SourceTable(), "NAME1")},
-               {"name2", Trimmed(SourceTable(), "NAME2")},
+    TFormRow r{{"pfnum", Trimmed(src, "PFNUM")},
+               {"fam", Trimmed(src, "FAM")},
+               {"name1", Trimmed(src, "NAME1")},
+               {"name2", Trimmed(src, "NAME2")},
                {"insurpart", DocValues::MoneyText(p.insurPart)},
                {"accumpart", DocValues::MoneyText(p.accumPart)},
                {"addtarif", DocValues::MoneyText(p.addTarif)},
@@ -286,10 +321,8 @@ void TSZV4::BeforeForm() {
     }
     formRows_.push_back(std::move(r));
   }
-  SourceTable().RestorePosition(printPos_);
-  Box().ScopeChildren();
-}
-
-void TSZV4::AfterForm() {
-  if (FormIndex() == 2 && printPos_.recNo != 0) SourceTable().RestorePosition(printPos_);
+  order.SetPosition(pos);
+  src.RestorePosition(at);
+  if (order.Current().recNo != src.RecNo() || order.Current().kept < 0) Box().ScopeChildren();
+  return formRows_;
 }

@@ -10,6 +10,7 @@
 #include "documents/pf_doc.h"
 #include "documents/szv4_person.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/spill_file.h"
 
 class TSZV4 : public TPFDoc {
 public:
@@ -28,13 +29,14 @@ public:
   int GroupKeyWidth() override;
   QString GroupKey() override;
   bool Include() override;
+  void BuildExportOrder(const std::function<bool()>& leaveOut = {}) override;
+  qint64 KeepPerson() override;
   void ResetTypes() override;
   void PutDocument() override;
   void EndPackRecords() override;
   bool FormValue(const QString& name, QVariant& value) override;
   bool InventoryValue(const QString& name, QVariant& value) override;
   void BeforeForm() override;
-  void AfterForm() override;
   bool FormContinues() const override;
   void DropForm() override;
   std::vector<TFormRow> FormRows(const QString& dataSet) override;
@@ -62,6 +64,10 @@ public:
 
 private:
   QChar CurrentClass();
+  // The current person as put aside while the order was built; false when
+  // it was not (or cannot be read back).
+  bool ReadKept(TSzv4Person& out);
+  const std::vector<TFormRow>& ShortFormRows();
 
   bool checkStageExist_ = false;
   bool specPackForInfo3_ = false;
@@ -71,7 +77,9 @@ private:
   int formFirst_ = -1, formLast_ = -1;  // export order positions of the current form
   std::vector<quint32> formPersons_;
   std::vector<TFormRow> formRows_;  // the persons of a short-form sheet
-  Dbf::TPosition printPos_;
+  int formNumber_ = 1;                // document number of the sheet's first person
+  bool formRowsReady_ = false;
+  TSpillFile kept_;                   // each person of the export order as read for it
   quint32 cachedRow_ = 0;
   qint64 cachedFor_ = -1;
   int cachedYear_ = -1;

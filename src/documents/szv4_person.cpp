@@ -1,5 +1,8 @@
 #include "documents/szv4_person.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include "documents/doc_values.h"
 #include "dues/pers_due.h"
 #include "storage/data_box.h"
@@ -157,6 +160,64 @@ TSzv4Person Read(TDataBox& box) {
     priv.First();
   }
   return p;
+}
+
+namespace {
+
+constexpr quint32 kPackedMark = 0x53345031;  // "S4P1"
+
+QDataStream& operator<<(QDataStream& out, const TSzv4Conditions& c) {
+  return out << c.specCond << c.posCode << c.stgRsn << c.stgInfo1 << c.stgInfo2 << c.stgInfo3 << c.wrkRsn
+             << c.wrkInfo1 << c.wrkInfo2 << c.wrkInfo3 << c.terCond << c.regKoef;
+}
+
+QDataStream& operator>>(QDataStream& in, TSzv4Conditions& c) {
+  return in >> c.specCond >> c.posCode >> c.stgRsn >> c.stgInfo1 >> c.stgInfo2 >> c.stgInfo3 >> c.wrkRsn >>
+         c.wrkInfo1 >> c.wrkInfo2 >> c.wrkInfo3 >> c.terCond >> c.regKoef;
+}
+
+}  // namespace
+
+QByteArray Pack(const TSzv4Person& p) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << kPackedMark << p.hasDue << p.catCode << p.dopCode << p.infoType << p.corrType << p.dopEmpty
+      << p.infoEmpty << p.corrEmpty << p.insurPart << p.accumPart << p.addTarif << p.prevIns << p.prevAcc
+      << p.mWorkDis << p.dWorkDis << p.mSalLes << p.dSalLes << qint32(p.catWidth) << qint32(p.terWidth)
+      << quint32(p.periods.size());
+  for (const TSzv4Period& period : p.periods) {
+    out << period.begin << period.end << period.cond << quint32(period.privileged.size());
+    for (const TSzv4Conditions& c : period.privileged) out << c;
+  }
+  return bytes;
+}
+
+bool Unpack(const QByteArray& bytes, TSzv4Person& p) {
+  QDataStream in(bytes);
+  quint32 mark = 0, periods = 0;
+  qint32 catWidth = 0, terWidth = 0;
+  TSzv4Person r;
+  in >> mark;
+  if (mark != kPackedMark) return false;
+  in >> r.hasDue >> r.catCode >> r.dopCode >> r.infoType >> r.corrType >> r.dopEmpty >> r.infoEmpty >>
+      r.corrEmpty >> r.insurPart >> r.accumPart >> r.addTarif >> r.prevIns >> r.prevAcc >> r.mWorkDis >>
+      r.dWorkDis >> r.mSalLes >> r.dSalLes >> catWidth >> terWidth >> periods;
+  r.catWidth = catWidth;
+  r.terWidth = terWidth;
+  for (quint32 i = 0; i < periods && in.status() == QDataStream::Ok; ++i) {
+    TSzv4Period period;
+    quint32 lines = 0;
+    in >> period.begin >> period.end >> period.cond >> lines;
+    for (quint32 j = 0; j < lines && in.status() == QDataStream::Ok; ++j) {
+      TSzv4Conditions c;
+      in >> c;
+      period.privileged.push_back(std::move(c));
+    }
+    r.periods.push_back(std::move(period));
+  }
+  if (in.status() != QDataStream::Ok || !in.atEnd()) return false;
+  p = std::move(r);
+  return true;
 }
 
 QChar ClassOfKey(const QString& key, int catWidth) {

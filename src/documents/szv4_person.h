@@ -4,6 +4,7 @@
 // conditions, read once from the data module's tables, and the rules that
 // follow from them (the person's SZV-4 class and the group key that cuts
 // packs).
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <vector>
@@ -58,6 +59,10 @@ namespace Szv4 {
 // Reads the current person's data of the year from the data module, whose
 // child tables stand on that person and year.
 TSzv4Person Read(TDataBox& box);
+// The person's data as bytes and back, to be put aside during a run;
+// Unpack is false for bytes Pack did not make.
+QByteArray Pack(const TSzv4Person& p);
+bool Unpack(const QByteArray& bytes, TSzv4Person& p);
 // Whether a class is the short form SZV-4-2.
 inline bool IsShortForm(QChar cls) { return cls == QLatin1Char('3'); }
 // The class within a group key of the given category width.

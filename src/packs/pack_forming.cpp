@@ -392,6 +392,17 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   io.Status(QStringLiteral("Формирование пачки документов"));
   io.Progress(0);
   const int count = doc->Order().Count();
+  // Persons the kind served from what it kept left the child tables
+  // behind; they are put on the current person again at the end.
+  struct TChildrenBack {
+    TDataBox& box;
+    ~TChildrenBack() {
+      try {
+        box.ScopeChildren();
+      } catch (...) {
+      }
+    }
+  } childrenBack{box_};
   try {
     doc->Order().First();
     bool begun = false;
