@@ -33,7 +33,8 @@
 namespace {
 
 // The run works in the kind's mode and year; the main window's are put
-// back whatever happens.
+// back whatever happens, and with them the child tables on the current
+// person (the documents' loop may have moved it without them).
 class TModeGuard {
 public:
   TModeGuard(TDataBox& box, int mode, int year) : box_(box), mode_(box.WorkMode()), year_(box.ReportYear()) {
@@ -392,17 +393,6 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   io.Status(QStringLiteral("Формирование пачки документов"));
   io.Progress(0);
   const int count = doc->Order().Count();
-  // Persons the kind served from what it kept left the child tables
-  // behind; they are put on the current person again at the end.
-  struct TChildrenBack {
-    TDataBox& box;
-    ~TChildrenBack() {
-      try {
-        box.ScopeChildren();
-      } catch (...) {
-      }
-    }
-  } childrenBack{box_};
   try {
     doc->Order().First();
     bool begun = false;

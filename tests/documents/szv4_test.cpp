@@ -303,3 +303,77 @@ TEST(Szv4, ShortFormSheetEndsWithThePack) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the export order puts aside is the person as read: every field,
+// periods with their privileged lines, fractions of the coefficients;
+// bytes it did not make are refused.
+TEST(Szv4, PersonPutAsideComesBackFieldForField) {
+  TDocFixture f;
+  TSzv4Persons persons(f);
+  TDbTable& p = f.Box().Get("Dbf_PersInfo");
+  int seen = 0, privileged = 0;
+  for (p.First(); !p.Eof(); p.Next()) {
+    f.Box().ScopeChildren();
+    const TSzv4Person read = Szv4::Read(f.Box());
+    const QByteArray bytes = Szv4::Pack(read);
+    TSzv4Person back;
+    ASSERT_TRUE(Szv4::Unpack(bytes, back));
+    EXPECT_EQ(Szv4::Pack(back), bytes);
+    EXPECT_EQ(back.GroupKey(true), read.GroupKey(true));
+    EXPECT_EQ(back.insurPart, read.insurPart);
+    ASSERT_EQ(back.periods.size(), read.periods.size());
+    for (size_t i = 0; i < read.periods.size(); ++i) {
+      EXPECT_EQ(back.periods[i].end, read.periods[i].end);
+      EXPECT_EQ(back.periods[i].cond.regKoef, read.periods[i].cond.regKoef);
+      EXPECT_EQ(back.periods[i].privileged.size(), read.periods[i].privileged.size());
+      privileged += int(read.periods[i].privileged.size());
+    }
+    ++seen;
+    TSzv4Person junk;
+    EXPECT_FALSE(Szv4::Unpack(bytes.left(bytes.size() - 1), junk));
+    EXPECT_FALSE(Szv4::Unpack(bytes + "x", junk));
+  }
+  EXPECT_EQ(seen, 4);
+  EXPECT_EQ(privileged, 1);
+  TSzv4Person junk;
+  EXPECT_FALSE(Szv4::Unpack(QByteArray("not a person"), junk));
+}
+
+// The rows of a short-form sheet are its persons, each with its own
+// values, numbered from the document's place in the pack; afterwards the
+// current person is the one the order stands on.
+TEST(Szv4, ShortFormSheetRowsAreItsPersons) {
+  TDocFixture f;
+  for (int i = 0; i < 3; ++i) {
+    const qint64 p = f.AddPerson({{"FAM", QStringLiteral("Ф%1").arg(i)}, {"PFNUM", QStringLiteral("1234567890%1").arg(i)}});
+    f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 10.0 * (i + 1)}});
+    f.AddStage(p, {{"PER_BEGIN", QDate(2004, i + 1, 1)}, {"PER_END", QDate(2004, 12, 31)}});
+  }
+  TSZV4 doc(f.Box(), false);
+  doc.SetCalcYear(2004);
+  doc.SetInfoYear(2004);
+  doc.SetSortOrder(TPFDoc::kSortByName);
+  doc.BuildExportOrder();
+  doc.Order().First();
+  ASSERT_TRUE(doc.GoToCurrent());
+  doc.RememberGroupKey();
+  doc.ResetTypes();
+  doc.SetPersonPosition(0);
+  doc.BeforeForm();
+  const std::vector<TFormRow> rows = doc.FormRows("Persons");
+  ASSERT_EQ(rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const TFormRow& r = rows[size_t(i)];
+    EXPECT_EQ(r.value("fam"), QStringLiteral("Ф%1").arg(i));
+    EXPECT_EQ(r.value("pfnum"), QStringLiteral("1234567890%1").arg(i));
+    EXPECT_EQ(r.value("insurpart"), DocValues::MoneyText(1000 * (i + 1)));
+    EXPECT_EQ(r.value("per_begin"), QStringLiteral("2004-%1-01").arg(i + 1, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(r.value("f_docno"), QString::number(i + 1));
+  }
+  EXPECT_EQ(DocValues::Trimmed(f.Box().Get("Dbf_PersInfo"), "FAM"), QStringLiteral("Ф0"));
+  EXPECT_EQ(doc.Person().insurPart, 1000);
+}
+
+}  // namespace

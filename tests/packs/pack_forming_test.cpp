@@ -139,6 +139,29 @@ TEST_F(PackFormingTest, Szv4GroupKeysCutPacksInBothFormats) {
   EXPECT_EQ(reg.Rows(kYear).size(), 4);
 }
 
+// Forming moves the person table without the child tables following;
+// afterwards they stand on the current person again, as the windows
+// expect, and the document rows of every person are written.
+TEST_F(PackFormingTest, ChildTablesStandOnTheCurrentPersonAfterForming) {
+  for (const char* ter : {"РКС", "МКС", "РКС", "МКС"}) Szv4Person(ter, ter);
+  const TFormingResult r = Run(Options(Codes::kModeSZV4, false));
+  ASSERT_EQ(r.packs.size(), 2);
+  TDbTable& pers = f.Box().Get("Dbf_PersInfo");
+  TDbTable& due = f.Box().Get("Dbf_PersDue");
+  ASSERT_NE(pers.RecNo(), 0u);
+  due.First();
+  ASSERT_FALSE(due.Eof());
+  EXPECT_EQ(due.GetInt("UNIQLEV1"), pers.GetInt("UNIQNUM"));
+  int marked = 0;
+  f.Box().SetWorkMode(Codes::kModeSZV4);
+  for (pers.First(); !pers.Eof(); pers.Next()) {
+    TDbTable& exp = f.Box().Get("Dbf_ExpPack");
+    exp.First();
+    if (!exp.Eof() && exp.GetInt("UNIQLEV1") == pers.GetInt("UNIQNUM")) ++marked;
+  }
+  EXPECT_EQ(marked, 4);
+}
+
 TEST_F(PackFormingTest, DisbandedPackIsFormedAgainUnderTheNextNumber) {
   const QList<qint64> persons = Adv1Persons(4);
   TFormingOptions o = Options(Codes::kModeADV1, false);
