@@ -1,7 +1,8 @@
 // Forming every SZV-4 pack of a large organisation (200 documents a pack),
 // text and XML, with and without counting the sheets of the printed forms,
 // beside the data module's own walk over the same persons with their child
-// rows. The ratio to that walk is the figure that counts.
+// rows. The ratio to that walk is the figure that counts. CPU time is the
+// whole process's: a pack's kept file is compressed on another thread.
 // KVARIS_BENCH_PERSONS sets the organisation's size (50 000 by default).
 #include <benchmark/benchmark.h>
 
@@ -90,10 +91,10 @@ void BM_FormXmlWithForms(benchmark::State& s) { Form(s, true, true); }
 
 }  // namespace
 
-BENCHMARK(BM_DataModuleWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FormXmlWithForms)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DataModuleWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FormXmlWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include "codes/doc_kinds.h"
@@ -23,6 +24,7 @@
 #include "checks/live_completeness.h"
 #include "packs/pack_printout.h"
 #include "packs/pack_registry.h"
+#include "packs/stored_pack_file.h"
 #include "platform/error.h"
 #include "platform/report/prepared_report.h"
 #include "platform/user_io.h"
@@ -63,6 +65,12 @@ public:
   ~TRun() {
     try {
       EndDocumentRows();
+    } catch (const std::exception&) {
+    }
+    // Never leave the compressing thread reading a file of the run's
+    // folder, which goes with the run.
+    try {
+      CompletePending();
     } catch (const std::exception&) {
     }
   }
@@ -142,9 +150,18 @@ public:
     if (printout_) o_.printout(printout_->Finish(), formed);
     doc_.AddProtocolLines(result.protocol);
     if (rowKey_) {
-      reg_.CompletePackRow(rowKey_, o_.quarter, Codes::InfoTypeCode(doc_.InfoType()),
-                           Codes::CorrTypeCode(doc_.CorrType()), doc_.DocsInPack(), path,
-                           o_.softReform);
+      CompletePending();
+      TPendingRow row{rowKey_, Codes::InfoTypeCode(doc_.InfoType()), Codes::CorrTypeCode(doc_.CorrType()),
+                      doc_.DocsInPack(), path, {}};
+      if (o_.reformPack == 0 && !o_.softReform) {
+        // The file is compressed for keeping while the next pack is formed.
+        row.encoded = std::async(std::launch::async, [path] {
+          return QFileInfo::exists(path) ? TStoredPackFile::EncodeFile(path) : std::nullopt;
+        });
+        pending_ = std::move(row);
+      } else {
+        reg_.CompletePackRow(row.key, o_.quarter, row.infoType, row.corrType, row.docs, path, o_.softReform);
+      }
     } else {
       QFile::remove(path);
     }
@@ -155,8 +172,20 @@ public:
     doc_.NextPack();
   }
 
-  // An abandoned run leaves no half-registered pack behind.
+  // The row of the pack ended last gets its kept file; rows complete in
+  // the order their packs were formed.
+  void CompletePending() {
+    if (!pending_) return;
+    TPendingRow row = std::move(*pending_);
+    pending_.reset();
+    reg_.CompletePackRow(row.key, o_.quarter, row.infoType, row.corrType, row.docs, row.path, row.encoded.get(),
+                         false);
+  }
+
+  // An abandoned run leaves no half-registered pack behind; the packs it
+  // completed stay.
   void DropOpenPack() {
+    CompletePending();
     if (open_) {
       if (TPackFile* pack = doc_.PackFile()) pack->AbandonWrite();
       open_ = false;
@@ -243,6 +272,13 @@ private:
   std::unique_ptr<TPackPrintout> printout_;
   bool open_ = false;
   qint64 rowKey_ = 0;
+  struct TPendingRow {
+    qint64 key = 0;
+    int infoType = 0, corrType = 0, docs = 0;
+    QString path;
+    std::future<std::optional<QByteArray>> encoded;
+  };
+  std::optional<TPendingRow> pending_;
 };
 
 }  // namespace
@@ -417,6 +453,7 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
         run.EndPack(result);
       }
     }
+    run.CompletePending();
   } catch (...) {
     run.DropOpenPack();
     io.Status(QStringLiteral("Просмотр записей"));

@@ -193,6 +193,12 @@ void TPackRegistry::RecordDocument(const TPackDocument& doc) {
 
 bool TPackRegistry::CompletePackRow(qint64 uniqNum, int quarter, int infoType, int corrType, int docsInPack,
                                     const QString& filePath, bool soft) {
+  return CompletePackRow(uniqNum, quarter, infoType, corrType, docsInPack, filePath,
+                         QFileInfo::exists(filePath) ? TStoredPackFile::EncodeFile(filePath) : std::nullopt, soft);
+}
+
+bool TPackRegistry::CompletePackRow(qint64 uniqNum, int quarter, int infoType, int corrType, int docsInPack,
+                                    const QString& filePath, const std::optional<QByteArray>& data, bool soft) {
   TDbTable& t = Packs();
   TTableViewGuard guard(t);
   if (!SeekPack(t, uniqNum)) throw TKvError(QStringLiteral("Не найдена запись пачки."));
@@ -205,8 +211,6 @@ bool TPackRegistry::CompletePackRow(qint64 uniqNum, int quarter, int infoType, i
     t.SetBool("LOADED", false);
   }
   t.SetBool("SAVED", false);
-  const std::optional<QByteArray> data =
-      QFileInfo::exists(filePath) ? TStoredPackFile::EncodeFile(filePath) : std::nullopt;
   if (data) {
     t.SetRaw("FILEDATA", *data);
     t.SetString("FILENAME", QFileInfo(filePath).fileName());

@@ -90,6 +90,10 @@ public:
   // БД.", when the file could not be stored; the row then holds no file.
   bool CompletePackRow(qint64 uniqNum, int quarter, int infoType, int corrType, int docsInPack,
                        const QString& filePath, bool soft = false);
+  // The same with the file already encoded for keeping (nullopt: it could
+  // not be read), e.g. by another thread while the next pack was formed.
+  bool CompletePackRow(qint64 uniqNum, int quarter, int infoType, int corrType, int docsInPack,
+                       const QString& filePath, const std::optional<QByteArray>& encoded, bool soft);
   // A pack that ended without a document leaves no row behind.
   void DropPackRow(qint64 uniqNum);
 

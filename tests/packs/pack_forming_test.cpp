@@ -250,6 +250,10 @@ TEST_F(PackFormingTest, EscapeLeavesNoHalfRegisteredPack) {
   const QList<TPackRow> rows = reg.Rows(kYear);
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(reg.Documents(rows[0]).size(), 2);
+  // The pack completed before the Escape is whole: its count and its file.
+  EXPECT_EQ(rows[0].docsInPack, 2);
+  EXPECT_TRUE(rows[0].hasFile);
+  ExpectStoredEqualsWritten(r.packs[0]);
   EXPECT_EQ(reg.NextPackNumber(kYear), 2);
   EXPECT_TRUE(f.db.Io().Texts("ask").contains(U("Прервать обработку данных ?")));
 }
