@@ -2,7 +2,8 @@
 // same records through the text format, measured in the same run: the
 // ratio XML / text is the figure that counts (the aim is within 3x). Two
 // sizes: a usual pack of 200 documents and a 5 000-document one, each
-// document with three work periods.
+// document with three work periods. Writing alone is measured too: it is
+// what forming packs spends.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -124,8 +125,42 @@ void BM_XmlWriteRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+void BM_TextWrite(benchmark::State& state) {
+  const int count = int(state.range(0));
+  QTemporaryDir dir;
+  for (auto _ : state) {
+    TPackFile w;
+    w.SetOemConversion(true);
+    w.SetTrimOnWrite(true);
+    w.OpenWrite(dir.path() + QStringLiteral("/x"));
+    Header(w);
+    Documents(w, count);
+    if (!w.CloseWrite()) state.SkipWithError("text pack not written");
+    QFile::remove(w.FinalFileName());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_XmlWrite(benchmark::State& state) {
+  const int count = int(state.range(0));
+  QTemporaryDir dir;
+  TFormatXML w;  // one writer for every pack, as forming uses it
+  w.SetQuiet(true);
+  w.SetOutputFolder(dir.path());
+  for (auto _ : state) {
+    if (!w.BeginFile(RecType::IN41, QString())) state.SkipWithError("no template");
+    Header(w);
+    Documents(w, count);
+    if (!w.FinishFile()) state.SkipWithError("XML pack not written");
+    QFile::remove(w.FileName());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TextWrite)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlWrite)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextWriteRead)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlWriteRead)->Arg(200)->Arg(5000)->Unit(benchmark::kMillisecond);
 

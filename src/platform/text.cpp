@@ -49,10 +49,14 @@ bool Representable(QChar c, TCodePage cp) {
 }
 
 QByteArray Encode(const QString& text, TCodePage cp) {
-  const auto& rev = Reverse(cp).byte;
   QByteArray out;
   out.resize(text.size());
-  char* dst = out.data();
+  EncodeInto(text, cp, out.data());
+  return out;
+}
+
+void EncodeInto(QStringView text, TCodePage cp, char* dst) {
+  const auto& rev = Reverse(cp).byte;
   for (QChar ch : text) {
     const char16_t u = ch.unicode();
     if (u < 0x80) {
@@ -63,7 +67,6 @@ QByteArray Encode(const QString& text, TCodePage cp) {
       *dst++ = Substitute(u);
     }
   }
-  return out;
 }
 
 QString Decode(const char* bytes, int size, TCodePage cp) {

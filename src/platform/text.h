@@ -14,6 +14,8 @@ enum class TCodePage { Cp866, Cp1251 };
 inline constexpr char kReplacement = '?';
 
 QByteArray Encode(const QString& text, TCodePage cp);
+// The same into `out`, which holds text.size() bytes.
+void EncodeInto(QStringView text, TCodePage cp, char* out);
 QString Decode(const QByteArray& bytes, TCodePage cp);
 QString Decode(const char* bytes, int size, TCodePage cp);
 

@@ -1,15 +1,18 @@
 #pragma once
-// TXMLDataFromSPU: one XML pack file as a DOM. The writer loads the kind's
+// TXMLDataFromSPU: one XML pack file. The writer loads the kind's
 // template, takes the sample document out as a pattern, fills a fresh copy
-// of it per document, prunes the elements that stayed empty and saves. The
-// reader loads a file safely and walks the same element names.
+// of it per document, prunes the elements that stayed empty and writes the
+// document out at once, so that a pack never grows a tree of its documents;
+// the file's own elements, which count the documents, are written at the
+// end. The reader loads a file safely as a DOM and walks the same element
+// names.
 //
 // Elements are addressed by level: 0 the current document, 1 the whole
 // file (the path matches anywhere, the first match wins), 2, 3, 4 the
 // current repeated block at three depths. A path is names joined by "/";
 // see Find for how a path is looked up.
 //
-// The DOM holds the file's bytes as they are: element names and texts in
+// Both hold the file's bytes as they are: element names and texts in
 // windows-1251. Texts cross into QString here and nowhere else.
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "exchange/text/address_block.h"
+#include "exchange/xml/xml_tree.h"
 
 class TUserIo;
 
@@ -90,7 +94,7 @@ public:
   pugi::xml_node Node(int level, const QString& path) { return Find(level, path); }
   QString TextBelow(pugi::xml_node node, const QString& path, bool* found = nullptr);
 
-  // The DOM itself, for tests that look at what was built.
+  // The DOM of a read file.
   const pugi::xml_document& Dom() const { return dom_; }
 
 private:
@@ -100,43 +104,68 @@ private:
   pugi::xml_node Find(int level, const QString& path);
   static pugi::xml_node FindFrom(pugi::xml_node node, const TNames& names, size_t i);
   pugi::xml_node FindAnywhere(const TNames& names) const;
-  static bool RemoveBelow(pugi::xml_node start, const TNames& names, size_t i);
   void Fail(const QString& text);
-  void MakeDocument();
-  static void Prune(pugi::xml_node node);
   QString TextOf(pugi::xml_node element) const;
   QString WholeTextOf(pugi::xml_node element) const;
+  static QByteArray Ansi(const QString& s);
 
   TUserIo* io_ = nullptr;
   bool quiet_ = false;
   QString lastError_;
 
+  // --- Reading ----------------------------------------------------------------
   pugi::xml_document dom_;
-  pugi::xml_document patterns_;   // the document pattern and the block patterns
   QByteArray buffer_;             // the file the DOM of a read file lives in
   bool escaped_ = false;          // texts still hold their references (a read file)
-  pugi::xml_node pack_;           // "ПачкаВходящихДокументов"
-  pugi::xml_node docPattern_;
   std::array<pugi::xml_node, kLevels> node_{};
-  std::array<pugi::xml_node, kLevels> blockParent_{};
-  std::array<pugi::xml_node, kLevels> blockPattern_{};
-  // A closed block's fresh copy is made when the level is next written, so
-  // an unused copy is never left behind.
-  std::array<bool, kLevels> blockPending_{};
-  int counter_ = 0;
   QHash<QString, TNames> paths_;
-  // Writing fills fresh copies of the patterns, so a path leads through the
-  // same element names in every copy: the names found once in the pattern
-  // (by level, pattern and path) are followed child by child afterwards.
-  // Empty: the pattern has no such element, so no copy has.
-  // Per level, per pattern name: path -> names; `chain_` points at the
-  // table of the pattern each level fills now.
-  std::array<QHash<QByteArray, QHash<QString, TNames>>, kLevels> chains_;
-  std::array<QHash<QString, TNames>*, kLevels> chain_{};
   // A read document's elements by name, in document order: its look-ups
   // start here instead of walking the document each time.
   QHash<QByteArray, std::vector<pugi::xml_node>> docIndex_;
   QByteArray docElement_;
-  static QByteArray Ansi(const QString& s);
-  pugi::xml_node PatternOf(int level) const;
+
+  // --- Writing (xml_pack_writing.cpp) -------------------------------------------
+  static constexpr int kNone = TXmlTree::kNone;
+  // A path's names by number, and per pattern (level and pattern name) the
+  // names that lead to it in the pattern: every copy of a pattern has the
+  // same elements, so they are followed child by child afterwards. An empty
+  // chain: the pattern has no such element, so no copy has.
+  struct TWritePath {
+    std::vector<int> names;
+    std::vector<std::pair<int, std::vector<int>>> chains;
+  };
+  TWritePath& Compiled(const QString& path);
+  QHash<QString, TWritePath> writePaths_;
+  TXmlTree& TreeOf(int level) { return level == 1 ? head_ : doc_; }
+  int WriteBase(int level);
+  // The element at a path of a level, in TreeOf(level); kNone when none.
+  int Locate(int level, const QString& path);
+  static int FindIn(const TXmlTree& tree, int node, const std::vector<int>& names, size_t i);
+  // The first element in document order that holds the path below it: the
+  // file's own elements (level 1).
+  int FindInHead(const std::vector<int>& names) const;
+  void MakeDocument();
+  void WriteOutDocument();
+  void ResetWriting();
+
+  TXmlNames names_;
+  TXmlTree head_;  // the file without its documents
+  TXmlTree doc_;   // the document being filled, with its block patterns
+  bool writing_ = false;
+  int pack_ = kNone;        // "ПачкаВходящихДокументов" in head_
+  int packDepth_ = 0;
+  int docPattern_ = kNone;  // the sample document, taken out of head_
+  std::array<int, kLevels> wnode_{};
+  std::array<int, kLevels> blockParent_{};
+  std::array<int, kLevels> blockPattern_{};
+  // A closed block's fresh copy is made when the level is next written, so
+  // an unused copy is never left behind.
+  std::array<bool, kLevels> blockPending_{};
+  int counter_ = 0;
+  // The documents written so far, as they stand in the file; the state
+  // they leave, and the length of the first one's leading line break.
+  QByteArray docs_;
+  unsigned docsIndent_ = 0;
+  int docsSeparator_ = -1;
+  int nameParts_[3] = {kNone, kNone, kNone};  // "Фамилия", "Имя", "Отчество"
 };

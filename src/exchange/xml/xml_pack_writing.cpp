@@ -1,0 +1,409 @@
+// The writing half of TXMLDataFromSPU: the template as a TXmlTree, one
+// document at a time filled from its pattern and written out when it joins
+// the pack.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "exchange/xml/xml_kinds.h"
+#include "exchange/xml/xml_pack_document.h"
+#include "platform/shipped_files.h"
+#include "platform/text.h"
+#include "platform/user_io.h"
+#include "stage/date_str.h"
+
+namespace {
+
+QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+bool MatchChain(const TXmlTree& t, int from, const std::vector<int>& names, size_t i, int& out) {
+  if (i == names.size()) {
+    out = from;
+    return true;
+  }
+  for (int c = t.FirstChild(from); c != TXmlTree::kNone; c = t.Next(c))
+    if (t.IsElement(c) && t.NameOf(c) == names[i] && MatchChain(t, c, names, i + 1, out)) return true;
+  return false;
+}
+
+}  // namespace
+
+TXMLDataFromSPU::TXMLDataFromSPU(TUserIo* io) : io_(io) {
+  ResetWriting();
+  const char* parts[3] = {"Фамилия", "Имя", "Отчество"};
+  for (int i = 0; i < 3; ++i) nameParts_[i] = names_.Id(Ansi(QString::fromUtf8(parts[i])));
+}
+
+void TXMLDataFromSPU::ResetWriting() {
+  writing_ = false;
+  head_.Clear();
+  doc_.Clear();
+  docs_.clear();
+  docsIndent_ = TXmlTree::kNewline | TXmlTree::kIndent;
+  docsSeparator_ = -1;
+  pack_ = docPattern_ = kNone;
+  packDepth_ = 0;
+  wnode_.fill(kNone);
+  blockParent_.fill(kNone);
+  blockPattern_.fill(kNone);
+  blockPending_ = {};
+}
+
+TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(const QString& path) {
+  auto it = writePaths_.find(path);
+  if (it != writePaths_.end()) return *it;
+  TWritePath p;
+  for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) p.names.push_back(names_.Id(Ansi(part)));
+  return *writePaths_.insert(path, std::move(p));
+}
+
+int TXMLDataFromSPU::FindIn(const TXmlTree& t, int node, const std::vector<int>& names, size_t i) {
+  if (node == kNone || i >= names.size()) return kNone;
+  for (int c = t.FirstChild(node); c != kNone; c = t.Next(c)) {
+    if (!t.IsElement(c)) continue;
+    if (t.NameOf(c) == names[i]) {
+      if (i + 1 == names.size()) return c;
+      if (const int r = FindIn(t, c, names, i + 1); r != kNone) return r;
+    } else if (t.FirstChild(c) != kNone) {
+      if (const int r = FindIn(t, c, names, i); r != kNone) return r;
+    }
+  }
+  return kNone;
+}
+
+int TXMLDataFromSPU::FindInHead(const std::vector<int>& names) const {
+  if (names.empty()) return kNone;
+  for (int n = head_.FirstChild(TXmlTree::Root()); n != kNone; n = head_.NextInOrder(n, TXmlTree::Root())) {
+    int out = kNone;
+    if (head_.IsElement(n) && head_.NameOf(n) == names[0] && MatchChain(head_, n, names, 1, out)) return out;
+  }
+  return kNone;
+}
+
+int TXMLDataFromSPU::WriteBase(int level) {
+  if (level == 0) return wnode_[0];
+  if (level < 2 || level >= kLevels) return kNone;
+  if (blockPending_[level] && blockParent_[level] != kNone && blockPattern_[level] != kNone) {
+    wnode_[level] = doc_.CopyOf(doc_, blockPattern_[level]);
+    doc_.Append(blockParent_[level], wnode_[level]);
+    blockPending_[level] = false;
+  }
+  return wnode_[level];
+}
+
+int TXMLDataFromSPU::Locate(int level, const QString& path) {
+  if (!writing_ || level < 0 || level >= kLevels) return kNone;
+  TWritePath& p = Compiled(path);
+  if (level == 1) return FindInHead(p.names);
+  const int base = WriteBase(level);
+  if (base == kNone) return kNone;
+  // The pattern the level's node is a copy of: the document's in head_, a
+  // block's in doc_.
+  const TXmlTree& patterns = level == 0 ? head_ : doc_;
+  const int pattern = level == 0 ? docPattern_ : blockPattern_[level];
+  if (pattern == kNone) return FindIn(doc_, base, p.names, 0);
+  const int key = level + kLevels * patterns.NameOf(pattern);
+  const std::vector<int>* chain = nullptr;
+  for (const auto& c : p.chains)
+    if (c.first == key) chain = &c.second;
+  if (!chain) {
+    std::vector<int> names;
+    for (int n = FindIn(patterns, pattern, p.names, 0); n != kNone && n != pattern; n = patterns.Parent(n))
+      names.insert(names.begin(), patterns.NameOf(n));
+    p.chains.emplace_back(key, std::move(names));
+    chain = &p.chains.back().second;
+  }
+  if (chain->empty()) return kNone;
+  int n = base;
+  for (const int name : *chain)
+    if ((n = doc_.Child(n, name)) == kNone) break;
+  // Removed on the way: the general search decides.
+  return n != kNone ? n : FindIn(doc_, base, p.names, 0);
+}
+
+// --- The template ----------------------------------------------------------------
+
+QString TXMLDataFromSPU::TemplatePath(int kind, const QString& folder) {
+  const QString file = XmlKinds::TemplateFile(kind);
+  if (file.isEmpty()) return QString();
+  QStringList dirs;
+  if (!folder.trimmed().isEmpty()) dirs << folder;
+  // The program's own folder; without an application object (tests) the
+  // folder of the running executable.
+  const QString program = QCoreApplication::instance()
+                              ? QCoreApplication::applicationDirPath()
+                              : QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+  dirs << ShippedFiles::Folders(program);
+  for (const QString& d : dirs) {
+    const QString p = QDir(QString(d).replace(QLatin1Char('\\'), QLatin1Char('/'))).filePath(file);
+    if (QFileInfo::exists(p)) return p;
+  }
+  return QString();
+}
+
+bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
+  const QString file = XmlKinds::TemplateFile(kind);
+  const QString fail = QStringLiteral("Ошибка загрузки файла шаблона для выгрузки ") + file;
+  // Nothing of a file read before stays.
+  dom_.reset();
+  docElement_.clear();
+  buffer_.clear();
+  escaped_ = false;
+  node_ = {};
+  ResetWriting();
+  // A template of another kind may lead to other elements.
+  for (TWritePath& p : writePaths_) p.chains.clear();
+  const QString path = TemplatePath(kind, folder);
+  QFile f(path);
+  if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+    Fail(fail);
+    return false;
+  }
+  const QByteArray bytes = f.readAll();
+  // Our own templates: the five predefined entities are decoded by the parser.
+  pugi::xml_document dom;
+  if (!dom.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration,
+                       pugi::encoding_utf8)) {
+    Fail(fail);
+    return false;
+  }
+  head_.Load(dom, names_);
+  pack_ = FindInHead(Compiled(QStringLiteral("ПачкаВходящихДокументов")).names);
+  const int sample = FindInHead(Compiled(XmlKinds::ElementName(kind)).names);
+  if (pack_ == kNone || sample == kNone || head_.Parent(sample) != pack_) {
+    pack_ = kNone;
+    Fail(fail);
+    return false;
+  }
+  head_.Unlink(sample);
+  docPattern_ = sample;
+  for (int p = head_.Parent(pack_); p != TXmlTree::Root(); p = head_.Parent(p)) ++packDepth_;
+  writing_ = true;
+  counter_ = 2;
+  MakeDocument();
+  return true;
+}
+
+void TXMLDataFromSPU::MakeDocument() {
+  doc_.Clear();
+  wnode_.fill(kNone);
+  blockParent_.fill(kNone);
+  blockPattern_.fill(kNone);
+  blockPending_ = {};
+  wnode_[0] = doc_.CopyOf(head_, docPattern_);
+  const int number = FindIn(doc_, wnode_[0], Compiled(QStringLiteral("НомерВпачке")).names, 0);
+  if (number == kNone) {
+    Fail(QStringLiteral("Ошибка занесения номера в пачке в XML документ"));
+    return;
+  }
+  doc_.SetText(number, QByteArray::number(counter_));
+}
+
+// The finished document, pruned, goes after the ones before it.
+void TXMLDataFromSPU::WriteOutDocument() {
+  const int root = wnode_[0];
+  doc_.Prune(root);
+  if (doc_.FirstChild(root) == kNone) return;  // nothing left: as if removed
+  if (docsSeparator_ < 0) docsSeparator_ = 1 + packDepth_ + 1;
+  doc_.Write(root, packDepth_ + 1, docsIndent_, names_, docs_);
+}
+
+// --- Values ----------------------------------------------------------------------
+
+bool TXMLDataFromSPU::PutText(int level, const QString& path, const QString& text) {
+  const int n = Locate(level, path);
+  if (n == kNone) return false;  // a template without the element: the value is not written
+  TreeOf(level).AppendAnsi(n, text);
+  return true;
+}
+
+bool TXMLDataFromSPU::PutRequiredText(int level, const QString& path, const QString& text) {
+  const int n = Locate(level, path);
+  if (n == kNone) return false;
+  TreeOf(level).AppendAnsi(n, text);
+  if (text.isEmpty()) TreeOf(level).SetKeep(n);
+  return true;
+}
+
+bool TXMLDataFromSPU::PutDate(int level, const QString& path, qint32 packed) {
+  if (DateStr::IsEmptyDate(packed)) return PutText(level, path, QString());
+  const int y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
+  if (y >= 0 && y <= 9999 && m >= 0 && d >= 0) {
+    // Every period writes two dates: the digits are put in place.
+    QString text(10, QLatin1Char('.'));
+    QChar* p = text.data();
+    p[0] = QLatin1Char(char('0' + d / 10));
+    p[1] = QLatin1Char(char('0' + d % 10));
+    p[3] = QLatin1Char(char('0' + m / 10));
+    p[4] = QLatin1Char(char('0' + m % 10));
+    for (int i = 9, v = y; i >= 6; --i, v /= 10) p[i] = QLatin1Char(char('0' + v % 10));
+    return PutText(level, path, text);
+  }
+  return PutText(level, path, TwoDigits(d) + QLatin1Char('.') + TwoDigits(m) + QLatin1Char('.') +
+                                  QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
+}
+
+bool TXMLDataFromSPU::PutName(int level, const QString& path, const QString& surname, const QString& firstName,
+                              const QString& patronymic) {
+  const int n = Locate(level, path);
+  const QString fail = QStringLiteral("Ошибка занесения ") + path + QStringLiteral(" в XML документ");
+  if (n == kNone) {
+    Fail(fail);
+    return false;
+  }
+  TXmlTree& t = TreeOf(level);
+  const QString* texts[3] = {&surname, &firstName, &patronymic};
+  bool ok = true;
+  for (int i = 0; i < 3; ++i) {
+    const int c = t.Child(n, nameParts_[i]);
+    if (c == kNone) {
+      ok = false;
+      continue;
+    }
+    t.AppendAnsi(c, *texts[i]);
+  }
+  if (!ok) Fail(fail);
+  return ok;
+}
+
+bool TXMLDataFromSPU::PutBirthDate(int level, const QString& path, int day, int month, int year) {
+  const QString special = path + QStringLiteral("Особая");
+  if (QDate(year, month, day).isValid() && year > 0) {
+    PutText(level, path, TwoDigits(day) + QLatin1Char('.') + TwoDigits(month) + QLatin1Char('.') +
+                             QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')));
+    RemoveElement(level, special);
+    return true;
+  }
+  const bool d = PutText(level, special + QStringLiteral("/День"), QString::number(day));
+  const bool m = PutText(level, special + QStringLiteral("/Месяц"), QString::number(month));
+  const bool y = PutText(level, special + QStringLiteral("/Год"), QString::number(year));
+  RemoveElement(level, path);
+  if (!y || !d || !m) {
+    Fail(QStringLiteral("Ошибка занесения даты рождения в XML документ"));
+    return false;
+  }
+  return true;
+}
+
+bool TXMLDataFromSPU::PutAddress(int level, const QString& prefix, const QString& element,
+                                 const TAddressBlock& a, const QString& countryName) {
+  const QString e = prefix + element;
+  if (a.PartsEmpty() && a.text.trimmed().isEmpty()) return RemoveElement(level, e);
+  if (Locate(level, e) == kNone) {
+    Fail(QStringLiteral("Ошибка занесения ") + e + QStringLiteral(" в XML документ"));
+    return false;
+  }
+  const QString p = e + QLatin1Char('/');
+  if (a.index) PutText(level, p + QStringLiteral("Индекс"), QString::number(a.index));
+  if (a.country != 0 && a.country != TAddressBlock::kRussia) {
+    PutText(level, p + QStringLiteral("ТипАдреса"), QStringLiteral("ИНОСТРАННЫЙ"));
+    PutText(level, p + QStringLiteral("ИностранныйАдрес/КодСтраны"), QString::number(a.country));
+    PutText(level, p + QStringLiteral("ИностранныйАдрес/НазваниеСтраны"), countryName);
+    PutText(level, p + QStringLiteral("ИностранныйАдрес/Адрес"), a.text);
+    RemoveElement(level, p + QStringLiteral("РоссийскийАдрес"));
+    return true;
+  }
+  PutText(level, p + QStringLiteral("ТипАдреса"), QStringLiteral("РОССИЙСКИЙ"));
+  const QString r = p + QStringLiteral("РоссийскийАдрес/");
+  const std::pair<const char*, std::pair<const QString*, const QString*>> named[] = {
+      {"Регион", {&a.region, &a.regionType}},
+      {"Район", {&a.district, &a.districtType}},
+      {"Город", {&a.city, &a.cityType}},
+      {"НаселенныйПункт", {&a.settlement, &a.settlementType}},
+      {"Улица", {&a.street, &a.streetType}},
+  };
+  for (const auto& n : named) {
+    const QString base = r + QString::fromUtf8(n.first) + QLatin1Char('/');
+    PutText(level, base + QStringLiteral("ГеографическоеНазвание"), *n.second.first);
+    PutText(level, base + QStringLiteral("Сокращение"), *n.second.second);
+  }
+  PutText(level, r + QStringLiteral("Дом/Номер"), a.house);
+  PutText(level, r + QStringLiteral("Корпус/Номер"), a.building);
+  PutText(level, r + QStringLiteral("Квартира/Номер"), a.flat);
+  RemoveElement(level, p + QStringLiteral("ИностранныйАдрес"));
+  return true;
+}
+
+bool TXMLDataFromSPU::RemoveElement(int level, const QString& path) {
+  const int n = Locate(level, path);
+  if (n != kNone) TreeOf(level).Unlink(n);
+  return true;
+}
+
+// --- Blocks and documents --------------------------------------------------------
+
+bool TXMLDataFromSPU::OpenBlock(int level, const QString& parentPath, const QString& block) {
+  const QString fail = QStringLiteral("Ошибка выделения блока ") + block;
+  if (!writing_ || level < 2 || level >= kLevels) {
+    Fail(fail);
+    return false;
+  }
+  const int enclosing = WriteBase(level == 2 ? 0 : level - 1);
+  const int parent = FindIn(doc_, enclosing, Compiled(parentPath).names, 0);
+  const int sample = parent != kNone ? FindIn(doc_, parent, Compiled(block).names, 0) : kNone;
+  if (sample == kNone) {
+    Fail(fail);
+    return false;
+  }
+  // The sample itself, taken out, is the pattern of the block's copies.
+  doc_.Unlink(sample);
+  blockPattern_[level] = sample;
+  blockParent_[level] = parent;
+  blockPending_[level] = true;
+  wnode_[level] = kNone;
+  return true;
+}
+
+bool TXMLDataFromSPU::CloseBlock(int level) {
+  if (level < 2 || level >= kLevels || blockPattern_[level] == kNone) return false;
+  // The block filled so far stays where it is; the next one is made on demand.
+  blockPending_[level] = true;
+  wnode_[level] = kNone;
+  return true;
+}
+
+bool TXMLDataFromSPU::AppendDocument() {
+  if (!writing_ || wnode_[0] == kNone) return false;
+  WriteOutDocument();
+  ++counter_;
+  MakeDocument();
+  return true;
+}
+
+void TXMLDataFromSPU::DiscardDocument() {
+  if (writing_) MakeDocument();
+}
+
+bool TXMLDataFromSPU::SaveFile(const QString& path) {
+  const QString fail = QStringLiteral("Ошибка записи в XML файл ") + path;
+  if (!writing_) {
+    Fail(fail);
+    return false;
+  }
+  if (const int name = FindInHead(Compiled(QStringLiteral("ИмяФайла")).names); name != kNone)
+    head_.SetText(name, Ansi(QFileInfo(path).fileName()));
+  const int count = FindInHead(Compiled(QStringLiteral("СоставДокументов/НаличиеДокументов/Количество")).names);
+  if (count != kNone) head_.SetText(count, QByteArray::number(counter_ - 2));
+  // The documents stand in the pack element, which pruning must not take.
+  if (!docs_.isEmpty()) head_.SetKeep(pack_);
+  for (int root = head_.FirstChild(TXmlTree::Root()); root != kNone; root = head_.Next(root))
+    if (head_.IsElement(root)) {
+      head_.Prune(root);
+      break;
+    }
+  QByteArray out;
+  out.reserve(docs_.size() + 16384);
+  head_.WriteDocument(names_, out, TXmlTree::TSplice{pack_, &docs_, docsIndent_, docsSeparator_});
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size() || !f.flush()) {
+    const QString reason = f.errorString();
+    f.close();
+    f.remove();
+    Fail(fail + QStringLiteral("\n") + reason);
+    return false;
+  }
+  f.close();
+  return true;
+}

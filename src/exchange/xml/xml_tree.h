@@ -1,0 +1,111 @@
+#pragma once
+// TXmlTree: the small tree the XML pack writer fills. Nodes live in one
+// array and point at each other by index, names are numbers from a shared
+// TXmlNames, texts are bytes in one buffer: copying a pattern is a copy of
+// plain structs, a look-up compares numbers, and clearing keeps the memory
+// for the next document.
+//
+// Write puts a subtree out exactly as pugixml saves it with one tab of
+// indentation (format_indent), so that a file written through this tree is
+// the file the DOM would have written.
+#include <QByteArray>
+#include <QHash>
+#include <QStringView>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pugi {
+class xml_node;
+}
+
+// Element and attribute names by number; one table for every tree of a
+// writer, so that numbers compare across them.
+class TXmlNames {
+public:
+  int Id(const QByteArray& name);
+  const QByteArray& Name(int id) const { return names_[size_t(id)]; }
+
+private:
+  QHash<QByteArray, int> ids_;
+  std::vector<QByteArray> names_;
+};
+
+// Bytes that follow the children of the element `at` when it is written.
+struct TXmlSplice {
+  int at = -1;
+  const QByteArray* bytes = nullptr;
+  unsigned after = 0;  // the writing state the bytes leave
+  int separator = 0;   // length of their leading line break, as written
+};
+
+class TXmlTree {
+public:
+  enum TType : std::uint8_t { Document, Element, Text, Cdata, Declaration, Attribute };
+  static constexpr int kNone = -1;
+
+  struct TNode {
+    int name = kNone;
+    int parent = kNone, first = kNone, last = kNone, next = kNone, prev = kNone;
+    int attr = kNone;  // the first attribute; attributes chain by `next`
+    int value = 0, size = 0;  // text bytes in the buffer
+    TType type = Element;
+    bool keep = false;  // an element the pruning leaves though empty
+  };
+
+  TXmlTree() { Clear(); }
+  // Only the document node is left; the memory stays.
+  void Clear();
+  static constexpr int Root() { return 0; }
+
+  // The tree of a loaded DOM (elements, texts, CDATA, the declaration).
+  void Load(const pugi::xml_node& document, TXmlNames& names);
+
+  const TNode& At(int n) const { return nodes_[size_t(n)]; }
+  int FirstChild(int n) const { return nodes_[size_t(n)].first; }
+  int Next(int n) const { return nodes_[size_t(n)].next; }
+  int Parent(int n) const { return nodes_[size_t(n)].parent; }
+  int NameOf(int n) const { return nodes_[size_t(n)].name; }
+  bool IsElement(int n) const { return nodes_[size_t(n)].type == Element; }
+  // The first child element of that name, or kNone.
+  int Child(int n, int name) const;
+  // The next node after `n` in document order below `top`, or kNone.
+  int NextInOrder(int n, int top) const;
+
+  // A copy of `node` of `from` (which may be this tree) with all below it,
+  // not yet linked anywhere.
+  int CopyOf(const TXmlTree& from, int node);
+  void Append(int parent, int child);
+  void Unlink(int n);
+  // A text child with the bytes up to the first zero byte, as a C string
+  // would hold them; nothing for no bytes.
+  void AppendText(int parent, const char* bytes, qsizetype size);
+  // The same from a text in windows-1251.
+  void AppendAnsi(int parent, QStringView text);
+  // The element's texts replaced by this one.
+  void SetText(int element, const QByteArray& bytes);
+  void SetKeep(int element) { nodes_[size_t(element)].keep = true; }
+
+  // Drops empty texts and the elements left without content below `n`,
+  // but those marked to keep.
+  void Prune(int n);
+
+  // Writing state between nodes: what goes before the next one.
+  enum TIndent : unsigned { kNewline = 1, kIndent = 2 };
+  // Writes `n` (any node but the document) at `depth`; `indent` carries
+  // the state from node to node. The splice's bytes follow the children of
+  // its element (documents written earlier).
+  using TSplice = TXmlSplice;
+  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out,
+             const TSplice& splice = {}) const;
+  // The whole tree, as a saved document ends.
+  void WriteDocument(const TXmlNames& names, QByteArray& out, const TSplice& splice = {}) const;
+  static void WriteSeparator(unsigned indent, int depth, QByteArray& out);
+
+private:
+  int Add(TType type, int name);
+  int AddBytes(const char* bytes, qsizetype size);
+
+  std::vector<TNode> nodes_;
+  std::string bytes_;
+};
