@@ -151,6 +151,8 @@ private:
   TXmlNames names_;
   TXmlTree head_;  // the file without its documents
   TXmlTree doc_;   // the document being filled, with its block patterns
+  TXmlTree docTemplate_;  // the sample document alone, its root first
+  static constexpr int kDocRoot = TXmlTree::Root() + 1;
   bool writing_ = false;
   int pack_ = kNone;        // "ПачкаВходящихДокументов" in head_
   int packDepth_ = 0;

@@ -40,6 +40,7 @@ void TXMLDataFromSPU::ResetWriting() {
   writing_ = false;
   head_.Clear();
   doc_.Clear();
+  docTemplate_.Clear();
   docs_.clear();
   docsIndent_ = TXmlTree::kNewline | TXmlTree::kIndent;
   docsSeparator_ = -1;
@@ -179,6 +180,9 @@ bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
   }
   head_.Unlink(sample);
   docPattern_ = sample;
+  // Every document starts as a copy of this tree.
+  docTemplate_.Clear();
+  docTemplate_.CopyOf(head_, sample);
   for (int p = head_.Parent(pack_); p != TXmlTree::Root(); p = head_.Parent(p)) ++packDepth_;
   writing_ = true;
   counter_ = 2;
@@ -187,12 +191,12 @@ bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
 }
 
 void TXMLDataFromSPU::MakeDocument() {
-  doc_.Clear();
+  doc_ = docTemplate_;  // the memory of the document before is kept
   wnode_.fill(kNone);
   blockParent_.fill(kNone);
   blockPattern_.fill(kNone);
   blockPending_ = {};
-  wnode_[0] = doc_.CopyOf(head_, docPattern_);
+  wnode_[0] = kDocRoot;
   const int number = FindIn(doc_, wnode_[0], Compiled(QStringLiteral("НомерВпачке")).names, 0);
   if (number == kNone) {
     Fail(QStringLiteral("Ошибка занесения номера в пачке в XML документ"));
@@ -394,10 +398,18 @@ bool TXMLDataFromSPU::SaveFile(const QString& path) {
       break;
     }
   QByteArray out;
-  out.reserve(docs_.size() + 16384);
-  head_.WriteDocument(names_, out, TXmlTree::TSplice{pack_, &docs_, docsIndent_, docsSeparator_});
+  TXmlSplice documents{pack_, docs_.size(), docsSeparator_, docsIndent_};
+  head_.WriteDocument(names_, out, documents);
+  // The file's own elements around the documents written before.
+  const qsizetype at = documents.offset < 0 ? out.size() : documents.offset;
+  const QByteArrayView parts[3] = {QByteArrayView(out).first(at),
+                                   QByteArrayView(docs_).sliced(documents.offset < 0 ? docs_.size() : docsSeparator_),
+                                   QByteArrayView(out).sliced(at)};
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(out) != out.size() || !f.flush()) {
+  bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  for (const QByteArrayView& part : parts)
+    written = written && f.write(part.data(), part.size()) == part.size();
+  if (!written || !f.flush()) {
     const QString reason = f.errorString();
     f.close();
     f.remove();

@@ -232,12 +232,17 @@ void Escaped(const char* s, int size, bool attribute, QByteArray& out) {
 }  // namespace
 
 void TXmlTree::WriteSeparator(unsigned indent, int depth, QByteArray& out) {
-  if (indent & kNewline) out.append('\n');
-  if (indent & kIndent) out.append(qsizetype(depth), '\t');
+  static const char kTabs[] = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  constexpr int kMost = int(sizeof(kTabs)) - 2;
+  const bool newline = indent & kNewline;
+  int tabs = indent & kIndent ? depth : 0;
+  const int first = std::min(tabs, kMost);
+  out.append(kTabs + (newline ? 0 : 1), first + (newline ? 1 : 0));
+  for (tabs -= first; tabs > 0; tabs -= std::min(tabs, kMost)) out.append(kTabs + 1, std::min(tabs, kMost));
 }
 
 void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out,
-                     const TSplice& splice) const {
+                     TSplice& splice) const {
   const TNode& x = nodes_[size_t(n)];
   if (x.type == Text) {
     Escaped(bytes_.data() + x.value, x.size, false, out);
@@ -277,7 +282,7 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
     out.append("?>");
     return;
   }
-  const bool spliced = n == splice.at && splice.bytes && !splice.bytes->isEmpty();
+  const bool spliced = n == splice.at && splice.size > 0;
   if (x.first == kNone && !spliced) {
     out.append(" />");
     return;
@@ -286,7 +291,7 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
   for (int c = x.first; c != kNone; c = nodes_[size_t(c)].next) Write(c, depth + 1, indent, names, out, splice);
   if (spliced) {
     WriteSeparator(indent, depth + 1, out);
-    out.append(splice.bytes->constData() + splice.separator, splice.bytes->size() - splice.separator);
+    splice.offset = out.size();
     indent = splice.after;
   }
   WriteSeparator(indent, depth, out);
@@ -296,7 +301,7 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
   indent = kNewline | kIndent;
 }
 
-void TXmlTree::WriteDocument(const TXmlNames& names, QByteArray& out, const TSplice& splice) const {
+void TXmlTree::WriteDocument(const TXmlNames& names, QByteArray& out, TSplice& splice) const {
   unsigned indent = kIndent;
   for (int c = nodes_[0].first; c != kNone; c = nodes_[size_t(c)].next) Write(c, 0, indent, names, out, splice);
   if (indent & kNewline) out.append('\n');

@@ -31,12 +31,16 @@ private:
   std::vector<QByteArray> names_;
 };
 
-// Bytes that follow the children of the element `at` when it is written.
+// Bytes written elsewhere that follow the children of the element `at`:
+// the writer leaves them out at `offset`, after the line break their first
+// node needs here; `size` of them, the first `separator` of which are the
+// line break they were written with; `after`: the state they leave.
 struct TXmlSplice {
   int at = -1;
-  const QByteArray* bytes = nullptr;
-  unsigned after = 0;  // the writing state the bytes leave
-  int separator = 0;   // length of their leading line break, as written
+  qsizetype size = 0;
+  int separator = 0;
+  unsigned after = 0;
+  qsizetype offset = -1;
 };
 
 class TXmlTree {
@@ -93,13 +97,15 @@ public:
   // Writing state between nodes: what goes before the next one.
   enum TIndent : unsigned { kNewline = 1, kIndent = 2 };
   // Writes `n` (any node but the document) at `depth`; `indent` carries
-  // the state from node to node. The splice's bytes follow the children of
-  // its element (documents written earlier).
+  // the state from node to node.
   using TSplice = TXmlSplice;
-  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out,
-             const TSplice& splice = {}) const;
+  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out, TSplice& splice) const;
+  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out) const {
+    TSplice none;
+    Write(n, depth, indent, names, out, none);
+  }
   // The whole tree, as a saved document ends.
-  void WriteDocument(const TXmlNames& names, QByteArray& out, const TSplice& splice = {}) const;
+  void WriteDocument(const TXmlNames& names, QByteArray& out, TSplice& splice) const;
   static void WriteSeparator(unsigned indent, int depth, QByteArray& out);
 
 private:
