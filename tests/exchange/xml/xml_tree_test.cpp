@@ -1,0 +1,103 @@
+// TXmlTree writes what pugixml saves, byte for byte, for the shapes a
+// template of the user's own or a value may bring: mixed content, several
+// texts in one element, CDATA holding "]]>", attributes and texts with
+// characters to escape, control characters, deep nesting.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+
+#include "exchange/xml/xml_tree.h"
+
+namespace {
+
+std::string SavedByPugi(const pugi::xml_document& dom) {
+  std::ostringstream out;
+  dom.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out.str();
+}
+
+std::string WrittenByTree(const pugi::xml_document& dom) {
+  TXmlNames names;
+  TXmlTree tree;
+  tree.Load(dom, names);
+  QByteArray out;
+  TXmlSplice none;
+  tree.WriteDocument(names, out, none);
+  return out.toStdString();
+}
+
+struct TParsedCase {
+  const char* name;
+  const char* xml;
+};
+
+class XmlTreeWritesAsPugi : public ::testing::TestWithParam<TParsedCase> {};
+
+TEST_P(XmlTreeWritesAsPugi, ParsedDocument) {
+  pugi::xml_document dom;
+  ASSERT_TRUE(dom.load_string(GetParam().xml, pugi::parse_default | pugi::parse_declaration));
+  EXPECT_EQ(WrittenByTree(dom), SavedByPugi(dom));
+}
+
+std::string Deep(int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += "<e" + std::to_string(i) + ">";
+  s += "<leaf>x</leaf><empty/>";
+  for (int i = depth - 1; i >= 0; --i) s += "</e" + std::to_string(i) + ">";
+  return s;
+}
+
+const std::string kDeep = "<r>" + Deep(40) + "<after/></r>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlTreeWritesAsPugi,
+    ::testing::Values(
+        TParsedCase{"declaration", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><a><b>1</b><c/></a>"},
+        TParsedCase{"mixed", "<a>t1<k>v</k>t2<z/><w><in><deep/></in>tail</w></a>"},
+        TParsedCase{"textBetweenElements", "<a><b/>middle<c><d>x</d></c>end</a>"},
+        TParsedCase{"cdata", "<a><c><![CDATA[x]]]]><![CDATA[>y]]></c><d><![CDATA[]]></d><e><![CDATA[a]]>t</e></a>"},
+        TParsedCase{"escapes", "<a x=\"&amp;&lt;&gt;&quot;'&#9;&#10;&#13;&#1;\">&amp;&lt;&gt;\"'&#9;&#10;&#13;&#1;&#31;</a>"},
+        TParsedCase{"attributes", "<a one=\"1\" two=\"\"><b c=\"d\"/><e f=\"g\">h</e></a>"},
+        TParsedCase{"cp1251", "<\xd4\xe0\xe9\xeb><\xc8\xec\xff>\xc0\xc1\xff</\xc8\xec\xff></\xd4\xe0\xe9\xeb>"},
+        TParsedCase{"deep", kDeep.c_str()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Shapes no parser gives: texts side by side, as two puts into one element
+// leave them, and an empty text.
+TEST(XmlTreeWritesAsPugi, TextsSideBySide) {
+  pugi::xml_document dom;
+  pugi::xml_node a = dom.append_child("a");
+  pugi::xml_node q = a.append_child("q");
+  q.append_child(pugi::node_pcdata).set_value("first & ");
+  q.append_child(pugi::node_pcdata).set_value("second");
+  pugi::xml_node r = a.append_child("r");
+  r.append_child(pugi::node_pcdata).set_value("x");
+  r.append_child("s");
+  r.append_child(pugi::node_pcdata).set_value("y");
+  a.append_child("t").append_child(pugi::node_pcdata).set_value("");
+  EXPECT_EQ(WrittenByTree(dom), SavedByPugi(dom));
+}
+
+// Pruning drops empty texts and the elements left empty, but the ones
+// marked to keep; bytes after a zero byte are not part of a text.
+TEST(XmlTree, PruneAndTexts) {
+  pugi::xml_document dom;
+  ASSERT_TRUE(dom.load_string("<a><b><c/><d/></b><e>1</e><f><g/></f><h/></a>"));
+  TXmlNames names;
+  TXmlTree tree;
+  tree.Load(dom, names);
+  const int a = tree.FirstChild(TXmlTree::Root());
+  const int b = tree.Child(a, names.Id("b"));
+  tree.AppendText(tree.Child(b, names.Id("d")), "x\0y", 3);
+  tree.AppendText(tree.Child(a, names.Id("h")), "\0y", 2);
+  tree.SetKeep(tree.Child(tree.Child(a, names.Id("f")), names.Id("g")));
+  tree.Prune(a);
+  QByteArray out;
+  TXmlSplice none;
+  tree.WriteDocument(names, out, none);
+  EXPECT_EQ(out.toStdString(), "<a>\n\t<b>\n\t\t<d>x</d>\n\t</b>\n\t<e>1</e>\n\t<f>\n\t\t<g />\n\t</f>\n</a>\n");
+}
+
+}  // namespace
