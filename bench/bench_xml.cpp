@@ -72,20 +72,35 @@ void Documents(TRecordWriter& w, int count) {
   }
 }
 
+// The pack written in each format; the file's name, empty when not written.
+QString WriteText(const QString& dir, int count) {
+  TPackFile w;
+  w.SetOemConversion(true);
+  w.SetTrimOnWrite(true);
+  w.OpenWrite(dir + QStringLiteral("/x"));
+  Header(w);
+  Documents(w, count);
+  return w.CloseWrite() ? w.FinalFileName() : QString();
+}
+
+QString WriteXml(TFormatXML& w, const QString& dir, int count) {
+  w.SetQuiet(true);
+  w.SetOutputFolder(dir);
+  if (!w.BeginFile(RecType::IN41, QString())) return QString();
+  Header(w);
+  Documents(w, count);
+  return w.FinishFile() ? w.FileName() : QString();
+}
+
 void BM_TextWriteRead(benchmark::State& state) {
   const int count = int(state.range(0));
   QTemporaryDir dir;
   for (auto _ : state) {
-    TPackFile w;
-    w.SetOemConversion(true);
-    w.SetTrimOnWrite(true);
-    w.OpenWrite(dir.path() + QStringLiteral("/x"));
-    Header(w);
-    Documents(w, count);
-    if (!w.CloseWrite()) state.SkipWithError("text pack not written");
+    const QString file = WriteText(dir.path(), count);
+    if (file.isEmpty()) state.SkipWithError("text pack not written");
     TPackFile r;
     r.SetOemConversion(true);
-    if (!r.OpenRead(w.FinalFileName())) state.SkipWithError("text pack not read");
+    if (!r.OpenRead(file)) state.SkipWithError("text pack not read");
     int docs = 0;
     TRecord rec;
     while (r.ReadDocument()) {
@@ -94,7 +109,7 @@ void BM_TextWriteRead(benchmark::State& state) {
     }
     if (docs != count) state.SkipWithError("documents lost");
     r.Close();
-    QFile::remove(w.FinalFileName());
+    QFile::remove(file);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -104,15 +119,11 @@ void BM_XmlWriteRead(benchmark::State& state) {
   QTemporaryDir dir;
   for (auto _ : state) {
     TFormatXML w;
-    w.SetQuiet(true);
-    w.SetOutputFolder(dir.path());
-    if (!w.BeginFile(RecType::IN41, QString())) state.SkipWithError("no template");
-    Header(w);
-    Documents(w, count);
-    if (!w.FinishFile()) state.SkipWithError("XML pack not written");
+    const QString file = WriteXml(w, dir.path(), count);
+    if (file.isEmpty()) state.SkipWithError("XML pack not written");
     TFormatXML r;
     r.SetQuiet(true);
-    if (!r.OpenFile(w.FileName())) state.SkipWithError("XML pack not read");
+    if (!r.OpenFile(file)) state.SkipWithError("XML pack not read");
     int docs = 0;
     TRecord rec;
     while (r.NextDocument()) {
@@ -120,7 +131,7 @@ void BM_XmlWriteRead(benchmark::State& state) {
       while (r.GetRecord(RecType::STAZH, rec)) benchmark::DoNotOptimize(rec);
     }
     if (docs != count) state.SkipWithError("documents lost");
-    QFile::remove(w.FileName());
+    QFile::remove(file);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -129,14 +140,9 @@ void BM_TextWrite(benchmark::State& state) {
   const int count = int(state.range(0));
   QTemporaryDir dir;
   for (auto _ : state) {
-    TPackFile w;
-    w.SetOemConversion(true);
-    w.SetTrimOnWrite(true);
-    w.OpenWrite(dir.path() + QStringLiteral("/x"));
-    Header(w);
-    Documents(w, count);
-    if (!w.CloseWrite()) state.SkipWithError("text pack not written");
-    QFile::remove(w.FinalFileName());
+    const QString file = WriteText(dir.path(), count);
+    if (file.isEmpty()) state.SkipWithError("text pack not written");
+    QFile::remove(file);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
@@ -145,14 +151,10 @@ void BM_XmlWrite(benchmark::State& state) {
   const int count = int(state.range(0));
   QTemporaryDir dir;
   TFormatXML w;  // one writer for every pack, as forming uses it
-  w.SetQuiet(true);
-  w.SetOutputFolder(dir.path());
   for (auto _ : state) {
-    if (!w.BeginFile(RecType::IN41, QString())) state.SkipWithError("no template");
-    Header(w);
-    Documents(w, count);
-    if (!w.FinishFile()) state.SkipWithError("XML pack not written");
-    QFile::remove(w.FileName());
+    const QString file = WriteXml(w, dir.path(), count);
+    if (file.isEmpty()) state.SkipWithError("XML pack not written");
+    QFile::remove(file);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }

@@ -3,6 +3,7 @@
 
 #include "codes/type_codes.h"
 #include "exchange/xml/format_xml.h"
+#include "exchange/xml/xml_kinds.h"
 #include "platform/text.h"
 
 namespace {
@@ -126,16 +127,9 @@ void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
     a.UpdateText();
     return;
   }
-  const std::pair<const char*, std::pair<QString*, QString*>> named[] = {
-      {"Регион", {&a.region, &a.regionType}},
-      {"Район", {&a.district, &a.districtType}},
-      {"Город", {&a.city, &a.cityType}},
-      {"НаселенныйПункт", {&a.settlement, &a.settlementType}},
-      {"Улица", {&a.street, &a.streetType}},
-  };
-  for (const auto& n : named) {
-    *n.second.first = xml_.TextBelow(ru, S(n.first) + QStringLiteral("/ГеографическоеНазвание")).left(TAddressBlock::kNameWidth);
-    *n.second.second = xml_.TextBelow(ru, S(n.first) + QStringLiteral("/Сокращение")).left(TAddressBlock::kTypeWidth);
+  for (const auto& part : XmlKinds::AddressParts(a)) {
+    *part.name = xml_.TextBelow(ru, S(part.element) + QStringLiteral("/ГеографическоеНазвание")).left(TAddressBlock::kNameWidth);
+    *part.type = xml_.TextBelow(ru, S(part.element) + QStringLiteral("/Сокращение")).left(TAddressBlock::kTypeWidth);
   }
   a.house = xml_.TextBelow(ru, QStringLiteral("Дом/Номер")).left(TAddressBlock::kHouseWidth);
   a.building = xml_.TextBelow(ru, QStringLiteral("Корпус/Номер")).left(TAddressBlock::kBuildingWidth);

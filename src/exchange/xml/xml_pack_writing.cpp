@@ -311,17 +311,10 @@ bool TXMLDataFromSPU::PutAddress(int level, const QString& prefix, const QString
   }
   PutText(level, p + QStringLiteral("ТипАдреса"), QStringLiteral("РОССИЙСКИЙ"));
   const QString r = p + QStringLiteral("РоссийскийАдрес/");
-  const std::pair<const char*, std::pair<const QString*, const QString*>> named[] = {
-      {"Регион", {&a.region, &a.regionType}},
-      {"Район", {&a.district, &a.districtType}},
-      {"Город", {&a.city, &a.cityType}},
-      {"НаселенныйПункт", {&a.settlement, &a.settlementType}},
-      {"Улица", {&a.street, &a.streetType}},
-  };
-  for (const auto& n : named) {
-    const QString base = r + QString::fromUtf8(n.first) + QLatin1Char('/');
-    PutText(level, base + QStringLiteral("ГеографическоеНазвание"), *n.second.first);
-    PutText(level, base + QStringLiteral("Сокращение"), *n.second.second);
+  for (const auto& part : XmlKinds::AddressParts(a)) {
+    const QString base = r + QString::fromUtf8(part.element) + QLatin1Char('/');
+    PutText(level, base + QStringLiteral("ГеографическоеНазвание"), *part.name);
+    PutText(level, base + QStringLiteral("Сокращение"), *part.type);
   }
   PutText(level, r + QStringLiteral("Дом/Номер"), a.house);
   PutText(level, r + QStringLiteral("Корпус/Номер"), a.building);
