@@ -198,6 +198,31 @@ QByteArray DateText(qint64 jd) {
   return QByteArray(buf, 8);
 }
 
+namespace {
+
+// n / 10^decimals in fixed notation, as "%.*f" writes it: a '-' when
+// negative, at least one digit before the point. Returns the length.
+int FixedText(qint64 n, int decimals, char* out) {
+  char digits[32];
+  int k = 0;
+  quint64 u = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+  do {
+    digits[k++] = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  while (k <= decimals) digits[k++] = '0';
+  int len = 0;
+  if (n < 0) out[len++] = '-';
+  while (k > decimals) out[len++] = digits[--k];
+  if (decimals > 0) {
+    out[len++] = '.';
+    while (k > 0) out[len++] = digits[--k];
+  }
+  return len;
+}
+
+}  // namespace
+
 QByteArray NumberText(double v, int width, int decimals) {
   if (!std::isfinite(v)) return {};
   char buf[400];
@@ -210,6 +235,14 @@ QByteArray NumberText(double v, int width, int decimals) {
     scaled += std::copysign(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), scaled);
     scaled = std::round(scaled);
     if (scaled == 0) scaled = 0;
+    // Every record of a pack posts numbers: below 2^52 the quotient printed
+    // to `decimals` places gives back the digits of `scaled` exactly, so
+    // they are written directly (printf's float path cost more than the post).
+    if (decimals >= 0 && decimals <= 15 && std::fabs(scaled) < 4503599627370496.0) {
+      const int len = FixedText(qint64(scaled), decimals, buf);
+      if (len > width) return {};
+      return QByteArray(width - len, ' ') + QByteArray(buf, len);
+    }
     std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / p);
   } else {
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);

@@ -76,6 +76,7 @@ TFieldList TDbfTable::Fields() const {
   return out;
 }
 int TDbfTable::FieldIndex(const QString& name) const { return d_->FieldOf(name); }
+int TDbfTable::FieldIndex(const char* name) const { return d_->FieldOf(name); }
 quint32 TDbfTable::RecordCount() const {
   d_->CheckChanges();
   return d_->count_;
@@ -396,70 +397,84 @@ void TDbfTable::Pack() {
 }
 
 QString TDbfTable::GetString(const QString& field) const { return d_->StringOf(d_->Field(field)); }
+QString TDbfTable::GetString(const char* field) const { return d_->StringOf(d_->Field(field)); }
 QString TDbfTable::GetString(int index) const {
   d_->CheckIndex(index);
   return d_->StringOf(index);
 }
 double TDbfTable::GetNumber(const QString& field) const { return d_->NumberOf(d_->Field(field)); }
+double TDbfTable::GetNumber(const char* field) const { return d_->NumberOf(d_->Field(field)); }
 double TDbfTable::GetNumber(int index) const {
   d_->CheckIndex(index);
   return d_->NumberOf(index);
 }
 qint64 TDbfTable::GetInt(const QString& field) const { return std::llround(GetNumber(field)); }
+qint64 TDbfTable::GetInt(const char* field) const { return std::llround(GetNumber(field)); }
 qint64 TDbfTable::GetInt(int index) const { return std::llround(GetNumber(index)); }
 QDate TDbfTable::GetDate(const QString& field) const { return d_->DateOf(d_->Field(field)); }
+QDate TDbfTable::GetDate(const char* field) const { return d_->DateOf(d_->Field(field)); }
 QDate TDbfTable::GetDate(int index) const {
   d_->CheckIndex(index);
   return d_->DateOf(index);
 }
 bool TDbfTable::GetBool(const QString& field) const { return d_->BoolOf(d_->Field(field)); }
+bool TDbfTable::GetBool(const char* field) const { return d_->BoolOf(d_->Field(field)); }
 bool TDbfTable::GetBool(int index) const {
   d_->CheckIndex(index);
   return d_->BoolOf(index);
 }
 QString TDbfTable::GetMemo(const QString& field) const { return GetMemo(d_->Field(field)); }
+QString TDbfTable::GetMemo(const char* field) const { return GetMemo(d_->Field(field)); }
 QString TDbfTable::GetMemo(int index) const {
   d_->CheckIndex(index);
   if (d_->hdr_.fields[index].def.type != TFieldType::Memo) return d_->StringOf(index);
   return d_->Decode(d_->RawOf(index));
 }
 QByteArray TDbfTable::GetRaw(const QString& field) const { return d_->RawOf(d_->Field(field)); }
+QByteArray TDbfTable::GetRaw(const char* field) const { return d_->RawOf(d_->Field(field)); }
 QByteArray TDbfTable::GetRaw(int index) const {
   d_->CheckIndex(index);
   return d_->RawOf(index);
 }
 bool TDbfTable::IsEmpty(const QString& field) const { return d_->IsEmptyField(d_->Field(field)); }
+bool TDbfTable::IsEmpty(const char* field) const { return d_->IsEmptyField(d_->Field(field)); }
 bool TDbfTable::IsEmpty(int index) const {
   d_->CheckIndex(index);
   return d_->IsEmptyField(index);
 }
 QVariant TDbfTable::GetFieldValue(const QString& field) const { return d_->ValueOf(d_->Field(field)); }
+QVariant TDbfTable::GetFieldValue(const char* field) const { return d_->ValueOf(d_->Field(field)); }
 QVariant TDbfTable::GetFieldValue(int index) const {
   d_->CheckIndex(index);
   return d_->ValueOf(index);
 }
 
 void TDbfTable::SetString(const QString& field, const QString& value) { d_->SetString(d_->Field(field), value); }
+void TDbfTable::SetString(const char* field, const QString& value) { d_->SetString(d_->Field(field), value); }
 void TDbfTable::SetString(int index, const QString& value) {
   d_->CheckIndex(index);
   d_->SetString(index, value);
 }
 void TDbfTable::SetNumber(const QString& field, double value) { d_->SetNumber(d_->Field(field), value); }
+void TDbfTable::SetNumber(const char* field, double value) { d_->SetNumber(d_->Field(field), value); }
 void TDbfTable::SetNumber(int index, double value) {
   d_->CheckIndex(index);
   d_->SetNumber(index, value);
 }
 void TDbfTable::SetDate(const QString& field, const QDate& value) { d_->SetDate(d_->Field(field), value); }
+void TDbfTable::SetDate(const char* field, const QDate& value) { d_->SetDate(d_->Field(field), value); }
 void TDbfTable::SetDate(int index, const QDate& value) {
   d_->CheckIndex(index);
   d_->SetDate(index, value);
 }
 void TDbfTable::SetBool(const QString& field, bool value) { d_->SetBool(d_->Field(field), value); }
+void TDbfTable::SetBool(const char* field, bool value) { d_->SetBool(d_->Field(field), value); }
 void TDbfTable::SetBool(int index, bool value) {
   d_->CheckIndex(index);
   d_->SetBool(index, value);
 }
 void TDbfTable::SetMemo(const QString& field, const QString& value) { SetMemo(d_->Field(field), value); }
+void TDbfTable::SetMemo(const char* field, const QString& value) { SetMemo(d_->Field(field), value); }
 void TDbfTable::SetMemo(int index, const QString& value) {
   d_->CheckIndex(index);
   d_->RequireEditing();
@@ -469,16 +484,19 @@ void TDbfTable::SetMemo(int index, const QString& value) {
     d_->SetString(index, value);
 }
 void TDbfTable::SetRaw(const QString& field, const QByteArray& value) { d_->SetRaw(d_->Field(field), value); }
+void TDbfTable::SetRaw(const char* field, const QByteArray& value) { d_->SetRaw(d_->Field(field), value); }
 void TDbfTable::SetRaw(int index, const QByteArray& value) {
   d_->CheckIndex(index);
   d_->SetRaw(index, value);
 }
 void TDbfTable::SetEmpty(const QString& field) { d_->SetEmpty(d_->Field(field)); }
+void TDbfTable::SetEmpty(const char* field) { d_->SetEmpty(d_->Field(field)); }
 void TDbfTable::SetEmpty(int index) {
   d_->CheckIndex(index);
   d_->SetEmpty(index);
 }
 void TDbfTable::SetFieldValue(const QString& field, const QVariant& value) { d_->SetValue(d_->Field(field), value); }
+void TDbfTable::SetFieldValue(const char* field, const QVariant& value) { d_->SetValue(d_->Field(field), value); }
 void TDbfTable::SetFieldValue(int index, const QVariant& value) {
   d_->CheckIndex(index);
   d_->SetValue(index, value);

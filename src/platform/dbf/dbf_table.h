@@ -119,7 +119,9 @@ public:
   const TFieldDef& Field(int index) const;
   TFieldList Fields() const;
   int FieldIndex(const QString& name) const override;  // case-insensitive, -1 when absent
+  int FieldIndex(const char* name) const;               // the same, for literals (no QString made)
   bool HasField(const QString& name) const { return FieldIndex(name) >= 0; }
+  bool HasField(const char* name) const { return FieldIndex(name) >= 0; }
   quint32 RecordCount() const;  // records in the file, deleted ones included
   QDate LastUpdate() const;     // from the header
   quint8 Version() const;       // header byte 0 (0x03, 0x83, 0x8B, 0xF5, 0x30 …)
@@ -255,48 +257,67 @@ public:
 
   // ------------------------------------------------------------ field values
   // Fields by name (case-insensitive; an unknown name throws) or index.
+  // Every accessor by name also takes a C string (UTF-8), so that a
+  // literal name is found without making a QString.
 
   // C: without trailing blanks; N/F: the number as text, trimmed; D:
   // "dd.mm.yyyy" or empty; L: "T"/"F" or empty; M: the memo text.
   QString GetString(const QString& field) const;
+  QString GetString(const char* field) const;
   QString GetString(int index) const;
   double GetNumber(const QString& field) const;  // empty or unreadable: 0
+  double GetNumber(const char* field) const;
   double GetNumber(int index) const;
   qint64 GetInt(const QString& field) const;     // GetNumber rounded
+  qint64 GetInt(const char* field) const;
   qint64 GetInt(int index) const;
   QDate GetDate(const QString& field) const;     // empty or unreadable: null date
+  QDate GetDate(const char* field) const;
   QDate GetDate(int index) const;
   bool GetBool(const QString& field) const;      // T, t, Y, y are true
+  bool GetBool(const char* field) const;
   bool GetBool(int index) const;
   QString GetMemo(const QString& field) const;   // a memo pointer past the end reads empty
+  QString GetMemo(const char* field) const;
   QString GetMemo(int index) const;
   QByteArray GetRaw(const QString& field) const; // bytes as stored (a memo: its content)
+  QByteArray GetRaw(const char* field) const;
   QByteArray GetRaw(int index) const;
   bool IsEmpty(const QString& field) const;      // blanks only (a memo: no content)
+  bool IsEmpty(const char* field) const;
   bool IsEmpty(int index) const;
   // By field type: QString, double, QDate, bool; a null QVariant when empty.
   QVariant GetFieldValue(const QString& field) const;
+  QVariant GetFieldValue(const char* field) const;
   QVariant GetFieldValue(int index) const;
 
   // Setters need State() Edit or Insert. Text longer than a C field is cut;
   // a number that does not fit its width throws; SetString on N/F/D/L
   // fields parses the text (empty text empties the field).
   void SetString(const QString& field, const QString& value);
+  void SetString(const char* field, const QString& value);
   void SetString(int index, const QString& value);
   void SetNumber(const QString& field, double value);
+  void SetNumber(const char* field, double value);
   void SetNumber(int index, double value);
   void SetDate(const QString& field, const QDate& value);  // null date empties
+  void SetDate(const char* field, const QDate& value);
   void SetDate(int index, const QDate& value);
   void SetBool(const QString& field, bool value);
+  void SetBool(const char* field, bool value);
   void SetBool(int index, bool value);
   void SetMemo(const QString& field, const QString& value);
+  void SetMemo(const char* field, const QString& value);
   void SetMemo(int index, const QString& value);
   void SetRaw(const QString& field, const QByteArray& value);  // padded/cut to the width; memo: content
+  void SetRaw(const char* field, const QByteArray& value);
   void SetRaw(int index, const QByteArray& value);
   void SetEmpty(const QString& field);
+  void SetEmpty(const char* field);
   void SetEmpty(int index);
   // By the value's type: text, number, QDate, bool; a null QVariant empties.
   void SetFieldValue(const QString& field, const QVariant& value);
+  void SetFieldValue(const char* field, const QVariant& value);
   void SetFieldValue(int index, const QVariant& value);
 
   // ------------------------------------------------------------ locks

@@ -111,9 +111,12 @@ void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
     ReadHeaderAndRepair();
     fieldIndex_.clear();
     spelled_.clear();
+    plainNames_.Clear();
     for (int i = 0; i < hdr_.fields.size(); ++i) {
       const QString key = hdr_.fields[i].def.name.toUpper();
-      if (!fieldIndex_.contains(key)) fieldIndex_.insert(key, i);
+      if (fieldIndex_.contains(key)) continue;
+      fieldIndex_.insert(key, i);
+      plainNames_.Add(key, i);
     }
     if (hdr_.memo != TMemoKind::None) {
       const QString mp = TMemoFile::PathFor(path_, hdr_.memo);

@@ -26,6 +26,7 @@
 #include "platform/dbf/dbf_header.h"
 #include "platform/dbf/dbf_record.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/dbf/field_name_table.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/index_file.h"
 #include "platform/dbf/memo_file.h"
@@ -131,6 +132,8 @@ public:
   // Names as callers spell them ("InfoYear", "PFNUM"), so that a lookup
   // needs no upper-casing after the first.
   mutable QHash<QString, int> spelled_;
+  // The same for names given as C strings (literals, mostly).
+  TFieldNameTable plainNames_;
 
   // The first page of the table mapped read-only: every navigation looks
   // at the record count and change counter there without a system call.
@@ -221,6 +224,16 @@ public:
     RequireOpen();
     const int i = FieldOf(name);
     if (i < 0) throw TKvError(QStringLiteral("Поле %1 не найдено в таблице %2").arg(name, Name()));
+    return i;
+  }
+  int FieldOf(const char* name) const {
+    const int i = plainNames_.Find(name);
+    return i != TFieldNameTable::kNotPlain ? i : FieldOf(QString::fromUtf8(name));
+  }
+  int Field(const char* name) const {
+    RequireOpen();
+    const int i = FieldOf(name);
+    if (i < 0) return Field(QString::fromUtf8(name));  // the message names it
     return i;
   }
   void CheckIndex(int i) const {
