@@ -166,7 +166,7 @@ private:
   int counter_ = 0;
   // The documents written so far, as they stand in the file; the state
   // they leave, and the length of the first one's leading line break.
-  QByteArray docs_;
+  std::string docs_;
   unsigned docsIndent_ = 0;
   int docsSeparator_ = -1;
   int nameParts_[3] = {kNone, kNone, kNone};  // "Фамилия", "Имя", "Отчество"

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <string_view>
 
 #include "exchange/xml/xml_kinds.h"
 #include "exchange/xml/xml_pack_document.h"
@@ -384,24 +385,24 @@ bool TXMLDataFromSPU::SaveFile(const QString& path) {
   const int count = FindInHead(Compiled(QStringLiteral("СоставДокументов/НаличиеДокументов/Количество")).names);
   if (count != kNone) head_.SetText(count, QByteArray::number(counter_ - 2));
   // The documents stand in the pack element, which pruning must not take.
-  if (!docs_.isEmpty()) head_.SetKeep(pack_);
+  if (!docs_.empty()) head_.SetKeep(pack_);
   for (int root = head_.FirstChild(TXmlTree::Root()); root != kNone; root = head_.Next(root))
     if (head_.IsElement(root)) {
       head_.Prune(root);
       break;
     }
-  QByteArray out;
-  TXmlSplice documents{pack_, docs_.size(), docsSeparator_, docsIndent_};
+  std::string out;
+  TXmlSplice documents{pack_, qsizetype(docs_.size()), docsSeparator_, docsIndent_};
   head_.WriteDocument(names_, out, documents);
   // The file's own elements around the documents written before.
-  const qsizetype at = documents.offset < 0 ? out.size() : documents.offset;
-  const QByteArrayView parts[3] = {QByteArrayView(out).first(at),
-                                   QByteArrayView(docs_).sliced(documents.offset < 0 ? docs_.size() : docsSeparator_),
-                                   QByteArrayView(out).sliced(at)};
+  const std::string_view all(out), docs(docs_);
+  const size_t at = documents.offset < 0 ? all.size() : size_t(documents.offset);
+  const std::string_view parts[3] = {all.substr(0, at), docs.substr(documents.offset < 0 ? docs.size() : size_t(docsSeparator_)),
+                                     all.substr(at)};
   QFile f(path);
   bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  for (const QByteArrayView& part : parts)
-    written = written && f.write(part.data(), part.size()) == part.size();
+  for (const std::string_view& part : parts)
+    written = written && f.write(part.data(), qint64(part.size())) == qint64(part.size());
   if (!written || !f.flush()) {
     const QString reason = f.errorString();
     f.close();

@@ -203,45 +203,51 @@ namespace {
 
 // Texts: & < > and the control characters but tab, line feed and carriage
 // return; attribute values: & < " and every control character.
-void Escaped(const char* s, int size, bool attribute, QByteArray& out) {
+struct TEscapes {
+  bool text[256] = {}, attribute[256] = {};
+  TEscapes() {
+    for (int c = 1; c < 32; ++c) {
+      attribute[c] = true;
+      text[c] = c != '\t' && c != '\n' && c != '\r';
+    }
+    text[int('&')] = text[int('<')] = text[int('>')] = true;
+    attribute[int('&')] = attribute[int('<')] = attribute[int('"')] = true;
+  }
+};
+
+void Escaped(const char* s, int size, bool attribute, std::string& out) {
+  static const TEscapes escapes;
+  const bool* special = attribute ? escapes.attribute : escapes.text;
   int from = 0;
   for (int i = 0; i < size; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const char* entity = nullptr;
-    switch (c) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': if (!attribute) entity = "&gt;"; break;
-      case '"': if (attribute) entity = "&quot;"; break;
-      default: break;
-    }
-    const bool control = c < 32 && (attribute || (c != '\t' && c != '\n' && c != '\r'));
-    if (!entity && !control) continue;
-    out.append(s + from, i - from);
+    if (!special[c]) continue;
+    out.append(s + from, size_t(i - from));
     from = i + 1;
-    if (entity) {
-      out.append(entity);
-    } else {
-      const char code[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
-      out.append(code, 5);
+    switch (c) {
+      case '&': out.append("&amp;", 5); break;
+      case '<': out.append("&lt;", 4); break;
+      case '>': out.append("&gt;", 4); break;
+      case '"': out.append("&quot;", 6); break;
+      default: {
+        const char code[5] = {'&', '#', char('0' + c / 10), char('0' + c % 10), ';'};
+        out.append(code, 5);
+      }
     }
   }
-  out.append(s + from, size - from);
+  out.append(s + from, size_t(size - from));
 }
+
+void AppendBytes(std::string& out, const QByteArray& bytes) { out.append(bytes.constData(), size_t(bytes.size())); }
 
 }  // namespace
 
-void TXmlTree::WriteSeparator(unsigned indent, int depth, QByteArray& out) {
-  static const char kTabs[] = "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-  constexpr int kMost = int(sizeof(kTabs)) - 2;
-  const bool newline = indent & kNewline;
-  int tabs = indent & kIndent ? depth : 0;
-  const int first = std::min(tabs, kMost);
-  out.append(kTabs + (newline ? 0 : 1), first + (newline ? 1 : 0));
-  for (tabs -= first; tabs > 0; tabs -= std::min(tabs, kMost)) out.append(kTabs + 1, std::min(tabs, kMost));
+void TXmlTree::WriteSeparator(unsigned indent, int depth, std::string& out) {
+  if (indent & kNewline) out.push_back('\n');
+  if (indent & kIndent) out.append(size_t(depth), '\t');
 }
 
-void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out,
+void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names, std::string& out,
                      TSplice& splice) const {
   const TNode& x = nodes_[size_t(n)];
   if (x.type == Text) {
@@ -257,11 +263,11 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
     for (;;) {
       const char* close = std::search(s, end, "]]>", "]]>" + 3);
       if (close == end) break;
-      out.append(s, close + 2 - s);
+      out.append(s, size_t(close + 2 - s));
       out.append("]]><![CDATA[");
       s = close + 2;
     }
-    out.append(s, end - s);
+    out.append(s, size_t(end - s));
     out.append("]]>");
     indent = 0;
     return;
@@ -270,13 +276,13 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
   indent = kNewline | kIndent;
   const bool declaration = x.type == Declaration;
   out.append(declaration ? "<?" : "<");
-  out.append(names.Name(x.name));
+  AppendBytes(out, names.Name(x.name));
   for (int a = x.attr; a != kNone; a = nodes_[size_t(a)].next) {
-    out.append(' ');
-    out.append(names.Name(nodes_[size_t(a)].name));
+    out.push_back(' ');
+    AppendBytes(out, names.Name(nodes_[size_t(a)].name));
     out.append("=\"");
     Escaped(bytes_.data() + nodes_[size_t(a)].value, nodes_[size_t(a)].size, true, out);
-    out.append('"');
+    out.push_back('"');
   }
   if (declaration) {
     out.append("?>");
@@ -287,22 +293,22 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
     out.append(" />");
     return;
   }
-  out.append('>');
+  out.push_back('>');
   for (int c = x.first; c != kNone; c = nodes_[size_t(c)].next) Write(c, depth + 1, indent, names, out, splice);
   if (spliced) {
     WriteSeparator(indent, depth + 1, out);
-    splice.offset = out.size();
+    splice.offset = qsizetype(out.size());
     indent = splice.after;
   }
   WriteSeparator(indent, depth, out);
   out.append("</");
-  out.append(names.Name(x.name));
-  out.append('>');
+  AppendBytes(out, names.Name(x.name));
+  out.push_back('>');
   indent = kNewline | kIndent;
 }
 
-void TXmlTree::WriteDocument(const TXmlNames& names, QByteArray& out, TSplice& splice) const {
+void TXmlTree::WriteDocument(const TXmlNames& names, std::string& out, TSplice& splice) const {
   unsigned indent = kIndent;
   for (int c = nodes_[0].first; c != kNone; c = nodes_[size_t(c)].next) Write(c, 0, indent, names, out, splice);
-  if (indent & kNewline) out.append('\n');
+  if (indent & kNewline) out.push_back('\n');
 }

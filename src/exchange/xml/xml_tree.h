@@ -99,14 +99,14 @@ public:
   // Writes `n` (any node but the document) at `depth`; `indent` carries
   // the state from node to node.
   using TSplice = TXmlSplice;
-  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out, TSplice& splice) const;
-  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, QByteArray& out) const {
+  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, std::string& out, TSplice& splice) const;
+  void Write(int n, int depth, unsigned& indent, const TXmlNames& names, std::string& out) const {
     TSplice none;
     Write(n, depth, indent, names, out, none);
   }
   // The whole tree, as a saved document ends.
-  void WriteDocument(const TXmlNames& names, QByteArray& out, TSplice& splice) const;
-  static void WriteSeparator(unsigned indent, int depth, QByteArray& out);
+  void WriteDocument(const TXmlNames& names, std::string& out, TSplice& splice) const;
+  static void WriteSeparator(unsigned indent, int depth, std::string& out);
 
 private:
   int Add(TType type, int name);

@@ -22,10 +22,10 @@ std::string WrittenByTree(const pugi::xml_document& dom) {
   TXmlNames names;
   TXmlTree tree;
   tree.Load(dom, names);
-  QByteArray out;
+  std::string out;
   TXmlSplice none;
   tree.WriteDocument(names, out, none);
-  return out.toStdString();
+  return out;
 }
 
 struct TParsedCase {
@@ -94,10 +94,10 @@ TEST(XmlTree, PruneAndTexts) {
   tree.AppendText(tree.Child(a, names.Id("h")), "\0y", 2);
   tree.SetKeep(tree.Child(tree.Child(a, names.Id("f")), names.Id("g")));
   tree.Prune(a);
-  QByteArray out;
+  std::string out;
   TXmlSplice none;
   tree.WriteDocument(names, out, none);
-  EXPECT_EQ(out.toStdString(), "<a>\n\t<b>\n\t\t<d>x</d>\n\t</b>\n\t<e>1</e>\n\t<f>\n\t\t<g />\n\t</f>\n</a>\n");
+  EXPECT_EQ(out, "<a>\n\t<b>\n\t\t<d>x</d>\n\t</b>\n\t<e>1</e>\n\t<f>\n\t\t<g />\n\t</f>\n</a>\n");
 }
 
 }  // namespace
