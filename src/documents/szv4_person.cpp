@@ -130,16 +130,17 @@ TSzv4Person Read(TDataBox& box) {
 
   // The privileged lines are put on each period here, whatever the data
   // module's automatic following is doing (it rests during bulk work). It
-  // rests during this walk too, which scopes them itself; once back on its
+  // rests during this walk too, which scopes them itself (the busy state:
+  // the bulk state would also hold the key counter open); once back on its
   // row the period table lets the following catch up a single time.
   const Dbf::TPosition stagePos = stage.SavePosition();
-  const bool bulk = box.Bulk();
-  box.SetBulk(true);
-  struct TBulkBack {
+  const bool busy = box.Busy();
+  box.SetBusy(true);
+  struct TBusyBack {
     TDataBox& box;
     bool was;
-    ~TBulkBack() { box.SetBulk(was); }
-  } back{box, bulk};
+    ~TBusyBack() { box.SetBusy(was); }
+  } back{box, busy};
   for (stage.First(); !stage.Eof() && stage.RecNo() != 0; stage.Next()) {
     TSzv4Period period;
     period.begin = DocValues::PackedDate(stage, "PER_BEGIN");
@@ -153,7 +154,7 @@ TSzv4Person Read(TDataBox& box) {
     p.periods.push_back(std::move(period));
   }
   stage.RestorePosition(stagePos);
-  box.SetBulk(bulk);
+  box.SetBusy(busy);
   box.RowChanged(stage);
   if (stage.RecNo() != 0 && !stage.Eof()) {
     priv.SetScope(QVariant(stage.GetInt("UNIQNUM")));

@@ -119,17 +119,22 @@ QChar Lower(QChar c) {
   return c;
 }
 
-QString Upper(const QString& s) {
+namespace {
+// A text with nothing to change is handed back as it is, without a copy.
+QString MapCase(const QString& s, QChar (*map)(QChar)) {
+  qsizetype i = 0;
+  while (i < s.size() && map(s[i]) == s[i]) ++i;
+  if (i == s.size()) return s;
   QString r(s);
-  for (QChar& c : r) c = Upper(c);
+  QChar* c = r.data();
+  for (; i < r.size(); ++i) c[i] = map(c[i]);
   return r;
 }
+}  // namespace
 
-QString Lower(const QString& s) {
-  QString r(s);
-  for (QChar& c : r) c = Lower(c);
-  return r;
-}
+QString Upper(const QString& s) { return MapCase(s, static_cast<QChar (*)(QChar)>(&Upper)); }
+
+QString Lower(const QString& s) { return MapCase(s, static_cast<QChar (*)(QChar)>(&Lower)); }
 
 namespace {
 struct TCaseTables {

@@ -130,10 +130,32 @@ QString FormatReal(double value, int width, int decimals) {
   if (decimals > 15) decimals = 15;
   if (!std::isfinite(value)) value = 0;
   (void)width;  // the mask's leading zeros are removed again anyway
+  const double a = std::fabs(value);
+  // A value within a millionth of a whole number of the last places kept
+  // (a sum in kopecks) rounds to that number whatever its exact expansion:
+  // below 2^43 the product is off by less than a thousandth.
+  static constexpr qint64 kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals <= 6) {
+    const double scaled = a * double(kTens[decimals]);
+    const double whole = std::nearbyint(scaled);
+    if (scaled < 8796093022208.0 && std::fabs(scaled - whole) < 1e-6) {
+      const qint64 n = qint64(whole);
+      char out[48];
+      char* at = out;
+      if (value < 0 && n != 0) *at++ = '-';
+      at = std::to_chars(at, out + sizeof out, n / kTens[decimals]).ptr;
+      if (decimals > 0) {
+        *at++ = '.';
+        qint64 frac = n % kTens[decimals];
+        for (int k = decimals - 1; k >= 0; --k, frac /= 10) at[k] = char('0' + frac % 10);
+        at += decimals;
+      }
+      return QString::fromLatin1(out, int(at - out));
+    }
+  }
   // The exact decimal expansion, well past the last place kept, decides
   // the rounding; halves go away from zero.
   char buf[400];
-  const double a = std::fabs(value);
   const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals + 25);
   if (r.ec != std::errc()) return QStringLiteral("0");
   const QByteArray s(buf, int(r.ptr - buf));
@@ -559,8 +581,16 @@ bool TTextRecordFile::WriteLine(int n) {
       std::memcpy(line.data() + p.start, v.constData(), size_t(w));
     }
   } else {
-    const QByteArray pre = prefix_.isEmpty() ? QByteArray() : EncodeText(prefix_);
-    const QByteArray suf = suffix_.isEmpty() ? QByteArray() : EncodeText(suffix_);
+    if (prefix_ != encodedFor_[0]) {
+      encodedFor_[0] = prefix_;
+      encoded_[0] = prefix_.isEmpty() ? QByteArray() : EncodeText(prefix_);
+    }
+    if (suffix_ != encodedFor_[1]) {
+      encodedFor_[1] = suffix_;
+      encoded_[1] = suffix_.isEmpty() ? QByteArray() : EncodeText(suffix_);
+    }
+    const QByteArray& pre = encoded_[0];
+    const QByteArray& suf = encoded_[1];
     line.reserve(n * 16);
     for (int i = 0; i < n; ++i) {
       line += pre;
@@ -707,11 +737,12 @@ void TTextRecordFile::PutRaw(int i, const QString& text) {
 
 void TTextRecordFile::PutStr(int i, const QString& text) {
   QString v = text;
+  // Most values hold none of these: no copy is made for them.
   for (const QString& q : quoteStrip_)
-    if (!q.isEmpty()) v.replace(q, QStringLiteral("'"));
+    if (!q.isEmpty() && v.contains(q)) v.replace(q, QStringLiteral("'"));
   // A line break inside a value would end the line on reading.
-  v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (v.contains(QLatin1Char('\r'))) v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  if (v.contains(QLatin1Char('\n'))) v.replace(QLatin1Char('\n'), QLatin1Char(' '));
   if (trimOnWrite_) v = TrimBlanks(v);
   // Cut the value, not its closing quote, when it would not fit.
   const int room = kMaxWriteField - int(quoteOpen_.size() + quoteClose_.size());

@@ -171,7 +171,11 @@ public:
   // Text of the file is code page 866 with OEM conversion on, else the
   // program's own code page 1251. Field 0 is converted only when
   // SetConvertFieldZero is on (the record tag of a pack line never is).
-  void SetOemConversion(bool on) { oem_ = on; }
+  void SetOemConversion(bool on) {
+    oem_ = on;
+    encodedFor_[0].clear();
+    encodedFor_[1].clear();
+  }
   bool OemConversion() const { return oem_; }
   void SetCaseMode(TCaseMode mode) { case_ = mode; }
   TCaseMode CaseMode() const { return case_; }
@@ -237,6 +241,10 @@ private:
   std::vector<TSeparator> separators_;
   QVector<QString> quoteStrip_;
   QString prefix_, suffix_;
+  // The prefix and suffix as written, made again only when they change
+  // (the code page is fixed while a file is written).
+  QString encodedFor_[2];
+  QByteArray encoded_[2];
   QString quoteOpen_, quoteClose_;
   QChar dateSep_ = QLatin1Char('/');
   bool dateAsString_ = true;

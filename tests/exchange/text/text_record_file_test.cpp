@@ -437,3 +437,28 @@ TEST(TextRecordFile, ErrorTexts) {
   for (const auto& [code, text] : texts)
     EXPECT_EQ(TTextRecordFile::ErrorText(code), QString::fromUtf8(text)) << code;
 }
+
+// Reals are written rounded from their exact binary value, halves away
+// from zero: sums in kopecks come out as their kopecks, values that only
+// look like halves in decimal round the way their binary value lies.
+TEST(TextRecordFile, RealsRoundFromTheirExactValue) {
+  for (qint64 k = -200000; k <= 200000; k += 7) {
+    const QString expected = (k < 0 ? QStringLiteral("-") : QString()) + QString::number(std::abs(k) / 100) +
+                             QStringLiteral(".%1").arg(std::abs(k) % 100, 2, 10, QLatin1Char('0'));
+    ASSERT_EQ(TextField::FormatReal(double(k) / 100.0, 15, 2), expected) << k;
+  }
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0.125, 2, "0.13"},       {-0.125, 2, "-0.13"},   {2.675, 2, "2.67"},     {1.005, 2, "1.00"},
+      {999.995, 2, "1000.00"},  {-0.004, 2, "0.00"},    {-0.0, 2, "0.00"},      {0.1 + 0.2, 2, "0.30"},
+      {1e-7, 2, "0.00"},        {12345678.9, 0, "12345679"}, {2.5, 0, "3"},     {0.5, 0, "1"},
+      {1.0 / 3, 4, "0.3333"},   {2.0 / 3, 6, "0.666667"}, {123.456, 1, "123.5"}, {1e15, 2, "1000000000000000.00"},
+      {87960930222.085, 2, "87960930222.09"}, {1234.5, 7, "1234.5000000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextField::FormatReal(c.value, 15, c.decimals), QString::fromLatin1(c.text))
+        << c.value << " " << c.decimals;
+}
