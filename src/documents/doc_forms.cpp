@@ -43,8 +43,9 @@ QString TDocReportSource::Value(const QString& name) {
       // Rows keep their names in lower case; a name already so needs no copy.
       auto it = row->find(name);
       if (it == row->end()) {
-        const QString lower = name.toLower();
-        if (lower != name) it = row->find(lower);
+        auto known = lowerNames_.constFind(name);
+        if (known == lowerNames_.constEnd()) known = lowerNames_.insert(name, name.toLower());
+        if (*known != name) it = row->find(*known);
       }
       if (it != row->end()) return it.value();
     }

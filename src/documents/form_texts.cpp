@@ -10,7 +10,18 @@ bool Is(const QString& name, const char* expected) {
 }
 
 QString Date(qint32 packed) { return Date(DateStr::PackedToDate(packed).value_or(QDate())); }
-QString Date(const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate) : QString(); }
+QString Date(const QDate& d) {
+  if (!d.isValid()) return QString();
+  // Every date of every printed form passes here: "yyyy-MM-dd" written
+  // directly for the years of four digits.
+  const int y = d.year(), m = d.month(), day = d.day();
+  if (y < 1000 || y > 9999) return d.toString(Qt::ISODate);
+  const char16_t text[10] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                             char16_t(u'0' + y % 10),       u'-',
+                             char16_t(u'0' + m / 10),       char16_t(u'0' + m % 10),       u'-',
+                             char16_t(u'0' + day / 10),     char16_t(u'0' + day % 10)};
+  return QString(reinterpret_cast<const QChar*>(text), 10);
+}
 QString Number(qint64 v) { return v == 0 ? QString() : QString::number(v); }
 QString Real(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
 

@@ -3,6 +3,7 @@
 #include "doc_fixture.h"
 #include "documents/adv_docs.h"
 #include "documents/doc_forms.h"
+#include "documents/form_texts.h"
 #include "documents/szv4.h"
 #include "storage/data_box.h"
 
@@ -104,6 +105,19 @@ TEST(PrintedFormsPack, MissingTemplateIsRefusedWithItsName) {
     EXPECT_TRUE(e.Text().startsWith(U("Не найден шаблон формы:\n"))) << e.Text().toStdString();
     EXPECT_TRUE(e.Text().endsWith(QStringLiteral("ADV1.frf")));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Dates of the printed forms' values are ISO dates, as Qt writes them,
+// for every year; an invalid date is empty.
+TEST(PrintedFormsValues, DatesAreIsoDates) {
+  for (const QDate& d : {QDate(2004, 1, 31), QDate(1000, 12, 1), QDate(9999, 12, 31), QDate(999, 5, 6), QDate(1, 1, 1),
+                         QDate(-5, 1, 1), QDate(10000, 1, 1), QDate(1899, 12, 30)})
+    EXPECT_EQ(FormTexts::Date(d), d.toString(Qt::ISODate)) << d.year();
+  EXPECT_EQ(FormTexts::Date(QDate()), QString());
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ QString Money(const QString& value) {
   qint64 k = 0;
   if (!ParseKopecks(value, k)) return value;
   const qint64 a = k < 0 ? -k : k;
-  return (k < 0 ? QStringLiteral("-") : QString()) + Grouped(a / 100) + QLatin1Char(',') +
-         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+  const QChar cents[2] = {QLatin1Char(char('0' + a % 100 / 10)), QLatin1Char(char('0' + a % 10))};
+  return (k < 0 ? QStringLiteral("-") : QString()) + Grouped(a / 100) + QLatin1Char(',') + QString(cents, 2);
 }
 
 QString Roubles(const QString& value) {
