@@ -171,7 +171,12 @@ bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
     Fail(fail);
     return false;
   }
-  head_.Load(dom, names_);
+  // A template of the user's own is walked by recursion: no deeper than
+  // any pack file may be.
+  if (head_.Load(dom, names_) > kMaxDepth) {
+    Fail(fail);
+    return false;
+  }
   pack_ = FindInHead(Compiled(QStringLiteral("ПачкаВходящихДокументов")).names);
   const int sample = FindInHead(Compiled(XmlKinds::ElementName(kind)).names);
   if (pack_ == kNone || sample == kNone || head_.Parent(sample) != pack_) {

@@ -36,18 +36,20 @@ int TXmlTree::AddBytes(const char* bytes, qsizetype size) {
   return at;
 }
 
-void TXmlTree::Load(const pugi::xml_node& document, TXmlNames& names) {
+int TXmlTree::Load(const pugi::xml_node& document, TXmlNames& names) {
   Clear();
   // Node by node, each pugixml node with the index it became.
   struct TStep {
     pugi::xml_node from;
-    int parent;
+    int parent, depth;
   };
   std::vector<TStep> stack;
-  for (pugi::xml_node c = document.last_child(); c; c = c.previous_sibling()) stack.push_back({c, Root()});
+  int deepest = 0;
+  for (pugi::xml_node c = document.last_child(); c; c = c.previous_sibling()) stack.push_back({c, Root(), 1});
   while (!stack.empty()) {
     const TStep s = stack.back();
     stack.pop_back();
+    deepest = std::max(deepest, s.depth);
     int n = kNone;
     switch (s.from.type()) {
       case pugi::node_element:
@@ -75,8 +77,9 @@ void TXmlTree::Load(const pugi::xml_node& document, TXmlNames& names) {
     }
     if (n == kNone) continue;
     Append(s.parent, n);
-    for (pugi::xml_node c = s.from.last_child(); c; c = c.previous_sibling()) stack.push_back({c, n});
+    for (pugi::xml_node c = s.from.last_child(); c; c = c.previous_sibling()) stack.push_back({c, n, s.depth + 1});
   }
+  return deepest;
 }
 
 int TXmlTree::Child(int n, int name) const {

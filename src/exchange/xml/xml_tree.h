@@ -62,8 +62,9 @@ public:
   void Clear();
   static constexpr int Root() { return 0; }
 
-  // The tree of a loaded DOM (elements, texts, CDATA, the declaration).
-  void Load(const pugi::xml_node& document, TXmlNames& names);
+  // The tree of a loaded DOM (elements, texts, CDATA, the declaration);
+  // returns its depth in nodes.
+  int Load(const pugi::xml_node& document, TXmlNames& names);
 
   const TNode& At(int n) const { return nodes_[size_t(n)]; }
   int FirstChild(int n) const { return nodes_[size_t(n)].first; }

@@ -168,6 +168,33 @@ TEST(FormatXmlFile, TemplateFolderOfTheSettingsComesFirst) {
   EXPECT_EQ(io.Texts(QStringLiteral("error")), QStringList{U("Ошибка загрузки файла шаблона для выгрузки ")});
 }
 
+// A template of the user's own nested beyond any pack file is refused
+// with the template message, never walked into a crash.
+TEST(FormatXmlFile, TemplateNestedTooDeepIsRefused) {
+  QTemporaryDir dir;
+  QString t = ReadAnsi(TXMLDataFromSPU::TemplatePath(RecType::ANKT, QString()));
+  QString deep;
+  for (int i = 0; i < 20000; ++i) deep += QStringLiteral("<x>");
+  for (int i = 0; i < 20000; ++i) deep += QStringLiteral("</x>");
+  t.replace(U("<Телефон></Телефон>"), U("<Телефон></Телефон>") + deep);
+  WriteAnsi(QDir(dir.path()).filePath(QStringLiteral("template_ANKT.xml")), t);
+  TScriptedUserIo io;
+  TFormatXML w(&io);
+  EXPECT_FALSE(w.BeginFile(RecType::ANKT, dir.path()));
+  EXPECT_EQ(io.Texts(QStringLiteral("error")), QStringList{U("Ошибка загрузки файла шаблона для выгрузки template_ANKT.xml")});
+  // The same writer forms from the shipped template afterwards.
+  QTemporaryDir out;
+  w.SetQuiet(true);
+  w.SetOutputFolder(out.path());
+  ASSERT_TRUE(w.BeginFile(RecType::ANKT, QString()));
+  const TPack p = Pack(RecType::ANKT, 1);
+  w.PutRecord(RecType::RBTD, p.rbtd);
+  w.PutRecord(RecType::PACHK, p.pachk);
+  PutNode(w, p.docs[0]);
+  EXPECT_TRUE(w.EmitDocument());
+  EXPECT_TRUE(w.FinishFile()) << w.LastError().toStdString();
+}
+
 TEST(FormatXmlFile, WriterProtocol) {
   TFormatXML w;
   w.SetQuiet(true);
