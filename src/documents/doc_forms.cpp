@@ -1,5 +1,7 @@
 #include "documents/doc_forms.h"
 
+#include <QHash>
+
 #include "documents/pf_doc.h"
 #include "platform/error.h"
 #include "platform/report/report_locator.h"
@@ -26,6 +28,16 @@ private:
 
 namespace {
 
+// A template's value names as the rows keep them (lower case), worked out
+// once per name for all forms; the names are the templates' own, so few.
+const QString& LowerName(const QString& name) {
+  thread_local QHash<QString, QString> known;
+  auto it = known.constFind(name);
+  if (it != known.constEnd()) return *it;
+  if (known.size() > 4096) known.clear();
+  return *known.insert(name, name.toLower());
+}
+
 QString Text(const QVariant& v) {
   if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', 2);
   return v.toString();
@@ -43,9 +55,8 @@ QString TDocReportSource::Value(const QString& name) {
       // Rows keep their names in lower case; a name already so needs no copy.
       auto it = row->find(name);
       if (it == row->end()) {
-        auto known = lowerNames_.constFind(name);
-        if (known == lowerNames_.constEnd()) known = lowerNames_.insert(name, name.toLower());
-        if (*known != name) it = row->find(*known);
+        const QString& lower = LowerName(name);
+        if (lower != name) it = row->find(lower);
       }
       if (it != row->end()) return it.value();
     }

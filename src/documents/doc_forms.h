@@ -27,8 +27,6 @@ private:
   TWhich which_;
   std::vector<std::unique_ptr<TRows>> sets_;
   TRows* active_ = nullptr;
-  // Names as the rows keep them (lower case), worked out once per name.
-  QHash<QString, QString> lowerNames_;
 };
 
 // The templates of one run, each file found and read once.
