@@ -1,7 +1,7 @@
 #include "documents/szv4_person.h"
 
-#include <QDataStream>
-#include <QIODevice>
+#include <cstring>
+#include <type_traits>
 
 #include "documents/doc_values.h"
 #include "dues/pers_due.h"
@@ -165,14 +165,59 @@ TSzv4Person Read(TDataBox& box) {
 
 namespace {
 
-constexpr quint32 kPackedMark = 0x53345031;  // "S4P1"
+constexpr quint32 kPackedMark = 0x53345032;  // "S4P2"
 
-QDataStream& operator<<(QDataStream& out, const TSzv4Conditions& c) {
+// The bytes of one run of this program, read back by the same program:
+// numbers as they lie in memory, texts as their length and UTF-16 units.
+struct TOut {
+  QByteArray& bytes;
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  TOut& operator<<(T v) {
+    bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+  }
+  TOut& operator<<(const QString& s) {
+    *this << qint32(s.size());
+    bytes.append(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+    return *this;
+  }
+};
+
+struct TIn {
+  const char* at;
+  const char* end;
+  bool ok = true;
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  TIn& operator>>(T& v) {
+    if (!ok || end - at < qsizetype(sizeof v)) return Fail();
+    std::memcpy(&v, at, sizeof v);
+    at += sizeof v;
+    return *this;
+  }
+  TIn& operator>>(QString& s) {
+    qint32 n = 0;
+    *this >> n;
+    if (!ok || n < 0 || (end - at) / qsizetype(sizeof(QChar)) < n) return Fail();
+    s = QString(n, Qt::Uninitialized);
+    std::memcpy(s.data(), at, size_t(n) * sizeof(QChar));
+    at += n * qsizetype(sizeof(QChar));
+    return *this;
+  }
+  TIn& Fail() {
+    ok = false;
+    return *this;
+  }
+};
+
+template <class Stream>
+Stream& operator<<(Stream& out, const TSzv4Conditions& c) {
   return out << c.specCond << c.posCode << c.stgRsn << c.stgInfo1 << c.stgInfo2 << c.stgInfo3 << c.wrkRsn
              << c.wrkInfo1 << c.wrkInfo2 << c.wrkInfo3 << c.terCond << c.regKoef;
 }
 
-QDataStream& operator>>(QDataStream& in, TSzv4Conditions& c) {
+TIn& operator>>(TIn& in, TSzv4Conditions& c) {
   return in >> c.specCond >> c.posCode >> c.stgRsn >> c.stgInfo1 >> c.stgInfo2 >> c.stgInfo3 >> c.wrkRsn >>
          c.wrkInfo1 >> c.wrkInfo2 >> c.wrkInfo3 >> c.terCond >> c.regKoef;
 }
@@ -181,7 +226,7 @@ QDataStream& operator>>(QDataStream& in, TSzv4Conditions& c) {
 
 QByteArray Pack(const TSzv4Person& p) {
   QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
+  TOut out{bytes};
   out << kPackedMark << p.hasDue << p.catCode << p.dopCode << p.infoType << p.corrType << p.dopEmpty
       << p.infoEmpty << p.corrEmpty << p.insurPart << p.accumPart << p.addTarif << p.prevIns << p.prevAcc
       << p.mWorkDis << p.dWorkDis << p.mSalLes << p.dSalLes << qint32(p.catWidth) << qint32(p.terWidth)
@@ -194,29 +239,29 @@ QByteArray Pack(const TSzv4Person& p) {
 }
 
 bool Unpack(const QByteArray& bytes, TSzv4Person& p) {
-  QDataStream in(bytes);
+  TIn in{bytes.constData(), bytes.constData() + bytes.size()};
   quint32 mark = 0, periods = 0;
   qint32 catWidth = 0, terWidth = 0;
   TSzv4Person r;
   in >> mark;
-  if (mark != kPackedMark) return false;
+  if (!in.ok || mark != kPackedMark) return false;
   in >> r.hasDue >> r.catCode >> r.dopCode >> r.infoType >> r.corrType >> r.dopEmpty >> r.infoEmpty >>
       r.corrEmpty >> r.insurPart >> r.accumPart >> r.addTarif >> r.prevIns >> r.prevAcc >> r.mWorkDis >>
       r.dWorkDis >> r.mSalLes >> r.dSalLes >> catWidth >> terWidth >> periods;
   r.catWidth = catWidth;
   r.terWidth = terWidth;
-  for (quint32 i = 0; i < periods && in.status() == QDataStream::Ok; ++i) {
+  for (quint32 i = 0; i < periods && in.ok; ++i) {
     TSzv4Period period;
     quint32 lines = 0;
     in >> period.begin >> period.end >> period.cond >> lines;
-    for (quint32 j = 0; j < lines && in.status() == QDataStream::Ok; ++j) {
+    for (quint32 j = 0; j < lines && in.ok; ++j) {
       TSzv4Conditions c;
       in >> c;
       period.privileged.push_back(std::move(c));
     }
     r.periods.push_back(std::move(period));
   }
-  if (in.status() != QDataStream::Ok || !in.atEnd()) return false;
+  if (!in.ok || in.at != in.end) return false;
   p = std::move(r);
   return true;
 }
