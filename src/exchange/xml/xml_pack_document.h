@@ -8,9 +8,10 @@
 // names.
 //
 // Elements are addressed by level: 0 the current document, 1 the whole
-// file (the path matches anywhere, the first match wins), 2, 3, 4 the
-// current repeated block at three depths. A path is names joined by "/";
-// see Find for how a path is looked up.
+// file (the path matches anywhere, the first match wins; the writer's
+// documents are written already, so it finds the file's own elements), 2,
+// 3, 4 the current repeated block at three depths. A path is names joined
+// by "/"; see Find (reading) and Locate (writing) for how it is looked up.
 //
 // Both hold the file's bytes as they are: element names and texts in
 // windows-1251. Texts cross into QString here and nowhere else.
@@ -29,7 +30,8 @@ class TUserIo;
 class TXMLDataFromSPU {
 public:
   static constexpr int kLevels = 5;
-  // Deeper nesting than any pack file has; a deeper file is refused.
+  // Deeper nesting than any pack file has; a deeper file or template is
+  // refused.
   static constexpr int kMaxDepth = 48;
 
   explicit TXMLDataFromSPU(TUserIo* io = nullptr);
