@@ -136,27 +136,24 @@ void BM_XmlWriteRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-void BM_TextWrite(benchmark::State& state) {
+// Writing alone: `write` writes the pack into the folder and names the file.
+template <class TWrite>
+void WriteOnly(benchmark::State& state, const char* failure, TWrite write) {
   const int count = int(state.range(0));
   QTemporaryDir dir;
   for (auto _ : state) {
-    const QString file = WriteText(dir.path(), count);
-    if (file.isEmpty()) state.SkipWithError("text pack not written");
+    const QString file = write(dir.path(), count);
+    if (file.isEmpty()) state.SkipWithError(failure);
     QFile::remove(file);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+void BM_TextWrite(benchmark::State& state) { WriteOnly(state, "text pack not written", WriteText); }
+
 void BM_XmlWrite(benchmark::State& state) {
-  const int count = int(state.range(0));
-  QTemporaryDir dir;
   TFormatXML w;  // one writer for every pack, as forming uses it
-  for (auto _ : state) {
-    const QString file = WriteXml(w, dir.path(), count);
-    if (file.isEmpty()) state.SkipWithError("XML pack not written");
-    QFile::remove(file);
-  }
-  state.SetItemsProcessed(state.iterations() * count);
+  WriteOnly(state, "XML pack not written", [&w](const QString& dir, int count) { return WriteXml(w, dir, count); });
 }
 
 }  // namespace
