@@ -40,6 +40,10 @@ TDataBox::TDataBox(TUserIo& io) : io_(io) {
     if (def.objectName == kPersInfo) tables_.push_back(std::make_unique<TDbTable>(*this, def, kLookUp, true));
     if (def.objectName == kOrganiz) tables_.push_back(std::make_unique<TDbTable>(*this, def, kLookOrg, true));
   }
+  followers_.pers = Table(kPersInfo);
+  followers_.expPack = Table("Dbf_ExpPack");
+  for (const char* name : kPersonYearChildren) followers_.personYear.push_back(Table(name));
+  followers_.convOrg = Table("Dbf_ConvOrg");
 }
 
 TDataBox::~TDataBox() {
@@ -59,6 +63,14 @@ TDbTable* TDataBox::Table(const QString& objectName) {
   for (auto& t : tables_)
     if (t->ObjectName().size() == objectName.size() &&
         t->ObjectName().compare(objectName, Qt::CaseInsensitive) == 0)
+      return t.get();
+  return nullptr;
+}
+
+TDbTable* TDataBox::Table(const char* objectName) {
+  const QLatin1StringView name(objectName);
+  for (auto& t : tables_)
+    if (t->ObjectName().size() == name.size() && t->ObjectName().compare(name, Qt::CaseInsensitive) == 0)
       return t.get();
   return nullptr;
 }
@@ -572,7 +584,7 @@ void TDataBox::SetWorkMode(int mode) {
 }
 
 qint64 TDataBox::CurrentPerson() const {
-  const TDbTable* pers = const_cast<TDataBox*>(this)->Table(kPersInfo);
+  const TDbTable* pers = followers_.pers;
   if (!pers || !pers->IsOpen() || pers->RecNo() == 0) return 0;
   return pers->GetInt("UNIQNUM");
 }

@@ -109,6 +109,7 @@ public:
   // By object name ("Dbf_PersInfo", "DBF_OrgDue" …), case-insensitive;
   // nullptr when unknown or not open.
   TDbTable* Table(const QString& objectName);
+  TDbTable* Table(const char* objectName);   // the same, for literals (no QString made)
   TDbTable& Get(const QString& objectName);  // throws TKvError when unknown
   const std::vector<std::unique_ptr<TDbTable>>& Tables() const { return tables_; }
   // A read-only cursor of the caller's own on a table of the current
@@ -263,4 +264,13 @@ private:
   int controlsOff_ = 0;
   bool filterOn_ = false;
   QString payChargeKey_;
+  // The table objects that follow the current person, found once: the
+  // objects live as long as the module, and ScopeChildren runs for every
+  // person walked.
+  struct TFollowers {
+    TDbTable* pers = nullptr;
+    TDbTable* expPack = nullptr;
+    std::vector<TDbTable*> personYear;
+    TDbTable* convOrg = nullptr;
+  } followers_;
 };

@@ -34,15 +34,16 @@ void TDataBox::ScopeTo(TDbTable* t, const QString& tag, const QVariant& range) {
 void TDataBox::ScopeChildren() {
   const qint64 person = CurrentPerson();
   const QString key = TSchema::PersonYearKey(person, cfg_.ReportYear);
-  ScopeTo(Table("Dbf_ExpPack"), QStringLiteral("FindWM"), Codes::WorkModeGroupKey(cfg_.WorkMode) + key);
-  for (const char* name : kPersonYearChildren) ScopeTo(Table(QString::fromLatin1(name)), QStringLiteral("UNIQLEV1"), key);
-  ScopeTo(Table("Dbf_ConvOrg"), QStringLiteral("UNIQLEV1"), QVariant(person));
+  ScopeTo(followers_.expPack, QStringLiteral("FindWM"), Codes::WorkModeGroupKey(cfg_.WorkMode) + key);
+  const QVariant range(key);
+  for (TDbTable* t : followers_.personYear) ScopeTo(t, QStringLiteral("UNIQLEV1"), range);
+  ScopeTo(followers_.convOrg, QStringLiteral("UNIQLEV1"), QVariant(person));
 }
 
 void TDataBox::RowChanged(TDbTable& t) {
   if (busy_ || bulk_) return;
   auto key = [&t] { return QVariant(t.RecNo() == 0 || (t.Eof() && t.Bof()) ? qint64(0) : t.GetInt("UNIQNUM")); };
-  if (Is(t, kPersInfo)) {
+  if (&t == followers_.pers) {
     ScopeChildren();
   } else if (Is(t, "Dbf_Stage")) {
     TDbTable* c = Table("Dbf_PrivStg");

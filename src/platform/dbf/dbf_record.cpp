@@ -169,6 +169,28 @@ double ParseNumberText(const char* p, int width, bool* ok) {
     return 0;
   }
   buf[n] = 0;
+  // Up to 15 digits the digits make an exact integer and a power of ten up
+  // to 1e15 is exact: one division rounds as strtod does, without its
+  // cost (every numeric field read comes here).
+  const int signs = (buf[0] == '-' || buf[0] == '+') ? 1 : 0;
+  if (n - signs - (dot ? 1 : 0) <= 15) {
+    qint64 m = 0;
+    int decimals = 0;
+    bool after = false;
+    for (int k = signs; k < n; ++k) {
+      if (buf[k] == '.') {
+        after = true;
+        continue;
+      }
+      m = m * 10 + (buf[k] - '0');
+      if (after) ++decimals;
+    }
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(m) / kTens[decimals];
+    if (ok) *ok = true;
+    return buf[0] == '-' ? -v : v;
+  }
   const double v = std::strtod(buf, nullptr);
   if (ok) *ok = std::isfinite(v);
   return std::isfinite(v) ? v : 0;

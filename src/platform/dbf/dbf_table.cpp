@@ -177,16 +177,8 @@ void TDbfTable::DeleteKey(const QString& tag) {
   w.Finish(d_->hdrCount_);
 }
 
-void TDbfTable::SetScope(const QVariant& top, const QVariant& bottom) {
-  d_->RequireOpen();
-  TIndexTag* t = d_->Order();
-  if (!t) throw TKvError(QStringLiteral("Для ограничения диапазона не выбран тег таблицы %1").arg(d_->Name()));
-  d_->top_ = d_->KeyFromValue(t, top);
-  d_->bottom_ = d_->KeyFromValue(t, bottom);
-  d_->topV_ = top;
-  d_->bottomV_ = bottom;
-  d_->scoped_ = true;
-}
+void TDbfTable::SetScope(const QVariant& top, const QVariant& bottom) { d_->SetScope(top, &bottom); }
+void TDbfTable::SetScope(const QVariant& both) { d_->SetScope(both, nullptr); }
 void TDbfTable::ClearScope() {
   d_->scoped_ = false;
   d_->topV_ = d_->bottomV_ = QVariant();
@@ -337,7 +329,8 @@ bool TDbfTable::LocateExpr(const QString& condition) {
 quint32 TDbfTable::VisibleCount() const {
   TDbfTableImpl& d = *d_;
   d.RequireOpen();
-  const auto snap = d.Snap();
+  QByteArray saved;
+  const auto snap = d.Snap(saved);
   const bool bof = d.bof_, eof = d.eof_;
   const TEditState state = d.state_;
   d.state_ = TEditState::Browse;  // counting never posts
@@ -350,11 +343,11 @@ quint32 TDbfTable::VisibleCount() const {
     }
   } catch (...) {
     d.state_ = state;
-    d.Back(snap);
+    d.Back(snap, saved);
     throw;
   }
   d.state_ = state;
-  d.Back(snap);
+  d.Back(snap, saved);
   d.bof_ = bof;
   d.eof_ = eof;
   return n;

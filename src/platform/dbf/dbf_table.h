@@ -178,7 +178,7 @@ public:
   // numeric keys, a QDate (or "dd.mm.yyyy"/"yyyymmdd" text) for date keys.
   // Does not move the cursor; call First().
   void SetScope(const QVariant& top, const QVariant& bottom);
-  void SetScope(const QVariant& both) { SetScope(both, both); }
+  void SetScope(const QVariant& both);  // its key made once
   void ClearScope();
   bool HasScope() const;
   QVariant ScopeTop() const;

@@ -30,6 +30,7 @@ const char* TDbfTableImpl::ReadRecord(quint32 rec) {
     n = qMin<qint64>(n, qint64(count_) - first + 1);
   } else {
     aheadBytes_ = 0;
+    n = qMin<qint64>(RunFrom(rec), qint64(count_) - first + 1);
   }
   cache_.resize(n * hdr_.recordLength);
   const qint64 got = dbf_.ReadAt(hdr_.RecordOffset(first), cache_.data(), cache_.size());
@@ -43,6 +44,22 @@ const char* TDbfTableImpl::ReadRecord(quint32 rec) {
   return cache_.constData() + qint64(rec - cacheFirst_) * hdr_.recordLength;
 }
 
+quint32 TDbfTableImpl::RunFrom(quint32 rec) const {
+  if (!runTag_) return 1;
+  // A parent's child rows stand together in the tag and mostly in the file
+  // too: one read for them all. No more than the first read-ahead, so that
+  // a seek for one record reads little.
+  const quint32 most = quint32(qMax<qint64>(1, kReadAheadFirst / hdr_.recordLength));
+  const TKeyList& k = runTag_->keys;
+  quint32 n = 1;
+  for (TKeyList::TPos p = k.Next(runPos_); n < most && !k.IsEnd(p); p = k.Next(p)) {
+    const TKeyList::TEntry& e = k.At(p);
+    if (e.rec != rec + n || !InScopeBottom(runTag_, e)) break;
+    ++n;
+  }
+  return n;
+}
+
 bool TDbfTableImpl::Load(quint32 rec) {
   const char* p = ReadRecord(rec);
   if (!p) return false;
@@ -52,7 +69,7 @@ bool TDbfTableImpl::Load(quint32 rec) {
 }
 
 void TDbfTableImpl::SetNoRecord() {
-  buf_ = BlankRecord();
+  CopyInto(buf_, Blank());
   recNo_ = 0;
 }
 
@@ -180,7 +197,11 @@ bool TDbfTableImpl::InScopeTop(TIndexTag* t, const TKeyList::TEntry& e) const {
 
 bool TDbfTableImpl::TryEntry(TIndexTag* t, const TKeyList::TPos& p) {
   const quint32 rec = t->keys.At(p).rec;
-  if (!TryRecord(rec)) return false;
+  runTag_ = t;
+  runPos_ = p;
+  const bool ok = TryRecord(rec);
+  runTag_ = nullptr;
+  if (!ok) return false;
   SetPos(t, p, rec);
   return true;
 }
@@ -217,10 +238,21 @@ TKeyList::TPos TDbfTableImpl::ScopeLast(TIndexTag* t) const {
   return t->keys.Prev(scoped_ ? t->keys.UpperBound(bottom_) : t->keys.End());
 }
 
+void TDbfTableImpl::SetScope(const QVariant& top, const QVariant* bottom) {
+  RequireOpen();
+  TIndexTag* t = Order();
+  if (!t) throw TKvError(QStringLiteral("Для ограничения диапазона не выбран тег таблицы %1").arg(Name()));
+  top_ = KeyFromValue(t, top);
+  bottom_ = bottom ? KeyFromValue(t, *bottom) : top_;
+  topV_ = top;
+  bottomV_ = bottom ? *bottom : top;
+  scoped_ = true;
+}
+
 // ------------------------------------------------------------ navigation
 
-void TDbfTableImpl::Back(const TSnap& s) {
-  buf_ = s.buf;
+void TDbfTableImpl::Back(const TSnap& s, const QByteArray& buf) {
+  CopyInto(buf_, buf);
   recNo_ = s.rec;
   pos_ = s.pos;
   posVersion_ = s.posVersion;
@@ -308,11 +340,11 @@ void TDbfTableImpl::Step(bool forward) {
     }
     return;
   }
-  const TSnap s = Snap();
+  const TSnap s = Snap(stepBuf_);
   if (forward ? MoveNext() : MovePrior()) {
     bof_ = eof_ = false;
   } else {
-    Back(s);
+    Back(s, stepBuf_);
     (forward ? eof_ : bof_) = true;
   }
 }

@@ -116,12 +116,12 @@ void TDbfTableImpl::Delete() {
   SetDeletedMark(true);
   if (showDeleted_ || recNo_ == 0) return;
   // The deleted record drops out of view: move on as a data set does.
-  const TSnap s = Snap();
+  const TSnap s = Snap(stepBuf_);
   if (MoveNext()) {
     bof_ = eof_ = false;
     return;
   }
-  Back(s);
+  Back(s, stepBuf_);
   if (MovePrior()) {
     bof_ = eof_ = false;
     return;

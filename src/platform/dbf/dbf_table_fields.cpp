@@ -107,8 +107,7 @@ void TDbfTableImpl::SetEmpty(int i) {
     memoPending_[i] = QByteArray();
     return;
   }
-  const QByteArray blank = BlankRecord().mid(f.offset, f.def.width);
-  std::memcpy(FieldPtr(i), blank.constData(), size_t(f.def.width));
+  std::memcpy(FieldPtr(i), Blank().constData() + f.offset, size_t(f.def.width));
 }
 
 void TDbfTableImpl::SetString(int i, const QString& s) {

@@ -123,7 +123,8 @@ void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
       if (QFileInfo::exists(mp)) memo_.Open(mp, hdr_.memo, !ro);
     }
     open_ = true;
-    buf_ = BlankRecord();
+    blank_ = BlankRecord();
+    buf_ = blank_;
     MapHeader();
     OpenProductionIndex();
   } catch (...) {

@@ -152,9 +152,15 @@ public:
   quint32 cacheCount_ = 0;
   quint32 lastRead_ = 0;
   qint64 aheadBytes_ = 0;  // the last read-ahead; 0 after a jump
+  // While a record is read in tag order: its place there, so that a jump
+  // reads the records that follow it in the tag with the next numbers too.
+  TIndexTag* runTag_ = nullptr;
+  TKeyList::TPos runPos_;
 
   // the current record
   QByteArray buf_;
+  QByteArray blank_;    // an empty record, see Blank()
+  QByteArray stepBuf_;  // the record a move may have to go back to
   quint32 recNo_ = 0;
   bool bof_ = true;
   bool eof_ = true;
@@ -245,6 +251,18 @@ public:
   QByteArray Encode(const QString& s) const { return oem_ ? Text::ToOem(s) : Text::ToAnsi(s); }
   QString Decode(const QByteArray& b) const { return oem_ ? Text::FromOem(b) : Text::FromAnsi(b); }
 
+  // The empty record, made once per layout.
+  const QByteArray& Blank() {
+    if (blank_.size() != hdr_.recordLength) blank_ = BlankRecord();
+    return blank_;
+  }
+  // Copies bytes into a buffer of the same size without allocating.
+  static void CopyInto(QByteArray& to, const QByteArray& from) {
+    if (to.size() == from.size() && !from.isEmpty())
+      std::memcpy(to.data(), from.constData(), size_t(from.size()));
+    else
+      to = QByteArray(from.constData(), from.size());
+  }
   QByteArray BlankRecord() const {
     QByteArray b(hdr_.recordLength, ' ');
     for (const TFieldLayout& f : hdr_.fields)
@@ -381,6 +399,9 @@ public:
   // A pointer to the record's bytes, from the read-ahead when walking in
   // physical order; nullptr when it cannot be read.
   const char* ReadRecord(quint32 rec);
+  // How many records from rec on to read at a jump: 1, or the run of
+  // following record numbers in the tag being read (see runTag_).
+  quint32 RunFrom(quint32 rec) const;
 
   bool Load(quint32 rec);
 
@@ -429,22 +450,28 @@ public:
   // unique tag the record shown for a key is the first of its run.
   bool ScanBackward(TIndexTag* t, TKeyList::TPos p);
 
+  // bottom nullptr: the same as top (one key made for both).
+  void SetScope(const QVariant& top, const QVariant* bottom);
+
   TKeyList::TPos ScopeBegin(TIndexTag* t) const { return scoped_ ? t->keys.LowerBound(top_) : t->keys.Begin(); }
   TKeyList::TPos ScopeLast(TIndexTag* t) const;
 
   // ------------------------------------------------------------ navigation
 
-  // Saves the cursor so that a failed move can put it back.
+  // Saves the cursor so that a failed move can put it back; the record's
+  // bytes go into buf (reused, so that a step allocates nothing).
   struct TSnap {
-    QByteArray buf;
     quint32 rec;
     TKeyList::TPos pos;
     quint64 posVersion;
     quint32 posRec;
     TIndexTag* posTag;
   };
-  TSnap Snap() const { return {buf_, recNo_, pos_, posVersion_, posRec_, posTag_}; }
-  void Back(const TSnap& s);
+  TSnap Snap(QByteArray& buf) const {
+    CopyInto(buf, buf_);
+    return {recNo_, pos_, posVersion_, posRec_, posTag_};
+  }
+  void Back(const TSnap& s, const QByteArray& buf);
 
   void BrowseMode();
 

@@ -90,7 +90,8 @@ private:
     quint32 tie = 0;
     bool present = false;
   };
-  static constexpr size_t kBlockMax = 1024;
+  // Small enough that adding a key in the middle moves little.
+  static constexpr size_t kBlockMax = 256;
 
   TEntry MakeEntry(QByteArrayView key, quint32 rec, quint32 tie);
   TEntry StoredEntry(quint32 rec) const;

@@ -1,5 +1,6 @@
-// Fields named by C strings find what the same name as a QString finds,
-// and numbers written to N fields keep the bytes printf's "%.*f" gave.
+// Fields named by C strings find what the same name as a QString finds;
+// numbers written to N fields keep the bytes printf's "%.*f" gave, and
+// numbers read back are the doubles strtod gives.
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -192,6 +193,35 @@ TEST(DbfNumberText, ManyValuesKeepPrintfsBytes) {
       ++differ;
       ADD_FAILURE() << qPrintable(QString::number(v, 'g', 17)) << " N" << width << "," << decimals << ": \""
                     << got.constData() << "\" instead of \"" << want.constData() << "\"";
+    }
+  }
+}
+
+TEST(DbfNumberText, NumbersReadBackAsStrtodReadsThem) {
+  QRandomGenerator rnd(7);
+  int differ = 0;
+  for (int n = 0; n < 200000 && differ < 5; ++n) {
+    QByteArray text;
+    const int sign = int(rnd.bounded(4));
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const int digits = 1 + int(rnd.bounded(18));
+    const int dot = int(rnd.bounded(digits + 2)) - 1;  // -1: none
+    for (int k = 0; k < digits; ++k) {
+      if (k == dot) text += rnd.bounded(3) ? '.' : ',';
+      text += char('0' + rnd.bounded(10));
+    }
+    if (dot == digits) text += '.';
+    const QByteArray field = QByteArray(int(rnd.bounded(3)), ' ') + text + QByteArray(int(rnd.bounded(3)), ' ');
+    bool ok = false;
+    const double got = ParseNumberText(field.constData(), int(field.size()), &ok);
+    QByteArray plain = text;
+    plain.replace(',', '.');
+    const double want = std::strtod(plain.constData(), nullptr);
+    if (!ok || std::memcmp(&got, &want, sizeof got) != 0) {
+      ++differ;
+      ADD_FAILURE() << "\"" << field.constData() << "\": " << qPrintable(QString::number(got, 'g', 17)) << " instead of "
+                    << qPrintable(QString::number(want, 'g', 17));
     }
   }
 }
