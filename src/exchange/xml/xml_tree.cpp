@@ -264,7 +264,8 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
     const char* end = s + x.size;
     out.append("<![CDATA[");
     for (;;) {
-      const char* close = std::search(s, end, "]]>", "]]>" + 3);
+      static constexpr char kClose[] = "]]>";
+      const char* close = std::search(s, end, kClose, kClose + 3);
       if (close == end) break;
       out.append(s, size_t(close + 2 - s));
       out.append("]]><![CDATA[");
