@@ -210,15 +210,32 @@ QString TDbfTableImpl::StringOf(int i) {
   const TDbfRecord& r = Cur();
   if (!r.Data()) return {};
   switch (f.def.type) {
-    case TFieldType::Char:
-      return Trimmed(Decode(QByteArray(r.Field(i), f.def.width)));
+    case TFieldType::Char: {
+      // Trailing blanks and NULs cut before decoding (each byte is one
+      // character, and only these two decode to blank and NUL): one string
+      // made instead of three.
+      const char* p = r.Field(i);
+      int n = f.def.width;
+      while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+      return Text::Decode(p, n, oem_ ? Text::TCodePage::Cp866 : Text::TCodePage::Cp1251);
+    }
     case TFieldType::Memo:
       return Decode(RawOf(i));
     case TFieldType::Num:
     case TFieldType::Float: {
       bool ok = false;
-      ParseNumberText(r.Field(i), f.def.width, &ok);
-      return ok ? QString::fromLatin1(r.Field(i), f.def.width).trimmed() : QString();
+      const char* p = r.Field(i);
+      ParseNumberText(p, f.def.width, &ok);
+      if (!ok) return {};
+      // As QString::trimmed() would cut the Latin-1 text.
+      auto space = [](char c) {
+        const quint8 b = quint8(c);
+        return b == ' ' || (b >= '\t' && b <= '\r') || b == 0x85 || b == 0xA0;
+      };
+      int from = 0, to = f.def.width;
+      while (from < to && space(p[from])) ++from;
+      while (to > from && space(p[to - 1])) --to;
+      return QString::fromLatin1(p + from, to - from);
     }
     case TFieldType::Date:
     case TFieldType::DateTime: {

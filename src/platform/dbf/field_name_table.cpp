@@ -16,6 +16,7 @@ quint32 HashStep(quint32 h, TChar c) {
 void TFieldNameTable::Clear() {
   slots_.clear();
   used_ = 0;
+  seen_ = {};
 }
 
 void TFieldNameTable::Grow() {
@@ -32,6 +33,7 @@ void TFieldNameTable::Add(const QString& upper, int index) {
   for (QChar c : upper)
     if (c.unicode() > 0x7F || !Plain(char(c.unicode())) || Upper(char(c.unicode())) != char(c.unicode())) return;
   if (slots_.empty() || 2 * (used_ + 1) > int(slots_.size())) Grow();
+  seen_ = {};
   const QByteArray name = upper.toLatin1();
   quint32 h = 2166136261u;
   for (char c : name) h = HashStep(h, c);
@@ -49,7 +51,25 @@ void TFieldNameTable::Add(const QString& upper, int index) {
 }
 
 int TFieldNameTable::Find(const char* name) const {
+  const quintptr a = quintptr(name);
+  TSeen& seen = seen_[(a ^ (a >> 6)) & (seen_.size() - 1)];
+  if (seen.at == name) {
+    int k = 0;
+    while (Upper(name[k]) == seen.upper[size_t(k)] && name[k]) ++k;
+    if (!name[k] && !seen.upper[size_t(k)]) return seen.index;
+  }
   char upper[kMaxName + 1];
+  const int i = Look(name, upper);
+  if (i != kNotPlain) {
+    seen.at = name;
+    std::memcpy(seen.upper.data(), upper, sizeof upper);
+    seen.index = i;
+  }
+  return i;
+}
+
+// upper: the name upper-cased, when it is plain.
+int TFieldNameTable::Look(const char* name, char* upper) const {
   quint32 h = 2166136261u;
   int n = 0;
   for (; name[n]; ++n) {

@@ -7,6 +7,10 @@
 // name asked for is upper-cased as it is compared, so the answer is the one
 // the QString look-up would give. Any other name (blanks, letters outside
 // ASCII, longer than kMaxName) is not answered here.
+//
+// The same literal is asked for again and again: the last answers are kept
+// by the name's address, each with the upper-cased name it was given for,
+// and used only when the text at that address still matches it.
 #include <QString>
 
 #include <array>
@@ -27,6 +31,12 @@ public:
   int Find(const char* name) const;
 
 private:
+  struct TSeen {
+    const char* at = nullptr;
+    std::array<char, kMaxName + 1> upper{};
+    int index = -1;
+  };
+  int Look(const char* name, char* upper) const;
   struct TSlot {
     std::array<char, kMaxName + 1> name{};  // 0-terminated; empty = free
     int index = -1;
@@ -35,6 +45,7 @@ private:
   static bool Plain(char c) { return c > ' ' && c < 0x7F; }
   void Grow();
   std::vector<TSlot> slots_;  // a power of two, at most half full
+  mutable std::array<TSeen, 64> seen_{};
   int used_ = 0;
 };
 

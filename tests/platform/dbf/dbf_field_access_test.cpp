@@ -84,6 +84,12 @@ TEST(DbfFieldNames, AReusedBufferAndAReopenedTableAreLookedUpAfresh) {
   t.Post();
   std::strcpy(name, "FAM");
   EXPECT_EQ(t.GetString(name), QStringLiteral("Petrov"));
+  std::strcpy(name, "FAMX");
+  EXPECT_FALSE(t.HasField(name));
+  std::strcpy(name, "FA");
+  EXPECT_FALSE(t.HasField(name));
+  std::strcpy(name, "fAm");
+  EXPECT_EQ(t.FieldIndex(name), 0);
   std::strcpy(name, "uniqnum");
   EXPECT_EQ(t.GetInt(name), 7);
   std::strcpy(name, "YEAR");
@@ -223,5 +229,39 @@ TEST(DbfNumberText, NumbersReadBackAsStrtodReadsThem) {
       ADD_FAILURE() << "\"" << field.constData() << "\": " << qPrintable(QString::number(got, 'g', 17)) << " instead of "
                     << qPrintable(QString::number(want, 'g', 17));
     }
+  }
+}
+
+// Text read from C and N fields is what decoding the whole field and then
+// trimming it gives, whatever the bytes.
+TEST(DbfFieldText, TrimmingBeforeDecodingReadsTheSameText) {
+  TScratch dir;
+  TDbfTable::Create(dir.Path("T.dbf"), {TFieldDef::C("NAME", 4), TFieldDef::N("SUM", 6, 1)});
+  TDbfTable t;
+  t.Open(dir.Path("T.dbf"));
+  for (const bool oem : {true, false}) {
+    t.SetOemTranslation(oem);
+    for (int b = 0; b < 256; ++b) {
+      for (const QByteArray& raw : {QByteArray("A") + char(b) + " " + '\0', QByteArray(2, char(b)) + "  ",
+                                    QByteArray(4, char(b))}) {
+        t.Append();
+        t.SetRaw("NAME", raw);
+        QString want = Text::Decode(raw, oem ? Text::TCodePage::Cp866 : Text::TCodePage::Cp1251);
+        while (!want.isEmpty() && (want.back() == QLatin1Char(' ') || want.back() == QChar(0))) want.chop(1);
+        EXPECT_EQ(t.GetString("NAME"), want) << "byte " << b << (oem ? " cp866" : " cp1251");
+        t.Cancel();
+      }
+    }
+  }
+  for (const QByteArray& raw : {QByteArray("   12 "), QByteArray("12    "), QByteArray(" -1.5 "), QByteArray("\0\0 12 ", 6),
+                                QByteArray("12\0\0  ", 6), QByteArray("  \0   ", 6), QByteArray("      "),
+                                QByteArray("1 2   "), QByteArray(" 12\t  "), QByteArray("\t12   ")}) {
+    t.Append();
+    t.SetRaw("SUM", raw);
+    bool ok = false;
+    ParseNumberText(raw.constData(), 6, &ok);
+    const QString want = ok ? QString::fromLatin1(raw).trimmed() : QString();
+    EXPECT_EQ(t.GetString("SUM"), want) << raw.toHex().constData();
+    t.Cancel();
   }
 }

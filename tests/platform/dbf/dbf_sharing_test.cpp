@@ -95,6 +95,45 @@ TEST(DbfSharing, CursorsSeeEachOthersPostsAtTheirNextMove) {
   EXPECT_EQ(Column(b, "UNIQNUM"), (QStringList{"3"}));
 }
 
+// The rows of one key are read together when the cursor comes to the
+// first of them; what another cursor writes meanwhile still shows at the
+// next move.
+TEST(DbfSharing, RowsReadTogetherStillShowAnotherCursorsWrites) {
+  TScratch dir;
+  const QString path = MakePeople(dir);
+  TDbfTable a, b;
+  a.Open(path);
+  b.Open(path);
+  for (const auto& [key, fam] : std::vector<std::pair<int, const char*>>{
+           {1, "Первый"}, {1, "Второй"}, {1, "Третий"}, {2, "Другой"}, {1, "Пятый"}})
+    AddPerson(a, key, QString::fromUtf8(fam));
+  b.SetTag("UNIQNUM");
+  b.SetScope(1);
+  b.First();
+  ASSERT_EQ(b.GetString("FAM"), QStringLiteral("Первый"));
+
+  ASSERT_TRUE(a.GoTo(2));
+  a.Edit();
+  a.SetString("FAM", QStringLiteral("Изменён"));
+  a.Post();
+  ASSERT_TRUE(a.GoTo(3));
+  a.Delete();
+  AddPerson(a, 1, QStringLiteral("Шестой"));
+
+  QStringList seen;
+  for (; !b.Eof(); b.Next()) seen << b.GetString("FAM");
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("Первый"), QStringLiteral("Изменён"), QStringLiteral("Пятый"),
+                               QStringLiteral("Шестой")}));
+
+  // Going back to a row read before: the edit shows there too.
+  ASSERT_TRUE(a.GoTo(1));
+  a.Edit();
+  a.SetString("FAM", QStringLiteral("Снова"));
+  a.Post();
+  b.First();
+  EXPECT_EQ(b.GetString("FAM"), QStringLiteral("Снова"));
+}
+
 TEST(DbfSharing, ExclusiveOpensRefuseOthers) {
   TScratch dir;
   const QString path = MakePeople(dir);
