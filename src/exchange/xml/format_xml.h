@@ -95,8 +95,14 @@ private:
   void WriteCategory(int level, const QString& prefix, const QString& code);
   void Put(int level, const QString& path, const QString& text) { xml_.PutText(level, path, text); }
   void PutOrRemove(int level, const QString& path, const QString& text, const QString& remove);
-  void PutMoney(int level, const QString& path, double v);
-  void PutNumber(int level, const QString& path, qint64 v);
+  void PutMoney(int level, const QString& path, double v) { PutMoney(level, {}, path, v); }
+  void PutNumber(int level, const QString& path, qint64 v) { PutNumber(level, {}, path, v); }
+  // The same with the path in two pieces, joined without a copy.
+  void Put(int level, QStringView prefix, QStringView path, const QString& text) {
+    xml_.PutText(level, prefix, path, text);
+  }
+  void PutMoney(int level, QStringView prefix, QStringView path, double v);
+  void PutNumber(int level, QStringView prefix, QStringView path, qint64 v);
   QString CountryName(int code) const { return countryName_ ? countryName_(code) : QString(); }
 
   // Reading, per kind (format_xml_read.cpp).

@@ -31,13 +31,15 @@ qint64 NumberText(const QString& s) { return s.trimmed().toLongLong(); }
 
 }  // namespace
 
-void TFormatXML::PutMoney(int level, const QString& path, double v) {
+void TFormatXML::PutMoney(int level, QStringView prefix, QStringView path, double v) {
   // Rounded to 1/10000 first, so that 0.125 - 1e-12 is still 0.13.
   const double r = double(qRound64(v * 10000.0)) / 10000.0;
-  Put(level, path, QString::number(r, 'f', 2));
+  Put(level, prefix, path, QString::number(r, 'f', 2));
 }
 
-void TFormatXML::PutNumber(int level, const QString& path, qint64 v) { Put(level, path, QString::number(v)); }
+void TFormatXML::PutNumber(int level, QStringView prefix, QStringView path, qint64 v) {
+  Put(level, prefix, path, QString::number(v));
+}
 
 void TFormatXML::PutOrRemove(int level, const QString& path, const QString& text, const QString& remove) {
   if (text.trimmed().isEmpty()) xml_.RemoveElement(level, remove);
@@ -49,19 +51,19 @@ void TFormatXML::WriteEmployer(int level, const QString& prefix) {
   // The fund's format requires the INN: an organisation without one still
   // writes the element (empty), and its file reads back. The KPP is left
   // out when empty: an entrepreneur has none.
-  xml_.PutRequiredText(level, p + QStringLiteral("НалоговыйНомер/ИНН"), rbtd_.Str(Rbtd::Inn).trimmed());
-  Put(level, p + QStringLiteral("НалоговыйНомер/КПП"), rbtd_.Str(Rbtd::Kpp).trimmed());
+  xml_.PutRequiredText(level, p, u"НалоговыйНомер/ИНН", rbtd_.Str(Rbtd::Inn).trimmed());
+  Put(level, p, u"НалоговыйНомер/КПП", rbtd_.Str(Rbtd::Kpp).trimmed());
   if (!rbtd_.Str(Rbtd::CodeIP).trimmed().isEmpty()) {
-    Put(level, p + QStringLiteral("КодЕГРИП"), rbtd_.Str(Rbtd::CodeIP).trimmed());
-    xml_.RemoveElement(level, p + QStringLiteral("КодЕГРЮЛ"));
+    Put(level, p, u"КодЕГРИП", rbtd_.Str(Rbtd::CodeIP).trimmed());
+    xml_.RemoveElement(level, p, u"КодЕГРЮЛ");
   } else {
-    Put(level, p + QStringLiteral("КодЕГРЮЛ"), rbtd_.Str(Rbtd::CodeJP).trimmed());
-    xml_.RemoveElement(level, p + QStringLiteral("КодЕГРИП"));
+    Put(level, p, u"КодЕГРЮЛ", rbtd_.Str(Rbtd::CodeJP).trimmed());
+    xml_.RemoveElement(level, p, u"КодЕГРИП");
   }
-  Put(level, p + QStringLiteral("Форма"), rbtd_.Str(Rbtd::OrgForm).trimmed());
-  Put(level, p + QStringLiteral("НаименованиеОрганизации"), rbtd_.Str(Rbtd::FullName).trimmed());
-  Put(level, p + QStringLiteral("НаименованиеКраткое"), rbtd_.Str(Rbtd::ShortName).trimmed());
-  Put(level, p + QStringLiteral("РегистрационныйНомер"), rbtd_.Str(Rbtd::RegNum).trimmed());
+  Put(level, p, u"Форма", rbtd_.Str(Rbtd::OrgForm).trimmed());
+  Put(level, p, u"НаименованиеОрганизации", rbtd_.Str(Rbtd::FullName).trimmed());
+  Put(level, p, u"НаименованиеКраткое", rbtd_.Str(Rbtd::ShortName).trimmed());
+  Put(level, p, u"РегистрационныйНомер", rbtd_.Str(Rbtd::RegNum).trimmed());
 }
 
 void TFormatXML::WriteTariff(int level, const QString& code, const QString& removePrefix) {
@@ -69,14 +71,14 @@ void TFormatXML::WriteTariff(int level, const QString& code, const QString& remo
     Put(level, QStringLiteral("КодДополнительногоТарифа"), code.trimmed());
     Put(level, QStringLiteral("НазваниеДополнительногоТарифа"), QStringLiteral("ЧЛЕН ЛЭВС"));
   } else {
-    xml_.RemoveElement(level, removePrefix + QStringLiteral("КодДополнительногоТарифа"));
-    xml_.RemoveElement(level, removePrefix + QStringLiteral("НазваниеДополнительногоТарифа"));
+    xml_.RemoveElement(level, removePrefix, u"КодДополнительногоТарифа");
+    xml_.RemoveElement(level, removePrefix, u"НазваниеДополнительногоТарифа");
   }
 }
 
 void TFormatXML::WriteCategory(int level, const QString& prefix, const QString& code) {
-  Put(level, prefix + QStringLiteral("КодКатегории"), code.trimmed());
-  Put(level, prefix + QStringLiteral("НазваниеКатегории"), categoryName_ ? categoryName_(code.trimmed()) : QString());
+  Put(level, prefix, u"КодКатегории", code.trimmed());
+  Put(level, prefix, u"НазваниеКатегории", categoryName_ ? categoryName_(code.trimmed()) : QString());
 }
 
 bool TFormatXML::WritePackElements() {
@@ -297,20 +299,21 @@ void TFormatXML::WriteFeatures(int level, const QString& prefix, const TRecord& 
   // Territorial conditions.
   const QString terr = r.Str(f("TerrCond")).trimmed();
   if (terr.isEmpty()) {
-    xml_.RemoveElement(level, p + QStringLiteral("ТерриториальныеУсловия"));
+    xml_.RemoveElement(level, p, u"ТерриториальныеУсловия");
   } else {
-    Put(level, p + QStringLiteral("ТерриториальныеУсловия/ОснованиеТУ"), terr);
+    Put(level, p, u"ТерриториальныеУсловия/ОснованиеТУ", terr);
     if (conversion && r.Real(f("TerrCoef")) != 0)
-      PutMoney(level, p + QStringLiteral("ТерриториальныеУсловия/Коэффициент"), r.Real(f("TerrCoef")));
+      PutMoney(level, p, u"ТерриториальныеУсловия/Коэффициент", r.Real(f("TerrCoef")));
   }
   // Special conditions.
   const QString spec = r.Str(f("SpecCond")).trimmed();
   if (spec.isEmpty()) {
-    xml_.RemoveElement(level, p + QStringLiteral("ОсобыеУсловияТруда"));
+    xml_.RemoveElement(level, p, u"ОсобыеУсловияТруда");
   } else {
-    Put(level, p + QStringLiteral("ОсобыеУсловияТруда/ОснованиеОУТ"), spec);
-    PutOrRemove(level, p + QStringLiteral("ОсобыеУсловияТруда/ПозицияСписка"), Up(r.Str(f("PosCode"))),
-                p + QStringLiteral("ОсобыеУсловияТруда/ПозицияСписка"));
+    Put(level, p, u"ОсобыеУсловияТруда/ОснованиеОУТ", spec);
+    const QString position = Up(r.Str(f("PosCode")));
+    if (position.trimmed().isEmpty()) xml_.RemoveElement(level, p, u"ОсобыеУсловияТруда/ПозицияСписка");
+    else Put(level, p, u"ОсобыеУсловияТруда/ПозицияСписка", position);
   }
   // Calculated service: three numbers.
   const bool konv = t == RecType::PSTZH || t == RecType::PLGT;
@@ -320,53 +323,55 @@ void TFormatXML::WriteFeatures(int level, const QString& prefix, const TRecord& 
   const QString stg = r.Str(f("StgReason")).trimmed();
   const QString is = p + QStringLiteral("ИсчисляемыйСтаж/");
   if (n1 == 0 && n2 == 0 && n3 == 0) {
-    xml_.RemoveElement(level, p + QStringLiteral("ИсчисляемыйСтаж"));
+    xml_.RemoveElement(level, p, u"ИсчисляемыйСтаж");
   } else {
-    Put(level, is + QStringLiteral("ОснованиеИС"), stg);
+    Put(level, is, u"ОснованиеИС", stg);
     if (stg == QStringLiteral("ВОДОЛАЗ")) {
       if (n2 + n3 != 0) {
-        PutNumber(level, is + QStringLiteral("ВыработкаВчасах/Часы"), n2);
-        PutNumber(level, is + QStringLiteral("ВыработкаВчасах/Минуты"), n3);
+        PutNumber(level, is, u"ВыработкаВчасах/Часы", n2);
+        PutNumber(level, is, u"ВыработкаВчасах/Минуты", n3);
       }
-      xml_.RemoveElement(level, is + QStringLiteral("ВыработкаКалендарная"));
+      xml_.RemoveElement(level, is, u"ВыработкаКалендарная");
     } else {
-      xml_.RemoveElement(level, is + QStringLiteral("ВыработкаВчасах"));
-      const std::pair<qint64, const char*> parts[] = {{n1, "ВсеГоды"}, {n2, "ВсеМесяцы"}, {n3, "ВсеДни"}};
-      for (const auto& [v, name] : parts) {
-        if (v) PutNumber(level, is + QStringLiteral("ВыработкаКалендарная/") + S(name), v);
-        else xml_.RemoveElement(level, is + QStringLiteral("ВыработкаКалендарная/") + S(name));
+      xml_.RemoveElement(level, is, u"ВыработкаВчасах");
+      const std::pair<qint64, const char16_t*> parts[] = {{n1, u"ВыработкаКалендарная/ВсеГоды"},
+                                                          {n2, u"ВыработкаКалендарная/ВсеМесяцы"},
+                                                          {n3, u"ВыработкаКалендарная/ВсеДни"}};
+      for (const auto& [v, path] : parts) {
+        if (v) PutNumber(level, is, path, v);
+        else xml_.RemoveElement(level, is, path);
       }
     }
   }
   // Child care, leave and the like share the text of the third number.
   const QString child = r.Str(f(konv ? "StgInfo3" : "StgDays")).trimmed();
-  if (Within(child, kChildCodes)) Put(level, p + QStringLiteral("ДекретДети"), child);
-  else xml_.RemoveElement(level, p + QStringLiteral("ДекретДети"));
+  if (Within(child, kChildCodes)) Put(level, p, u"ДекретДети", child);
+  else xml_.RemoveElement(level, p, u"ДекретДети");
   // Long service.
   const QString wrk = r.Str(f("WrkReason")).trimmed();
   const QString vl = p + QStringLiteral("ВыслугаЛет/");
   if (wrk.isEmpty()) {
-    xml_.RemoveElement(level, p + QStringLiteral("ВыслугаЛет"));
+    xml_.RemoveElement(level, p, u"ВыслугаЛет");
   } else {
-    Put(level, vl + QStringLiteral("ОснованиеВЛ"), wrk);
+    Put(level, vl, u"ОснованиеВЛ", wrk);
     const qint64 m = r.Int(f("WrkMonths")), d = r.Int(f("WrkDays"));
     const double share = r.Real(f("WrkShare"));
-    if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, vl + QStringLiteral("КодИсчисления"), m);
-    else xml_.RemoveElement(level, vl + QStringLiteral("КодИсчисления"));
+    if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, vl, u"КодИсчисления", m);
+    else xml_.RemoveElement(level, vl, u"КодИсчисления");
     if ((Within(wrk, kWorkHours1) || Within(wrk, kWorkHours2)) && m + d != 0) {
-      PutNumber(level, vl + QStringLiteral("ВыработкаВчасах/Часы"), m);
-      PutNumber(level, vl + QStringLiteral("ВыработкаВчасах/Минуты"), d);
+      PutNumber(level, vl, u"ВыработкаВчасах/Часы", m);
+      PutNumber(level, vl, u"ВыработкаВчасах/Минуты", d);
     } else {
-      xml_.RemoveElement(level, vl + QStringLiteral("ВыработкаВчасах"));
+      xml_.RemoveElement(level, vl, u"ВыработкаВчасах");
     }
     if (Within(wrk, kWorkCalendar) && m + d != 0) {
-      PutNumber(level, vl + QStringLiteral("ВыработкаКалендарная/ВсеМесяцы"), m);
-      PutNumber(level, vl + QStringLiteral("ВыработкаКалендарная/ВсеДни"), d);
+      PutNumber(level, vl, u"ВыработкаКалендарная/ВсеМесяцы", m);
+      PutNumber(level, vl, u"ВыработкаКалендарная/ВсеДни", d);
     } else {
-      xml_.RemoveElement(level, vl + QStringLiteral("ВыработкаКалендарная"));
+      xml_.RemoveElement(level, vl, u"ВыработкаКалендарная");
     }
-    if ((Within(wrk, kWorkShare) || Within(wrk, kWorkHours1)) && share > 0) PutMoney(level, vl + QStringLiteral("ДоляСтавки"), share);
-    else xml_.RemoveElement(level, vl + QStringLiteral("ДоляСтавки"));
+    if ((Within(wrk, kWorkShare) || Within(wrk, kWorkHours1)) && share > 0) PutMoney(level, vl, u"ДоляСтавки", share);
+    else xml_.RemoveElement(level, vl, u"ДоляСтавки");
   }
 }
 
@@ -382,8 +387,8 @@ void TFormatXML::WritePeriods(int level, const std::vector<const TRecordNode*>& 
     ++number;
     const int numberField = RecordCatalogue::FieldIndex(t, "Number");
     PutNumber(level, QStringLiteral("НомерСтроки"), p.Int(numberField) ? p.Int(numberField) : number);
-    xml_.PutDate(level, main + QStringLiteral("ДатаНачалаПериода"), p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
-    xml_.PutDate(level, main + QStringLiteral("ДатаКонцаПериода"), p.Date(RecordCatalogue::FieldIndex(t, "End")));
+    xml_.PutDate(level, main, u"ДатаНачалаПериода", p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
+    xml_.PutDate(level, main, u"ДатаКонцаПериода", p.Date(RecordCatalogue::FieldIndex(t, "End")));
     WriteFeatures(level, features, p, conversion);
     if (conversion)
       PutOrRemove(level, QStringLiteral("ОсновнаяСтрока/ПрофессияДолжность"), p.Str(Pstzh::Profession).trimmed(),

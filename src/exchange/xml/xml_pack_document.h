@@ -18,8 +18,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "exchange/text/address_block.h"
@@ -47,11 +49,14 @@ public:
   bool LoadTemplate(int kind, const QString& folder);
   // The template file that LoadTemplate would use; empty when none exists.
   static QString TemplatePath(int kind, const QString& folder);
-  bool PutText(int level, const QString& path, const QString& text);
+  bool PutText(int level, const QString& path, const QString& text) { return PutText(level, {}, path, text); }
+  // The path in two pieces, `prefix` and `path`, joined without a copy.
+  bool PutText(int level, QStringView prefix, QStringView path, const QString& text);
   // As PutText, but the element stays in the file when the text is empty:
   // an element the format requires is never pruned away.
-  bool PutRequiredText(int level, const QString& path, const QString& text);
-  bool PutDate(int level, const QString& path, qint32 packed);
+  bool PutRequiredText(int level, QStringView prefix, QStringView path, const QString& text);
+  bool PutDate(int level, const QString& path, qint32 packed) { return PutDate(level, {}, path, packed); }
+  bool PutDate(int level, QStringView prefix, QStringView path, qint32 packed);
   bool PutName(int level, const QString& path, const QString& surname, const QString& firstName,
                const QString& patronymic);
   bool PutBirthDate(int level, const QString& path, int day, int month, int year);
@@ -59,7 +64,8 @@ public:
                   const QString& countryName);
   // Removes the element at `path` below the level's node; nothing to remove
   // is no error.
-  bool RemoveElement(int level, const QString& path);
+  bool RemoveElement(int level, const QString& path) { return RemoveElement(level, {}, path); }
+  bool RemoveElement(int level, QStringView prefix, QStringView path);
   bool OpenBlock(int level, const QString& parentPath, const QString& block);
   bool CloseBlock(int level);
   // The current document joins the pack; the next one gets the next number.
@@ -133,15 +139,22 @@ private:
   // same elements, so they are followed child by child afterwards. An empty
   // chain: the pattern has no such element, so no copy has.
   struct TWritePath {
+    QString path;
+    int nextSameHash = -1;
     std::vector<int> names;
     std::vector<std::pair<int, std::vector<int>>> chains;
   };
-  TWritePath& Compiled(const QString& path);
-  QHash<QString, TWritePath> writePaths_;
+  // The path `prefix` + `path`, compiled once: found by a hash of the two
+  // pieces, so that a path made of a prefix and a name is never built.
+  TWritePath& Compiled(QStringView prefix, QStringView path);
+  TWritePath& Compiled(QStringView path) { return Compiled({}, path); }
+  std::vector<TWritePath> writePaths_;
+  std::unordered_map<quint64, int> pathsByHash_;
   TXmlTree& TreeOf(int level) { return level == 1 ? head_ : doc_; }
   int WriteBase(int level);
   // The element at a path of a level, in TreeOf(level); kNone when none.
-  int Locate(int level, const QString& path);
+  int Locate(int level, QStringView prefix, QStringView path);
+  int Locate(int level, QStringView path) { return Locate(level, {}, path); }
   static int FindIn(const TXmlTree& tree, int node, const std::vector<int>& names, size_t i);
   // The first element in document order that holds the path below it: the
   // file's own elements (level 1).

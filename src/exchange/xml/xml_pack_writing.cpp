@@ -53,12 +53,34 @@ void TXMLDataFromSPU::ResetWriting() {
   blockPending_ = {};
 }
 
-TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(const QString& path) {
-  auto it = writePaths_.find(path);
-  if (it != writePaths_.end()) return *it;
+namespace {
+// FNV-1a over the UTF-16 units of both pieces, as over the joined path.
+quint64 PathHash(QStringView prefix, QStringView path) {
+  quint64 h = 14695981039346656037ULL;
+  for (QStringView piece : {prefix, path})
+    for (const QChar c : piece) h = (h ^ c.unicode()) * 1099511628211ULL;
+  return h;
+}
+}  // namespace
+
+TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(QStringView prefix, QStringView path) {
+  const quint64 h = PathHash(prefix, path);
+  const auto it = pathsByHash_.find(h);
+  const int first = it == pathsByHash_.end() ? -1 : it->second;
+  for (int i = first; i >= 0; i = writePaths_[size_t(i)].nextSameHash) {
+    const QString& p = writePaths_[size_t(i)].path;
+    if (p.size() == prefix.size() + path.size() && QStringView(p).first(prefix.size()) == prefix &&
+        QStringView(p).sliced(prefix.size()) == path)
+      return writePaths_[size_t(i)];
+  }
   TWritePath p;
-  for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) p.names.push_back(names_.Id(Ansi(part)));
-  return *writePaths_.insert(path, std::move(p));
+  p.path = prefix.toString();
+  p.path.append(path);
+  p.nextSameHash = first;
+  for (const QString& part : p.path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) p.names.push_back(names_.Id(Ansi(part)));
+  writePaths_.push_back(std::move(p));
+  pathsByHash_[h] = int(writePaths_.size()) - 1;
+  return writePaths_.back();
 }
 
 int TXMLDataFromSPU::FindIn(const TXmlTree& t, int node, const std::vector<int>& names, size_t i) {
@@ -95,9 +117,9 @@ int TXMLDataFromSPU::WriteBase(int level) {
   return wnode_[level];
 }
 
-int TXMLDataFromSPU::Locate(int level, const QString& path) {
+int TXMLDataFromSPU::Locate(int level, QStringView prefix, QStringView path) {
   if (!writing_ || level < 0 || level >= kLevels) return kNone;
-  TWritePath& p = Compiled(path);
+  TWritePath& p = Compiled(prefix, path);
   if (level == 1) return FindInHead(p.names);
   const int base = WriteBase(level);
   if (base == kNone) return kNone;
@@ -222,23 +244,23 @@ void TXMLDataFromSPU::WriteOutDocument() {
 
 // --- Values ----------------------------------------------------------------------
 
-bool TXMLDataFromSPU::PutText(int level, const QString& path, const QString& text) {
-  const int n = Locate(level, path);
+bool TXMLDataFromSPU::PutText(int level, QStringView prefix, QStringView path, const QString& text) {
+  const int n = Locate(level, prefix, path);
   if (n == kNone) return false;  // a template without the element: the value is not written
   TreeOf(level).AppendAnsi(n, text);
   return true;
 }
 
-bool TXMLDataFromSPU::PutRequiredText(int level, const QString& path, const QString& text) {
-  const int n = Locate(level, path);
+bool TXMLDataFromSPU::PutRequiredText(int level, QStringView prefix, QStringView path, const QString& text) {
+  const int n = Locate(level, prefix, path);
   if (n == kNone) return false;
   TreeOf(level).AppendAnsi(n, text);
   if (text.isEmpty()) TreeOf(level).SetKeep(n);
   return true;
 }
 
-bool TXMLDataFromSPU::PutDate(int level, const QString& path, qint32 packed) {
-  if (DateStr::IsEmptyDate(packed)) return PutText(level, path, QString());
+bool TXMLDataFromSPU::PutDate(int level, QStringView prefix, QStringView path, qint32 packed) {
+  if (DateStr::IsEmptyDate(packed)) return PutText(level, prefix, path, QString());
   const int y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
   if (y >= 0 && y <= 9999 && m >= 0 && d >= 0) {
     // Every period writes two dates: the digits are put in place.
@@ -249,9 +271,9 @@ bool TXMLDataFromSPU::PutDate(int level, const QString& path, qint32 packed) {
     p[3] = QLatin1Char(char('0' + m / 10));
     p[4] = QLatin1Char(char('0' + m % 10));
     for (int i = 9, v = y; i >= 6; --i, v /= 10) p[i] = QLatin1Char(char('0' + v % 10));
-    return PutText(level, path, text);
+    return PutText(level, prefix, path, text);
   }
-  return PutText(level, path, TwoDigits(d) + QLatin1Char('.') + TwoDigits(m) + QLatin1Char('.') +
+  return PutText(level, prefix, path, TwoDigits(d) + QLatin1Char('.') + TwoDigits(m) + QLatin1Char('.') +
                                   QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
 }
 
@@ -306,31 +328,31 @@ bool TXMLDataFromSPU::PutAddress(int level, const QString& prefix, const QString
     return false;
   }
   const QString p = e + QLatin1Char('/');
-  if (a.index) PutText(level, p + QStringLiteral("Индекс"), QString::number(a.index));
+  if (a.index) PutText(level, p, u"Индекс", QString::number(a.index));
   if (a.country != 0 && a.country != TAddressBlock::kRussia) {
-    PutText(level, p + QStringLiteral("ТипАдреса"), QStringLiteral("ИНОСТРАННЫЙ"));
-    PutText(level, p + QStringLiteral("ИностранныйАдрес/КодСтраны"), QString::number(a.country));
-    PutText(level, p + QStringLiteral("ИностранныйАдрес/НазваниеСтраны"), countryName);
-    PutText(level, p + QStringLiteral("ИностранныйАдрес/Адрес"), a.text);
-    RemoveElement(level, p + QStringLiteral("РоссийскийАдрес"));
+    PutText(level, p, u"ТипАдреса", QStringLiteral("ИНОСТРАННЫЙ"));
+    PutText(level, p, u"ИностранныйАдрес/КодСтраны", QString::number(a.country));
+    PutText(level, p, u"ИностранныйАдрес/НазваниеСтраны", countryName);
+    PutText(level, p, u"ИностранныйАдрес/Адрес", a.text);
+    RemoveElement(level, p, u"РоссийскийАдрес");
     return true;
   }
-  PutText(level, p + QStringLiteral("ТипАдреса"), QStringLiteral("РОССИЙСКИЙ"));
+  PutText(level, p, u"ТипАдреса", QStringLiteral("РОССИЙСКИЙ"));
   const QString r = p + QStringLiteral("РоссийскийАдрес/");
   for (const auto& part : XmlKinds::AddressParts(a)) {
     const QString base = r + QString::fromUtf8(part.element) + QLatin1Char('/');
-    PutText(level, base + QStringLiteral("ГеографическоеНазвание"), *part.name);
-    PutText(level, base + QStringLiteral("Сокращение"), *part.type);
+    PutText(level, base, u"ГеографическоеНазвание", *part.name);
+    PutText(level, base, u"Сокращение", *part.type);
   }
-  PutText(level, r + QStringLiteral("Дом/Номер"), a.house);
-  PutText(level, r + QStringLiteral("Корпус/Номер"), a.building);
-  PutText(level, r + QStringLiteral("Квартира/Номер"), a.flat);
-  RemoveElement(level, p + QStringLiteral("ИностранныйАдрес"));
+  PutText(level, r, u"Дом/Номер", a.house);
+  PutText(level, r, u"Корпус/Номер", a.building);
+  PutText(level, r, u"Квартира/Номер", a.flat);
+  RemoveElement(level, p, u"ИностранныйАдрес");
   return true;
 }
 
-bool TXMLDataFromSPU::RemoveElement(int level, const QString& path) {
-  const int n = Locate(level, path);
+bool TXMLDataFromSPU::RemoveElement(int level, QStringView prefix, QStringView path) {
+  const int n = Locate(level, prefix, path);
   if (n != kNone) TreeOf(level).Unlink(n);
   return true;
 }
