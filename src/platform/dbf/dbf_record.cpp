@@ -245,33 +245,51 @@ int FixedText(qint64 n, int decimals, char* out) {
 
 }  // namespace
 
+namespace {
+
+// v times 10^decimals, rounded half away from zero as the decimal text
+// says (2.675 -> 2.68): the product is lifted over the error of its last
+// bits, and no further (123456789012.25 stays .25). False when too large
+// to round.
+bool Scaled(double v, int decimals, double* scaled, double* p) {
+  *p = std::pow(10.0, decimals);
+  *scaled = v * *p;
+  if (!(std::fabs(*scaled) < 1e17)) return false;
+  *scaled += std::copysign(std::fabs(*scaled) * 4 * std::numeric_limits<double>::epsilon(), *scaled);
+  *scaled = std::round(*scaled);
+  if (*scaled == 0) *scaled = 0;
+  return true;
+}
+
+QByteArray RightAligned(const char* text, int len, int width) {
+  if (len > width) return {};
+  return QByteArray(width - len, ' ') + QByteArray(text, len);
+}
+
+}  // namespace
+
 QByteArray NumberText(double v, int width, int decimals) {
   if (!std::isfinite(v)) return {};
-  char buf[400];
-  const double p = std::pow(10.0, decimals);
-  double scaled = v * p;
-  if (std::fabs(scaled) < 1e17) {
-    // Round half away from zero as the decimal text says (2.675 -> 2.68):
-    // lift the product over the error of its last bits, and no further
-    // (123456789012.25 stays .25).
-    scaled += std::copysign(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), scaled);
-    scaled = std::round(scaled);
-    if (scaled == 0) scaled = 0;
-    // Every record of a pack posts numbers: below 2^52 the quotient printed
-    // to `decimals` places gives back the digits of `scaled` exactly, so
-    // they are written directly (printf's float path cost more than the post).
-    if (decimals >= 0 && decimals <= 15 && std::fabs(scaled) < 4503599627370496.0) {
-      const int len = FixedText(qint64(scaled), decimals, buf);
-      if (len > width) return {};
-      return QByteArray(width - len, ' ') + QByteArray(buf, len);
-    }
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / p);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  double scaled = 0, p = 1;
+  // Every record of a pack posts numbers: below 2^52 the quotient printed
+  // to `decimals` places gives back the digits of `scaled` exactly, so
+  // they are written directly (printf's float path cost more than the post).
+  if (decimals >= 0 && decimals <= 15 && Scaled(v, decimals, &scaled, &p) && std::fabs(scaled) < 4503599627370496.0) {
+    char buf[32];
+    return RightAligned(buf, FixedText(qint64(scaled), decimals, buf), width);
   }
-  const int len = int(std::strlen(buf));
-  if (len > width) return {};
-  return QByteArray(width - len, ' ') + QByteArray(buf, len);
+  return NumberTextByPrintf(v, width, decimals);
+}
+
+QByteArray NumberTextByPrintf(double v, int width, int decimals) {
+  if (!std::isfinite(v)) return {};
+  char buf[400];
+  double scaled = 0, p = 1;
+  if (Scaled(v, decimals, &scaled, &p))
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / p);
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return RightAligned(buf, int(std::strlen(buf)), width);
 }
 
 }  // namespace Dbf

@@ -52,5 +52,8 @@ QByteArray DateText(qint64 julianDay);  // 8 bytes, blanks for 0
 // The number right-aligned in width with decimals; empty QByteArray when
 // it does not fit.
 QByteArray NumberText(double v, int width, int decimals);
+// The same through printf's "%.*f" of the rounded value, as every number
+// was once written; NumberText takes a shorter way to the same bytes.
+QByteArray NumberTextByPrintf(double v, int width, int decimals);
 
 }  // namespace Dbf

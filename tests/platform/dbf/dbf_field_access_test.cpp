@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -108,29 +107,6 @@ TEST(DbfFieldNames, AReusedBufferAndAReopenedTableAreLookedUpAfresh) {
   EXPECT_EQ(t.GetInt(name), 2005);
 }
 
-namespace {
-
-// Numbers as the engine wrote them before integers were formatted by hand.
-QByteArray PrintfNumberText(double v, int width, int decimals) {
-  if (!std::isfinite(v)) return {};
-  char buf[400];
-  const double p = std::pow(10.0, decimals);
-  double scaled = v * p;
-  if (std::fabs(scaled) < 1e17) {
-    scaled += std::copysign(std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon(), scaled);
-    scaled = std::round(scaled);
-    if (scaled == 0) scaled = 0;
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / p);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  }
-  const int len = int(std::strlen(buf));
-  if (len > width) return {};
-  return QByteArray(width - len, ' ') + QByteArray(buf, len);
-}
-
-}  // namespace
-
 TEST(DbfNumberText, FixedCasesKeepTheirBytes) {
   struct TCase {
     double v;
@@ -168,7 +144,7 @@ TEST(DbfNumberText, FixedCasesKeepTheirBytes) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.v << " N" << c.width << "," << c.decimals);
     EXPECT_EQ(NumberText(c.v, c.width, c.decimals), c.text ? QByteArray(c.text) : QByteArray());
-    EXPECT_EQ(NumberText(c.v, c.width, c.decimals), PrintfNumberText(c.v, c.width, c.decimals));
+    EXPECT_EQ(NumberText(c.v, c.width, c.decimals), NumberTextByPrintf(c.v, c.width, c.decimals));
   }
 }
 
@@ -194,7 +170,7 @@ TEST(DbfNumberText, ManyValuesKeepPrintfsBytes) {
         v = rnd.generateDouble() * scales[rnd.bounded(7)] * 1e6;
     }
     if (rnd.bounded(2)) v = -v;
-    const QByteArray got = NumberText(v, width, decimals), want = PrintfNumberText(v, width, decimals);
+    const QByteArray got = NumberText(v, width, decimals), want = NumberTextByPrintf(v, width, decimals);
     if (got != want) {
       ++differ;
       ADD_FAILURE() << qPrintable(QString::number(v, 'g', 17)) << " N" << width << "," << decimals << ": \""
