@@ -274,8 +274,22 @@ std::span<const TFieldDef> Fields(int type) {
 
 int FieldIndex(int type, const char* name) {
   const auto f = Fields(type);
+  // The writers ask by literal, the same ones for every document: the last
+  // answer for the same type and pointer is tried first, checked by name.
+  struct TSlot {
+    int type = -1;
+    const char* name = nullptr;
+    size_t index = 0;
+  };
+  thread_local std::array<TSlot, 256> remembered;
+  TSlot& slot = remembered[(reinterpret_cast<quintptr>(name) >> 3 ^ size_t(type) * 31) & 255];
+  if (slot.type == type && slot.name == name && slot.index < f.size() && std::strcmp(f[slot.index].name, name) == 0)
+    return int(slot.index);
   for (size_t i = 0; i < f.size(); ++i)
-    if (std::strcmp(f[i].name, name) == 0) return int(i);
+    if (std::strcmp(f[i].name, name) == 0) {
+      slot = {type, name, i};
+      return int(i);
+    }
   return -1;
 }
 

@@ -110,3 +110,25 @@ TEST(Record, TypedFieldsAndWidths) {
   EXPECT_EQ(RecordCatalogue::LineFieldCount(RecType::IN41), In41::PrevInsurance);
   EXPECT_EQ(RecordCatalogue::LineFieldCount(RecType::VUPL), Vupl::FormTypeText);
 }
+
+namespace {
+
+// A field asked by a name that lives in one buffer, its text changed
+// between questions, is found by its text, never by the buffer's place.
+TEST(RecordCatalogue, FieldIndexFollowsTheNameNotItsPlace) {
+  char name[32];
+  for (int type = 1; type < RecType::Count; ++type) {
+    const auto fields = RecordCatalogue::Fields(type);
+    for (int round = 0; round < 2; ++round)
+      for (size_t i = 0; i < fields.size(); ++i) {
+        std::snprintf(name, sizeof name, "%s", fields[i].name);
+        const int found = RecordCatalogue::FieldIndex(type, name);
+        ASSERT_GE(found, 0) << type << " " << name;
+        EXPECT_STREQ(fields[size_t(found)].name, fields[i].name);
+      }
+    std::snprintf(name, sizeof name, "%s", "NO_SUCH_FIELD");
+    EXPECT_EQ(RecordCatalogue::FieldIndex(type, name), -1);
+  }
+}
+
+}  // namespace
