@@ -53,7 +53,9 @@ QString FormText(const Dbf::TDbfTable& t, const QString& field) {
 qint32 PackedDate(const QDate& d) { return d.isValid() ? DateStr::DateToPacked(d) : 0; }
 
 qint32 PackedDate(const Dbf::TDbfTable& t, const QString& field) { return PackedDate(t.GetDate(field)); }
+qint32 PackedDate(const Dbf::TDbfTable& t, const char* field) { return PackedDate(t.GetDate(field)); }
 
 QString Trimmed(const Dbf::TDbfTable& t, const QString& field) { return t.GetString(field).trimmed(); }
+QString Trimmed(const Dbf::TDbfTable& t, const char* field) { return t.GetString(field).trimmed(); }
 
 }  // namespace DocValues

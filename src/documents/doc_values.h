@@ -28,9 +28,11 @@ QString FormText(const Dbf::TDbfTable& t, const QString& field);
 
 // Date field of the current row packed (YYYYMMDD); 0 when empty.
 qint32 PackedDate(const Dbf::TDbfTable& t, const QString& field);
+qint32 PackedDate(const Dbf::TDbfTable& t, const char* field);  // a literal name: no QString made
 qint32 PackedDate(const QDate& d);
 
 // Text field trimmed.
 QString Trimmed(const Dbf::TDbfTable& t, const QString& field);
+QString Trimmed(const Dbf::TDbfTable& t, const char* field);  // a literal name: no QString made
 
 }  // namespace DocValues
