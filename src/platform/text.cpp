@@ -55,6 +55,20 @@ QByteArray Encode(const QString& text, TCodePage cp) {
   return out;
 }
 
+void EncodeMappedInto(QStringView text, TCodePage cp, char* dst, QChar (*map)(QChar)) {
+  const auto& rev = Reverse(cp).byte;
+  for (QChar ch : text) {
+    const char16_t u = map(ch).unicode();
+    if (u < 0x80) {
+      *dst++ = static_cast<char>(u);
+    } else if (unsigned char b = rev[u]) {
+      *dst++ = static_cast<char>(b);
+    } else {
+      *dst++ = Substitute(u);
+    }
+  }
+}
+
 void EncodeInto(QStringView text, TCodePage cp, char* dst) {
   const auto& rev = Reverse(cp).byte;
   for (QChar ch : text) {

@@ -16,6 +16,8 @@ inline constexpr char kReplacement = '?';
 QByteArray Encode(const QString& text, TCodePage cp);
 // The same into `out`, which holds text.size() bytes.
 void EncodeInto(QStringView text, TCodePage cp, char* out);
+// The same with each character mapped first (Upper or Lower below).
+void EncodeMappedInto(QStringView text, TCodePage cp, char* out, QChar (*map)(QChar));
 QString Decode(const QByteArray& bytes, TCodePage cp);
 QString Decode(const char* bytes, int size, TCodePage cp);
 

@@ -569,7 +569,9 @@ bool TTextRecordFile::WriteLine(int n) {
   }
   if (n > kFieldCount) n = kFieldCount;
   if (n < 0) n = 0;
-  QByteArray line;
+  // One line's room serves every line.
+  QByteArray& line = line_;
+  line.resize(0);
   if (fixed_) {
     int width = 0;
     for (const auto& p : positions_) width = std::max(width, p.start + p.width);
@@ -613,7 +615,8 @@ bool TTextRecordFile::WriteLine(int n) {
 // --- Slots and conversions ---------------------------------------------------
 
 void TTextRecordFile::ClearFields() {
-  for (int i = 0; i < usedSlots_; ++i) slots_[i] = QByteArray();
+  // Emptied, not freed: the next record's values take the same room.
+  for (int i = 0; i < usedSlots_; ++i) slots_[i].resize(0);
   usedSlots_ = 0;
 }
 
@@ -729,10 +732,35 @@ QString TTextRecordFile::GetInsNum(int i) const {
   return n;
 }
 
-void TTextRecordFile::PutRaw(int i, const QString& text) {
+void TTextRecordFile::PutRaw(int i, const QString& text) { PutEncoded(i, text); }
+
+// The field's bytes made in place from its pieces, as Encode makes them
+// from the pieces joined: every value of every record passes here.
+void TTextRecordFile::PutEncoded(int i, QStringView a, QStringView b, QStringView c) {
   if (i < 0 || i >= kFieldCount) return;
-  slots_[i] = Encode(i, text).left(kMaxWriteField);
+  QByteArray& slot = slots_[i];
+  slot.resize(0);
+  for (QStringView part : {a, b, c}) AppendEncoded(slot, i, part);
+  if (slot.size() > kMaxWriteField) slot.truncate(kMaxWriteField);
   usedSlots_ = std::max(usedSlots_, i + 1);
+}
+
+void TTextRecordFile::AppendEncoded(QByteArray& out, int i, QStringView text) const {
+  if (text.isEmpty()) return;
+  const qsizetype at = out.size();
+  out.resize(at + text.size());
+  char* dst = out.data() + at;
+  if (i == 0 && !convertZero_) {
+    Text::EncodeInto(text, Text::TCodePage::Cp1251, dst);
+    return;
+  }
+  const Text::TCodePage cp = oem_ ? Text::TCodePage::Cp866 : Text::TCodePage::Cp1251;
+  switch (case_) {
+    case TCaseMode::Upper: Text::EncodeMappedInto(text, cp, dst, static_cast<QChar (*)(QChar)>(&Text::Upper)); return;
+    case TCaseMode::Lower: Text::EncodeMappedInto(text, cp, dst, static_cast<QChar (*)(QChar)>(&Text::Lower)); return;
+    case TCaseMode::None: break;
+  }
+  Text::EncodeInto(text, cp, dst);
 }
 
 void TTextRecordFile::PutStr(int i, const QString& text) {
@@ -747,7 +775,7 @@ void TTextRecordFile::PutStr(int i, const QString& text) {
   // Cut the value, not its closing quote, when it would not fit.
   const int room = kMaxWriteField - int(quoteOpen_.size() + quoteClose_.size());
   if (v.size() > room) v.truncate(std::max(room, 0));
-  PutRaw(i, quoteOpen_ + v + quoteClose_);
+  PutEncoded(i, quoteOpen_, v, quoteClose_);
 }
 
 void TTextRecordFile::PutInt(int i, qint32 value) { PutRaw(i, QString::number(value)); }
@@ -755,17 +783,17 @@ void TTextRecordFile::PutWord(int i, quint16 value) { PutRaw(i, QString::number(
 void TTextRecordFile::PutByte(int i, quint8 value) { PutRaw(i, QString::number(value)); }
 
 void TTextRecordFile::PutReal(int i, int width, int decimals, double value) {
-  PutRaw(i, TextField::FormatReal(value, width, decimals));
+  PutEncoded(i, TextField::FormatReal(value, width, decimals));
 }
 
 void TTextRecordFile::PutDate(int i, qint32 packed) {
   const QString text = DateStr::PackedToText(packed, dateSep_);
   if (dateAsString_) PutStr(i, text);
-  else PutRaw(i, text);
+  else PutEncoded(i, text);
 }
 
 void TTextRecordFile::PutInsNum(int i, const QString& number) {
-  PutRaw(i, quoteOpen_ + Codes::InsNumDisplay(number) + quoteClose_);
+  PutEncoded(i, quoteOpen_, Codes::InsNumDisplay(number), quoteClose_);
 }
 
 // --- Configuration -----------------------------------------------------------

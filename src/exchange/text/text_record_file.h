@@ -207,6 +207,8 @@ private:
   void SplitFixed(const char* line, int len);
   QString Decode(int i, const QByteArray& bytes) const;
   QByteArray Encode(int i, const QString& text) const;
+  void PutEncoded(int i, QStringView a, QStringView b = {}, QStringView c = {});
+  void AppendEncoded(QByteArray& out, int i, QStringView text) const;
   QString ApplyCase(QString s) const;
   QByteArray EncodeText(const QString& s) const;
   void Store(int slot, const char* p, int len);
@@ -245,6 +247,7 @@ private:
   // (the code page is fixed while a file is written).
   QString encodedFor_[2];
   QByteArray encoded_[2];
+  QByteArray line_;
   QString quoteOpen_, quoteClose_;
   QChar dateSep_ = QLatin1Char('/');
   bool dateAsString_ = true;

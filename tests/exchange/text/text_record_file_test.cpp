@@ -462,3 +462,36 @@ TEST(TextRecordFile, RealsRoundFromTheirExactValue) {
     EXPECT_EQ(TextField::FormatReal(c.value, 15, c.decimals), QString::fromLatin1(c.text))
         << c.value << " " << c.decimals;
 }
+
+namespace {
+
+// Each value is written in the file's code page and case; field 0 keeps
+// its own unless told to convert; a string too long is cut so that it
+// and its quotes fill 255 bytes.
+TEST(TextRecordFile, ValuesTakeTheCodePageAndCaseOfTheFile) {
+  using TCase = TTextRecordFile::TCaseMode;
+  const QString longName = QString(300, QChar(0x0439));  // й
+  for (bool oem : {false, true})
+    for (TCase mode : {TCase::None, TCase::Upper, TCase::Lower})
+      for (bool convertZero : {false, true}) {
+        TWriter w;
+        w.file.SetOemConversion(oem);
+        w.file.SetCaseMode(mode);
+        w.file.SetConvertFieldZero(convertZero);
+        w.file.PutRaw(0, QStringLiteral("Ёж"));
+        w.file.PutStr(1, QStringLiteral("Пётр ltd"));
+        w.file.PutReal(2, 15, 2, 12.5);
+        w.file.PutStr(3, longName);
+        ASSERT_TRUE(w.file.WriteLine(4));
+        auto cased = [mode](const QString& s) {
+          return mode == TCase::Upper ? Text::Upper(s) : mode == TCase::Lower ? Text::Lower(s) : s;
+        };
+        auto coded = [oem](const QString& s) { return oem ? Text::ToOem(s) : Text::ToAnsi(s); };
+        const QByteArray zero = convertZero ? coded(cased(QStringLiteral("Ёж"))) : Text::ToAnsi(QStringLiteral("Ёж"));
+        const QByteArray expected = zero + ',' + coded(cased(QStringLiteral("\"Пётр ltd\""))) + ",12.50," +
+                                    coded(cased(QLatin1Char('"') + longName.left(253) + QLatin1Char('"'))) + "\r\n";
+        EXPECT_EQ(w.Bytes(), expected) << oem << int(mode) << convertZero;
+      }
+}
+
+}  // namespace
