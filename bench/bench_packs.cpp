@@ -91,7 +91,9 @@ void BM_FormXmlWithForms(benchmark::State& s) { Form(s, true, true); }
 
 }  // namespace
 
-BENCHMARK(BM_DataModuleWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+// The walk is timed as the mean of three, the first of which meets the
+// tables fresh from being written: one walk alone varied by half.
+BENCHMARK(BM_DataModuleWalk)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
