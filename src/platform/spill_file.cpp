@@ -1,6 +1,7 @@
 #include "platform/spill_file.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace {
@@ -10,7 +11,14 @@ constexpr qsizetype kFlushAt = 1 << 20;
 qint64 TSpillFile::Put(const QByteArray& bytes) {
   if (failed_) return -1;
   if (!file_.isOpen()) {
-    file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/kvaris-spill-XXXXXX"));
+    // No usable temporary folder (its path is then empty): nothing is put
+    // aside rather than a file made somewhere else.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+      failed_ = true;
+      return -1;
+    }
+    file_.setFileTemplate(folder + QStringLiteral("/kvaris-spill-XXXXXX"));
     if (!file_.open()) {
       failed_ = true;
       return -1;

@@ -377,3 +377,32 @@ TEST(Szv4, ShortFormSheetRowsAreItsPersons) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without room to put persons aside (no temporary folder) every person is
+// read again for its document: the packs come out the same.
+TEST(Szv4, PacksAreTheSameWhenNothingCanBePutAside) {
+  auto form = [](bool noTemp) {
+    TDocFixture f;
+    TSzv4Persons persons(f);
+    for (int i = 0; i < 5; ++i) {
+      const qint64 p = f.AddPerson({{"FAM", QStringLiteral("Ф%1").arg(i)}, {"PFNUM", "12345678901"}});
+      f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 1.0 + i}});
+    }
+    TSZV4 doc(f.Box(), false);
+    doc.SetSpecPackForInfo3(true);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    if (noTemp) qputenv("TMPDIR", "/nonexistent/kvaris-no-temp");
+    const QList<QStringList> packs = f.Form(doc);
+    if (tmp.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", tmp);
+    for (int i = 0; i < doc.Order().Count(); ++i) EXPECT_EQ(doc.Order().At(i).kept >= 0, !noTemp) << i;
+    return packs;
+  };
+  const QList<QStringList> kept = form(false);
+  ASSERT_EQ(kept.size(), 5);
+  EXPECT_EQ(form(true), kept);
+}
+
+}  // namespace
