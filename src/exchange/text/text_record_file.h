@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "exchange/text/text_field.h"
 #include "stage/date_str.h"
 
 // Error codes of the record layer. Every code has a fixed text (ErrorText).
@@ -260,16 +261,3 @@ private:
   TCaseMode case_ = TCaseMode::None;
   bool convertZero_ = false;
 };
-
-// Helpers shared with the record layer and its tests.
-namespace TextField {
-// Fixed point with `decimals` places, "." as point, no leading zeros,
-// halves rounded away from zero: 0 -> "0.00", -5.5 -> "-5.50".
-QString FormatReal(double value, int width, int decimals);
-// Strict decimal integer (optional sign, digits, surrounding blanks).
-bool ParseInt(const QString& text, qint64& value);
-// Strict decimal real with "." as point; no infinities or NaN.
-bool ParseReal(const QString& text, double& value);
-// Insurance number as read from a file: digits regrouped into 11 places.
-QString NormalizeInsNum(const QString& text);
-}  // namespace TextField
