@@ -108,29 +108,18 @@ QString FormatReal(double value, int width, int decimals) {
   QByteArray frac = dot < 0 ? QByteArray() : s.mid(dot + 1);
   const bool up = frac.size() > decimals && frac[decimals] >= '5';
   frac = frac.left(decimals).leftJustified(decimals, '0');
-  if (up) {
-    int k = decimals - 1;
-    for (; k >= 0; --k) {
-      if (frac[k] == '9') {
-        frac[k] = '0';
-      } else {
-        frac[k] = char(frac[k] + 1);
-        break;
+  // Adds one to the last digit; true when it carries out of the first.
+  auto addOne = [](QByteArray& digits) {
+    for (qsizetype k = digits.size() - 1; k >= 0; --k) {
+      if (digits[k] != '9') {
+        digits[k] = char(digits[k] + 1);
+        return false;
       }
+      digits[k] = '0';
     }
-    if (k < 0) {
-      int j = int(intPart.size()) - 1;
-      for (; j >= 0; --j) {
-        if (intPart[j] == '9') {
-          intPart[j] = '0';
-        } else {
-          intPart[j] = char(intPart[j] + 1);
-          break;
-        }
-      }
-      if (j < 0) intPart.prepend('1');
-    }
-  }
+    return true;
+  };
+  if (up && addOne(frac) && addOne(intPart)) intPart.prepend('1');
   while (intPart.size() > 1 && intPart[0] == '0') intPart.remove(0, 1);
   if (intPart.isEmpty()) intPart = QByteArrayLiteral("0");
   const bool zero = QByteArray(intPart + frac).count('0') == intPart.size() + frac.size();
