@@ -33,12 +33,7 @@ struct TBenchDb : TBenchBase {
     due.Open(OrgFile("PersDue.dbf"));
     stage.Open(OrgFile("Stage.dbf"));
     for (int i = 1; i <= kPersons; ++i) {
-      pers.Append();
-      pers.SetNumber("UNIQNUM", i);
-      pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
-      pers.SetString("NAME1", QStringLiteral("ПЁТР"));
-      pers.SetString("PFNUM", QString::number(10000000000LL + i));
-      pers.SetString("SEX", QStringLiteral("М"));
+      AppendPerson(pers, i);
       pers.SetNumber("TDOC", 14);
       pers.SetString("DOCSERROM", "45");
       pers.SetString("DOCSERRUS", "01");
@@ -51,12 +46,7 @@ struct TBenchDb : TBenchBase {
       pers.SetString("F_REGION", QStringLiteral("ТВЕРСКАЯ"));
       pers.SetString("F_CITY", QStringLiteral("ТВЕРЬ"));
       pers.Post();
-      due.Append();
-      due.SetNumber("UNIQLEV1", i);
-      due.SetNumber("InfoYear", kYear);
-      due.SetString("CATCODE", QStringLiteral("НР"));
-      due.SetNumber("INFOTYPE", 1);
-      due.SetNumber("INSURPART", 1000 + i % 500);
+      AppendDue(due, i, kYear);
       due.Post();
       for (int k = 0; k < 2; ++k) {
         stage.Append();

@@ -38,6 +38,26 @@ struct TBenchBase {
     first.Finish();
   }
 
+  // Generated person i, appended and not yet posted: its key, names,
+  // insurance number and sex.
+  static void AppendPerson(Dbf::TDbfTable& pers, int i) {
+    pers.Append();
+    pers.SetNumber("UNIQNUM", i);
+    pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
+    pers.SetString("NAME1", QStringLiteral("ПЁТР"));
+    pers.SetString("PFNUM", QString::number(10000000000LL + i));
+    pers.SetString("SEX", QStringLiteral("М"));
+  }
+  // Person i's contribution row of the year, appended and not yet posted.
+  static void AppendDue(Dbf::TDbfTable& due, int i, int year) {
+    due.Append();
+    due.SetNumber("UNIQLEV1", i);
+    due.SetNumber("InfoYear", year);
+    due.SetString("CATCODE", QStringLiteral("НР"));
+    due.SetNumber("INFOTYPE", 1);
+    due.SetNumber("INSURPART", 1000 + i % 500);
+  }
+
   // The forming benchmarks' organisation, written straight into its tables:
   // persons with a contribution row of the year and one to five periods.
   void FillSzv4Persons(int persons, int year) const {
@@ -47,20 +67,10 @@ struct TBenchBase {
     stage.Open(OrgFile("Stage.dbf"));
     qint64 stageKey = 0;
     for (int i = 1; i <= persons; ++i) {
-      pers.Append();
-      pers.SetNumber("UNIQNUM", i);
-      pers.SetString("FAM", QStringLiteral("ИВАНОВ%1").arg(i % 977));
-      pers.SetString("NAME1", QStringLiteral("ПЁТР"));
-      pers.SetString("PFNUM", QString::number(10000000000LL + i));
-      pers.SetString("SEX", QStringLiteral("М"));
+      AppendPerson(pers, i);
       pers.SetString("BIRTHDAY", "05.06.1970");
       pers.Post();
-      due.Append();
-      due.SetNumber("UNIQLEV1", i);
-      due.SetNumber("InfoYear", year);
-      due.SetString("CATCODE", QStringLiteral("НР"));
-      due.SetNumber("INFOTYPE", 1);
-      due.SetNumber("INSURPART", 1000 + i % 500);
+      AppendDue(due, i, year);
       due.SetNumber("ACCUMPART", 300 + i % 100);
       due.Post();
       const int periods = 1 + i % 5;

@@ -69,12 +69,7 @@ struct TBenchDb : TBenchBase {
       pers.SetString("F_REGION", QStringLiteral("ТВЕРСКАЯ"));
       pers.SetString("F_CITY", QStringLiteral("ТВЕРЬ"));
       pers.Post();
-      due.Append();
-      due.SetNumber("UNIQLEV1", i);
-      due.SetNumber("InfoYear", kYear);
-      due.SetString("CATCODE", QStringLiteral("НР"));
-      due.SetNumber("INFOTYPE", 1);
-      due.SetNumber("INSURPART", 1000 + i % 500);
+      AppendDue(due, i, kYear);
       due.Post();
     }
     pers.Close();

@@ -79,29 +79,40 @@ int List(TCliContext& ctx) {
   return 0;
 }
 
-int Add(TCliContext& ctx) {
-  const QString number = ctx.TakeOption("--number");
-  const QString date = ctx.TakeOption("--date");
-  const QString made = ctx.TakeOption("--made");
-  const QString sum = ctx.TakeOption("--sum");
-  TSession s(ctx, false);
-  ctx.Positionals(0, 0);
-  if (number.isEmpty() || date.isEmpty() || sum.isEmpty())
-    throw TUsageError(QStringLiteral("Задайте --number, --date и --sum"));
-  TPayCharge o;
-  o.payNum = number.trimmed();
-  o.payDate = DateOption(date, "--date");
-  o.makeDate = made.isEmpty() ? o.payDate : DateOption(made, "--made");
-  o.totalSum = SumOption(sum, "--sum");
+// The order's values given on the command line (empty: not given).
+struct TOrderOptions {
+  QString number, date, made, sum;
+  explicit TOrderOptions(TCliContext& ctx)
+      : number(ctx.TakeOption("--number")), date(ctx.TakeOption("--date")), made(ctx.TakeOption("--made")),
+        sum(ctx.TakeOption("--sum")) {}
+};
+
+// The dialog's checks of an order before it is saved; false after saying why.
+bool OrderCanBeSaved(TCliContext& ctx, const TPayCharge& o) {
   // The dialog takes digits only and offers its save only for a whole order.
   if (!PayChargeRules::ValidNumber(o.payNum)) {
     ctx.io.Error(QStringLiteral("Номер платежного поручения: только цифры, не более 40"));
-    return 1;
+    return false;
   }
   if (!PayChargeRules::CanSave(o)) {
     ctx.io.Error(QStringLiteral("Платежное поручение не заполнено: номер (не 0), даты и сумма (не 0)"));
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int Add(TCliContext& ctx) {
+  const TOrderOptions given(ctx);
+  TSession s(ctx, false);
+  ctx.Positionals(0, 0);
+  if (given.number.isEmpty() || given.date.isEmpty() || given.sum.isEmpty())
+    throw TUsageError(QStringLiteral("Задайте --number, --date и --sum"));
+  TPayCharge o;
+  o.payNum = given.number.trimmed();
+  o.payDate = DateOption(given.date, "--date");
+  o.makeDate = given.made.isEmpty() ? o.payDate : DateOption(given.made, "--made");
+  o.totalSum = SumOption(given.sum, "--sum");
+  if (!OrderCanBeSaved(ctx, o)) return 1;
   const PayChargeStore::TSaveOutcome out = PayChargeStore::Save(s.box, o, false, TClock::Today());
   if (!out.close || out.key < 0) return 1;
   o.uniqNum = out.key;
@@ -120,31 +131,21 @@ bool OrderUnderEditor(TCliContext& ctx, Workspace::TClassifierEditor& editor, qi
 // "Редактировать" of the payment orders' editor: the order's dialog with
 // the given values changed, its checks, the row posted on success.
 int Edit(TCliContext& ctx) {
-  const QString number = ctx.TakeOption("--number");
-  const QString date = ctx.TakeOption("--date");
-  const QString made = ctx.TakeOption("--made");
-  const QString sum = ctx.TakeOption("--sum");
+  const TOrderOptions given(ctx);
   TSession s(ctx, false);
   const QStringList pos = ctx.Positionals(1, 1);
   const qint64 key = KeyOption(pos[0], "KEY");
-  if (number.isEmpty() && date.isEmpty() && made.isEmpty() && sum.isEmpty())
+  if (given.number.isEmpty() && given.date.isEmpty() && given.made.isEmpty() && given.sum.isEmpty())
     throw TUsageError(QStringLiteral("Задайте хотя бы одно из --number, --date, --made, --sum"));
   Workspace::TClassifierEditor editor(s.box, QStringLiteral("Dbf_PayCharges"));
   if (!OrderUnderEditor(ctx, editor, key)) return 1;
   std::optional<TPayCharge> o = PayChargeStore::Find(s.box, key);
   if (!o) return 1;
-  if (!number.isEmpty()) o->payNum = number.trimmed();
-  if (!date.isEmpty()) o->payDate = DateOption(date, "--date");
-  if (!made.isEmpty()) o->makeDate = DateOption(made, "--made");
-  if (!sum.isEmpty()) o->totalSum = SumOption(sum, "--sum");
-  if (!PayChargeRules::ValidNumber(o->payNum)) {
-    ctx.io.Error(QStringLiteral("Номер платежного поручения: только цифры, не более 40"));
-    return 1;
-  }
-  if (!PayChargeRules::CanSave(*o)) {
-    ctx.io.Error(QStringLiteral("Платежное поручение не заполнено: номер (не 0), даты и сумма (не 0)"));
-    return 1;
-  }
+  if (!given.number.isEmpty()) o->payNum = given.number.trimmed();
+  if (!given.date.isEmpty()) o->payDate = DateOption(given.date, "--date");
+  if (!given.made.isEmpty()) o->makeDate = DateOption(given.made, "--made");
+  if (!given.sum.isEmpty()) o->totalSum = SumOption(given.sum, "--sum");
+  if (!OrderCanBeSaved(ctx, *o)) return 1;
   const TPayCharge changed = *o;
   editor.dialog = [&s, &changed](TDbTable& row) {
     return PayChargeStore::FillRow(s.box, row, changed, row.State() == Dbf::TEditState::Insert, TClock::Today()).close;
