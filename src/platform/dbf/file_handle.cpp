@@ -1,11 +1,14 @@
 #include "platform/dbf/file_handle.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,11 +145,53 @@ void TFileHandle::Unlock(qint64 offset, qint64 len) {
 
 QString TFileHandle::LastErrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
+namespace {
+
+bool IsAscii(const char* s, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (quint8(s[i]) >= 0x80) return false;
+  return true;
+}
+
+// Whether a directory entry's name is the wanted name, case aside, as
+// QString compares them; ASCII names need no decoding.
+bool SameNameNoCase(const char* entry, const QByteArray& wanted, const QString& wantedText) {
+  const size_t n = std::strlen(entry);
+  if (IsAscii(entry, n) && IsAscii(wanted.constData(), size_t(wanted.size())))
+    return n == size_t(wanted.size()) && ::strncasecmp(entry, wanted.constData(), n) == 0;
+  return QFile::decodeName(entry).compare(wantedText, Qt::CaseInsensitive) == 0;
+}
+
+// Every entry of the folder but folders, as QDir lists Files, Hidden and
+// System entries; false when the folder cannot be read.
+bool MatchesInFolder(const QString& folder, const QString& name, QStringList& found) {
+  DIR* d = ::opendir(QFile::encodeName(folder).constData());
+  if (!d) return false;
+  const QByteArray wanted = QFile::encodeName(name);
+  const QByteArray base = QFile::encodeName(folder) + '/';
+  while (const dirent* e = ::readdir(d)) {
+    if (!SameNameNoCase(e->d_name, wanted, name)) continue;
+    struct stat st;
+    if (::stat((base + e->d_name).constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    found << QFile::decodeName(e->d_name);
+  }
+  ::closedir(d);
+  return true;
+}
+
+}  // namespace
+
 QString FindFileNoCase(const QString& path) {
   QFileInfo fi(path);
   if (fi.exists()) return path;
   QDir dir = fi.absoluteDir();
   const QString name = fi.fileName();
+  // One pass over the folder's names, a look at a matching one only: a
+  // table without an index of its own asks for it on every open.
+  QStringList found;
+  if (MatchesInFolder(dir.path(), name, found) && found.size() <= 1)
+    return found.isEmpty() ? path : dir.filePath(found.front());
+  // Several spellings (or an unreadable folder): the first in QDir's order.
   const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& e : entries)
     if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);

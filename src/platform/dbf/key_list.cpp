@@ -156,6 +156,15 @@ void TKeyList::Insert(const TEntry& e) {
   if (blocks_.empty()) {
     blocks_.emplace_back();
     blocks_.back().push_back(e);
+  } else if (!Less(e, blocks_.back().back())) {
+    // After every key (a growing number, equal keys in record order): the
+    // common case of a table that is appended to. A full last block is
+    // left full and a new one begun, so that such keys fill their blocks.
+    if (blocks_.back().size() >= kBlockMax) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlockMax + 1);
+    }
+    blocks_.back().push_back(e);
   } else {
     size_t b = BlockFor(e);
     if (b == blocks_.size()) b = blocks_.size() - 1;

@@ -49,7 +49,67 @@ QByteArray RandomKey(std::mt19937& r) {
   return k;
 }
 
+// The list holds exactly these entries in this order, forwards and
+// backwards, and finds each by its record.
+void ExpectOrder(const TKeyList& list, const std::vector<std::pair<QByteArray, quint32>>& want) {
+  ASSERT_EQ(list.Size(), qsizetype(want.size()));
+  size_t i = 0;
+  for (TKeyList::TPos p = list.Begin(); !list.IsEnd(p); p = list.Next(p), ++i) {
+    ASSERT_LT(i, want.size());
+    const auto& e = list.At(p);
+    ASSERT_EQ(e.rec, want[i].second) << "at " << i;
+    ASSERT_EQ(Padded(list.Key(e).toByteArray(), want[i].first), 0);
+    ASSERT_TRUE(list.Find(e.rec) == p);
+  }
+  ASSERT_EQ(i, want.size());
+  i = want.size();
+  for (TKeyList::TPos p = list.Prev(list.End()); !list.IsEnd(p); p = list.Prev(p)) ASSERT_EQ(list.At(p).rec, want[--i].second);
+  ASSERT_EQ(i, 0u);
+}
+
 }  // namespace
+
+// A table that is appended to puts most keys after every other one
+// (growing numbers, or one key again with a growing record number); now
+// and then a key lands in the middle, or a row goes.
+TEST(KeyList, KeysArrivingAtTheEndStayInOrderAmongOthers) {
+  struct TCase {
+    const char* name;
+    QByteArray (*key)(quint32 rec, std::mt19937& r);
+  };
+  const TCase cases[] = {
+      {"growing number", [](quint32 rec, std::mt19937&) { return QByteArray::number(100000 + rec); }},
+      {"one key", [](quint32, std::mt19937&) { return QByteArray("KEY"); }},
+      {"few groups, growing within", [](quint32 rec, std::mt19937&) { return QByteArray::number(1000 + rec / 700); }},
+      {"mostly growing", [](quint32 rec, std::mt19937& r) {
+         return r() % 8 == 0 ? RandomKey(r) : QByteArray("Z") + QByteArray::number(100000 + rec);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 r(7);
+    TKeyList list;
+    TModel model;
+    for (quint32 rec = 1; rec <= 3000; ++rec) {
+      const QByteArray k = c.key(rec, r);
+      list.Put(k, rec, rec);
+      model.byRec[rec] = {k, rec};
+      if (rec % 5 == 0) {
+        const quint32 gone = 1 + r() % rec;
+        list.Remove(gone);
+        model.byRec.erase(gone);
+      }
+      if (rec % 11 == 0) {  // an older record changes its key
+        const quint32 old = 1 + r() % rec;
+        const QByteArray k2 = RandomKey(r);
+        list.Put(k2, old, old);
+        model.byRec[old] = {k2, old};
+      }
+    }
+    ExpectOrder(list, model.Sorted());
+    if (HasFatalFailure()) return;
+  }
+}
 
 TEST(KeyList, StaysInOrderThroughRandomChanges) {
   std::mt19937 r(2024);
@@ -76,19 +136,9 @@ TEST(KeyList, StaysInOrderThroughRandomChanges) {
     }
     if (step % 2000 != 1999) continue;
     const auto want = model.Sorted();
-    ASSERT_EQ(list.Size(), qsizetype(want.size()));
-    size_t i = 0;
-    for (TKeyList::TPos p = list.Begin(); !list.IsEnd(p); p = list.Next(p), ++i) {
-      ASSERT_LT(i, want.size());
-      const auto& e = list.At(p);
-      ASSERT_EQ(e.rec, want[i].second) << "step " << step << " at " << i;
-      ASSERT_EQ(Padded(list.Key(e).toByteArray(), want[i].first), 0);
-      ASSERT_TRUE(list.Find(e.rec) == p);
-    }
-    // Backwards too.
-    i = want.size();
-    for (TKeyList::TPos p = list.Prev(list.End()); !list.IsEnd(p); p = list.Prev(p)) ASSERT_EQ(list.At(p).rec, want[--i].second);
-    ASSERT_EQ(i, 0u);
+    SCOPED_TRACE(step);
+    ExpectOrder(list, want);
+    if (testing::Test::HasFatalFailure()) return;
     // Bounds by prefix agree with a linear search.
     for (int q = 0; q < 50; ++q) {
       const QByteArray probe = RandomKey(r);
