@@ -86,23 +86,21 @@ private:
   void WriteSzv13();
   void WriteSzv4();
   void WritePeriods(int blockLevel, const std::vector<const TRecordNode*>& periods, bool conversion);
-  void WriteFeatures(int level, const QString& prefix, const TRecord& r, bool conversion);
+  void WriteFeatures(int level, TXmlLiteral prefix, const TRecord& r, bool conversion);
   void WriteAdv11();
   void WriteSzvk();
   void WriteDsv();
-  void WriteEmployer(int level, const QString& prefix);
-  void WriteTariff(int level, const QString& code, const QString& removePrefix);
-  void WriteCategory(int level, const QString& prefix, const QString& code);
-  void Put(int level, const QString& path, const QString& text) { xml_.PutText(level, path, text); }
-  void PutOrRemove(int level, const QString& path, const QString& text, const QString& remove);
-  void PutMoney(int level, const QString& path, double v) { PutMoney(level, {}, path, v); }
-  void PutNumber(int level, const QString& path, qint64 v) { PutNumber(level, {}, path, v); }
-  // The same with the path in two pieces, joined without a copy.
-  void Put(int level, QStringView prefix, QStringView path, const QString& text) {
-    xml_.PutText(level, prefix, path, text);
-  }
-  void PutMoney(int level, QStringView prefix, QStringView path, double v);
-  void PutNumber(int level, QStringView prefix, QStringView path, qint64 v);
+  void WriteEmployer(int level, TXmlLiteral prefix);
+  void WriteTariff(int level, const QString& code, TXmlLiteral removePrefix);
+  void WriteCategory(int level, TXmlLiteral prefix, const QString& code);
+  // Values by path (TXmlPathRef): paths spelled in the code are literals,
+  // compiled once and then found by address.
+  void Put(int level, const TXmlPathRef& path, const QString& text) { xml_.PutText(level, path, text); }
+  void PutOrRemove(int level, const TXmlPathRef& path, const QString& text, const TXmlPathRef& remove);
+  void PutMoney(int level, const TXmlPathRef& path, double v);
+  void PutNumber(int level, const TXmlPathRef& path, qint64 v) { xml_.PutNumber(level, path, v); }
+  void PutDate(int level, const TXmlPathRef& path, qint32 packed) { xml_.PutDate(level, path, packed); }
+  void Remove(int level, const TXmlPathRef& path) { xml_.RemoveElement(level, path); }
   QString CountryName(int code) const { return countryName_ ? countryName_(code) : QString(); }
 
   // Reading, per kind (format_xml_read.cpp).

@@ -31,108 +31,101 @@ qint64 NumberText(const QString& s) { return s.trimmed().toLongLong(); }
 
 }  // namespace
 
-void TFormatXML::PutMoney(int level, QStringView prefix, QStringView path, double v) {
+void TFormatXML::PutMoney(int level, const TXmlPathRef& path, double v) {
   // Rounded to 1/10000 first, so that 0.125 - 1e-12 is still 0.13.
   const double r = double(qRound64(v * 10000.0)) / 10000.0;
-  Put(level, prefix, path, QString::number(r, 'f', 2));
+  Put(level, path, QString::number(r, 'f', 2));
 }
 
-void TFormatXML::PutNumber(int level, QStringView prefix, QStringView path, qint64 v) {
-  Put(level, prefix, path, QString::number(v));
-}
-
-void TFormatXML::PutOrRemove(int level, const QString& path, const QString& text, const QString& remove) {
-  if (text.trimmed().isEmpty()) xml_.RemoveElement(level, remove);
+void TFormatXML::PutOrRemove(int level, const TXmlPathRef& path, const QString& text, const TXmlPathRef& remove) {
+  if (text.trimmed().isEmpty()) Remove(level, remove);
   else Put(level, path, text);
 }
 
-void TFormatXML::WriteEmployer(int level, const QString& prefix) {
-  const QString p = prefix + QLatin1Char('/');
+void TFormatXML::WriteEmployer(int level, TXmlLiteral p) {
   // The fund's format requires the INN: an organisation without one still
   // writes the element (empty), and its file reads back. The KPP is left
   // out when empty: an entrepreneur has none.
-  xml_.PutRequiredText(level, p, u"НалоговыйНомер/ИНН", rbtd_.Str(Rbtd::Inn).trimmed());
-  Put(level, p, u"НалоговыйНомер/КПП", rbtd_.Str(Rbtd::Kpp).trimmed());
+  xml_.PutRequiredText(level, {p, u"НалоговыйНомер/ИНН"}, rbtd_.Str(Rbtd::Inn).trimmed());
+  Put(level, {p, u"НалоговыйНомер/КПП"}, rbtd_.Str(Rbtd::Kpp).trimmed());
   if (!rbtd_.Str(Rbtd::CodeIP).trimmed().isEmpty()) {
-    Put(level, p, u"КодЕГРИП", rbtd_.Str(Rbtd::CodeIP).trimmed());
-    xml_.RemoveElement(level, p, u"КодЕГРЮЛ");
+    Put(level, {p, u"КодЕГРИП"}, rbtd_.Str(Rbtd::CodeIP).trimmed());
+    Remove(level, {p, u"КодЕГРЮЛ"});
   } else {
-    Put(level, p, u"КодЕГРЮЛ", rbtd_.Str(Rbtd::CodeJP).trimmed());
-    xml_.RemoveElement(level, p, u"КодЕГРИП");
+    Put(level, {p, u"КодЕГРЮЛ"}, rbtd_.Str(Rbtd::CodeJP).trimmed());
+    Remove(level, {p, u"КодЕГРИП"});
   }
-  Put(level, p, u"Форма", rbtd_.Str(Rbtd::OrgForm).trimmed());
-  Put(level, p, u"НаименованиеОрганизации", rbtd_.Str(Rbtd::FullName).trimmed());
-  Put(level, p, u"НаименованиеКраткое", rbtd_.Str(Rbtd::ShortName).trimmed());
-  Put(level, p, u"РегистрационныйНомер", rbtd_.Str(Rbtd::RegNum).trimmed());
+  Put(level, {p, u"Форма"}, rbtd_.Str(Rbtd::OrgForm).trimmed());
+  Put(level, {p, u"НаименованиеОрганизации"}, rbtd_.Str(Rbtd::FullName).trimmed());
+  Put(level, {p, u"НаименованиеКраткое"}, rbtd_.Str(Rbtd::ShortName).trimmed());
+  Put(level, {p, u"РегистрационныйНомер"}, rbtd_.Str(Rbtd::RegNum).trimmed());
 }
 
-void TFormatXML::WriteTariff(int level, const QString& code, const QString& removePrefix) {
+void TFormatXML::WriteTariff(int level, const QString& code, TXmlLiteral removePrefix) {
   if (code.trimmed() == QStringLiteral("АВИА")) {
-    Put(level, QStringLiteral("КодДополнительногоТарифа"), code.trimmed());
-    Put(level, QStringLiteral("НазваниеДополнительногоТарифа"), QStringLiteral("ЧЛЕН ЛЭВС"));
+    Put(level, u"КодДополнительногоТарифа", code.trimmed());
+    Put(level, u"НазваниеДополнительногоТарифа", QStringLiteral("ЧЛЕН ЛЭВС"));
   } else {
-    xml_.RemoveElement(level, removePrefix, u"КодДополнительногоТарифа");
-    xml_.RemoveElement(level, removePrefix, u"НазваниеДополнительногоТарифа");
+    Remove(level, {removePrefix, u"КодДополнительногоТарифа"});
+    Remove(level, {removePrefix, u"НазваниеДополнительногоТарифа"});
   }
 }
 
-void TFormatXML::WriteCategory(int level, const QString& prefix, const QString& code) {
-  Put(level, prefix, u"КодКатегории", code.trimmed());
-  Put(level, prefix, u"НазваниеКатегории", categoryName_ ? categoryName_(code.trimmed()) : QString());
+void TFormatXML::WriteCategory(int level, TXmlLiteral prefix, const QString& code) {
+  Put(level, {prefix, u"КодКатегории"}, code.trimmed());
+  Put(level, {prefix, u"НазваниеКатегории"}, categoryName_ ? categoryName_(code.trimmed()) : QString());
 }
 
 bool TFormatXML::WritePackElements() {
-  Put(1, QStringLiteral("ЗаголовокФайла/ПрограммаПодготовкиДанных/НазваниеПрограммы"), zglv_.Str(Zglv::ProgramName).trimmed());
-  Put(1, QStringLiteral("ЗаголовокФайла/ПрограммаПодготовкиДанных/Версия"), zglv_.Str(Zglv::ProgramVersion).trimmed());
-  Put(1, QStringLiteral("ЗаголовокФайла/ИсточникДанных"), QStringLiteral("СТРАХОВАТЕЛЬ"));
-  WriteEmployer(1, QStringLiteral("СоставительПачки"));
-  PutNumber(1, QStringLiteral("НомерПачки/Основной"), pachk_.Int(Pachk::Number));
-  xml_.PutDate(1, QStringLiteral("ДатаСоставления"), pachk_.Date(Pachk::Date));
+  Put(1, u"ЗаголовокФайла/ПрограммаПодготовкиДанных/НазваниеПрограммы", zglv_.Str(Zglv::ProgramName).trimmed());
+  Put(1, u"ЗаголовокФайла/ПрограммаПодготовкиДанных/Версия", zglv_.Str(Zglv::ProgramVersion).trimmed());
+  Put(1, u"ЗаголовокФайла/ИсточникДанных", QStringLiteral("СТРАХОВАТЕЛЬ"));
+  WriteEmployer(1, u"СоставительПачки/");
+  PutNumber(1, u"НомерПачки/Основной", pachk_.Int(Pachk::Number));
+  PutDate(1, u"ДатаСоставления", pachk_.Date(Pachk::Date));
   switch (kind_) {
     case RecType::IN20:
     case RecType::IN30:
-      PutNumber(1, QStringLiteral("Квартал"), pachk_.Int(Pachk::Quarter));
-      PutNumber(1, QStringLiteral("Год"), pachk_.Int(Pachk::Year));
-      PutMoney(1, QStringLiteral("НачисленоВсего"), pachk_.Real(Pachk::SumEarnings));
-      PutMoney(1, QStringLiteral("НачисленоПоБольничным"), pachk_.Real(Pachk::SumDisability));
+      PutNumber(1, u"Квартал", pachk_.Int(Pachk::Quarter));
+      PutNumber(1, u"Год", pachk_.Int(Pachk::Year));
+      PutMoney(1, u"НачисленоВсего", pachk_.Real(Pachk::SumEarnings));
+      PutMoney(1, u"НачисленоПоБольничным", pachk_.Real(Pachk::SumDisability));
       break;
     case RecType::IN41:
     case RecType::IN42: {
-      PutNumber(1, QStringLiteral("ПачкаСЗВ4/РасчетныйПериод"), pachk_.Int(Pachk::CalcYear));
-      WriteCategory(1, QStringLiteral("ТарифСтраховыхВзносов/"), pachk_.Str(Pachk::Category));
+      PutNumber(1, u"ПачкаСЗВ4/РасчетныйПериод", pachk_.Int(Pachk::CalcYear));
+      WriteCategory(1, u"ТарифСтраховыхВзносов/", pachk_.Str(Pachk::Category));
       const QString tariff = pachk_.Str(Pachk::AddTariff).trimmed();
       if (tariff == QStringLiteral("АВИА")) {
-        Put(1, QStringLiteral("ТарифСтраховыхВзносов/КодДополнительногоТарифа"), tariff);
-        Put(1, QStringLiteral("ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа"), QStringLiteral("ЧЛЕН ЛЭВС"));
+        Put(1, u"ТарифСтраховыхВзносов/КодДополнительногоТарифа", tariff);
+        Put(1, u"ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа", QStringLiteral("ЧЛЕН ЛЭВС"));
       } else {
-        xml_.RemoveElement(1, QStringLiteral("ТарифСтраховыхВзносов/КодДополнительногоТарифа"));
-        xml_.RemoveElement(1, QStringLiteral("ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа"));
+        Remove(1, u"ТарифСтраховыхВзносов/КодДополнительногоТарифа");
+        Remove(1, u"ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа");
       }
-      PutOrRemove(1, QStringLiteral("ПачкаСЗВ4/ТерриториальныеУсловия/ОснованиеТУ"), pachk_.Str(Pachk::TerrCond).trimmed(),
-                  QStringLiteral("ПачкаСЗВ4/ТерриториальныеУсловия"));
-      Put(1, QStringLiteral("ПачкаСЗВ4/ТипСведений"), Long(pachk_.Str(Pachk::InfoType)));
-      PutOrRemove(1, QStringLiteral("ПачкаСЗВ4/ВидКорректировки"), Long(pachk_.Str(Pachk::CorrType)),
-                  QStringLiteral("ПачкаСЗВ4/ВидКорректировки"));
+      PutOrRemove(1, u"ПачкаСЗВ4/ТерриториальныеУсловия/ОснованиеТУ", pachk_.Str(Pachk::TerrCond).trimmed(), u"ПачкаСЗВ4/ТерриториальныеУсловия");
+      Put(1, u"ПачкаСЗВ4/ТипСведений", Long(pachk_.Str(Pachk::InfoType)));
+      PutOrRemove(1, u"ПачкаСЗВ4/ВидКорректировки", Long(pachk_.Str(Pachk::CorrType)), u"ПачкаСЗВ4/ВидКорректировки");
       const double a = pachk_.Real(Pachk::SumInsurance), b = pachk_.Real(Pachk::SumFunded),
                    c = pachk_.Real(Pachk::SumAddTariff);
       if (a + b + c > 0) {
-        PutMoney(1, QStringLiteral("ИтогоСуммаВзносов/Страховые"), a);
-        PutMoney(1, QStringLiteral("ИтогоСуммаВзносов/Накопительные"), b);
-        PutMoney(1, QStringLiteral("ИтогоСуммаВзносов/Дополнительные"), c);
+        PutMoney(1, u"ИтогоСуммаВзносов/Страховые", a);
+        PutMoney(1, u"ИтогоСуммаВзносов/Накопительные", b);
+        PutMoney(1, u"ИтогоСуммаВзносов/Дополнительные", c);
       } else {
-        xml_.RemoveElement(1, QStringLiteral("ИтогоСуммаВзносов"));
+        Remove(1, u"ИтогоСуммаВзносов");
       }
       break;
     }
     case RecType::DSV3:
-      xml_.PutDate(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/ДатаПоручения"), pachk_.Date(Pachk::OrderDate));
-      Put(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/НомерПоручения"), pachk_.Str(Pachk::OrderNumber).trimmed());
-      xml_.PutDate(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/ДатаИсполненияПоручения"), pachk_.Date(Pachk::OrderExecDate));
-      PutNumber(1, QStringLiteral("РеестрДСВ/Год"), pachk_.Int(Pachk::Year));
-      PutNumber(1, QStringLiteral("РеестрДСВ/КоличествоСтрок"), pachk_.Int(Pachk::RegisterLines));
-      PutMoney(1, QStringLiteral("РеестрДСВ/СуммаДСВРаботника"), pachk_.Real(Pachk::RegisterEmployee));
-      PutMoney(1, QStringLiteral("РеестрДСВ/СуммаДСВРаботодателя"), pachk_.Real(Pachk::RegisterEmployer));
-      PutMoney(1, QStringLiteral("РеестрДСВ/СуммаДСВОбщая"), pachk_.Real(Pachk::RegisterTotal));
+      PutDate(1, u"РеестрДСВ/ПлатежноеПоручение/ДатаПоручения", pachk_.Date(Pachk::OrderDate));
+      Put(1, u"РеестрДСВ/ПлатежноеПоручение/НомерПоручения", pachk_.Str(Pachk::OrderNumber).trimmed());
+      PutDate(1, u"РеестрДСВ/ПлатежноеПоручение/ДатаИсполненияПоручения", pachk_.Date(Pachk::OrderExecDate));
+      PutNumber(1, u"РеестрДСВ/Год", pachk_.Int(Pachk::Year));
+      PutNumber(1, u"РеестрДСВ/КоличествоСтрок", pachk_.Int(Pachk::RegisterLines));
+      PutMoney(1, u"РеестрДСВ/СуммаДСВРаботника", pachk_.Real(Pachk::RegisterEmployee));
+      PutMoney(1, u"РеестрДСВ/СуммаДСВРаботодателя", pachk_.Real(Pachk::RegisterEmployer));
+      PutMoney(1, u"РеестрДСВ/СуммаДСВОбщая", pachk_.Real(Pachk::RegisterTotal));
       break;
     default:
       break;
@@ -192,8 +185,8 @@ void TFormatXML::WritePersonal() {
       xml_.PutBirthDate(0, path, d % 100, d / 100 % 100, d / 10000);
     } else {
       Q_UNUSED(dropWhenEmpty);
-      xml_.RemoveElement(0, path);
-      xml_.RemoveElement(0, path + QStringLiteral("Особая"));
+      Remove(0, path);
+      Remove(0, path + QStringLiteral("Особая"));
     }
   };
   auto place = [&](const QString& prefix, const TPersonBlock& b) {
@@ -207,13 +200,13 @@ void TFormatXML::WritePersonal() {
     xml_.PutName(0, path, Up(r.Str(surname)), Up(r.Str(surname + 1)), Up(r.Str(surname + 2)));
   };
   auto idDoc = [&](int kindField) {
-    Put(0, QStringLiteral("ТипУдостоверяющего"), Up(r.Str(kindField)));
-    Put(0, QStringLiteral("НаименованиеУдостоверяющего"), Up(r.Str(kindField + 1)));
-    Put(0, QStringLiteral("СерияРимскиеЦифры"), Up(r.Str(kindField + 2)));
-    Put(0, QStringLiteral("СерияРусскиеБуквы"), Up(r.Str(kindField + 3)));
-    Put(0, QStringLiteral("НомерУдостоверяющего"), Up(r.Str(kindField + 4)));
-    xml_.PutDate(0, QStringLiteral("ДатаВыдачи"), r.Date(kindField + 5));
-    Put(0, QStringLiteral("КемВыдан"), Up(r.Str(kindField + 6)));
+    Put(0, u"ТипУдостоверяющего", Up(r.Str(kindField)));
+    Put(0, u"НаименованиеУдостоверяющего", Up(r.Str(kindField + 1)));
+    Put(0, u"СерияРимскиеЦифры", Up(r.Str(kindField + 2)));
+    Put(0, u"СерияРусскиеБуквы", Up(r.Str(kindField + 3)));
+    Put(0, u"НомерУдостоверяющего", Up(r.Str(kindField + 4)));
+    PutDate(0, u"ДатаВыдачи", r.Date(kindField + 5));
+    Put(0, u"КемВыдан", Up(r.Str(kindField + 6)));
   };
   auto cancelFlags = [&](int patronymicCancel) {
     const QString flags[2] = {QStringLiteral("ИзменившиесяДанные/ПризнакОтменыОтчества"),
@@ -229,32 +222,32 @@ void TFormatXML::WritePersonal() {
     const TPersonBlock b{Ankt::Surname, Ankt::Sex, Ankt::BirthKind, Ankt::BirthDate, Ankt::BirthDay,
                          Ankt::BirthPlaceKind, Ankt::BirthSettle};
     names(QStringLiteral("ФИО"), Ankt::Surname);
-    Put(0, QStringLiteral("Пол"), Up(r.Str(Ankt::Sex)));
+    Put(0, u"Пол", Up(r.Str(Ankt::Sex)));
     birth(QStringLiteral("ДатаРождения"), b, false);
     place(QStringLiteral("МестоРождения/"), b);
-    Put(0, QStringLiteral("Гражданство"), Up(r.Str(Ankt::Citizenship)));
+    Put(0, u"Гражданство", Up(r.Str(Ankt::Citizenship)));
     address(QString(), Ankt::RegAddress, Ankt::FactAddress);
-    Put(0, QStringLiteral("Телефон"), Up(r.Str(Ankt::Phone)));
+    Put(0, u"Телефон", Up(r.Str(Ankt::Phone)));
     idDoc(Ankt::DocKind);
-    xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Ankt::FillDate));
+    PutDate(0, u"ДатаЗаполнения", r.Date(Ankt::FillDate));
     return;
   }
   const QString changed = QStringLiteral("ИзменившиесяДанные/");
   if (t == RecType::OBMN) {
     const TPersonBlock b{Obmn::Surname, Obmn::Sex, Obmn::BirthKind, Obmn::BirthDate, Obmn::BirthDay,
                          Obmn::BirthPlaceKind, Obmn::BirthSettle};
-    Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Obmn::InsNum)));
+    Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(Obmn::InsNum)));
     names(QStringLiteral("ФИОизСтрахового"), Obmn::OldSurname);
     if (r.Str(Obmn::Surname).trimmed().isEmpty() && r.Str(Obmn::FirstName).trimmed().isEmpty() &&
         r.Str(Obmn::Patronymic).trimmed().isEmpty())
-      xml_.RemoveElement(0, changed + QStringLiteral("ФИО"));
+      Remove(0, changed + QStringLiteral("ФИО"));
     else
       names(changed + QStringLiteral("ФИО"), Obmn::Surname);
     PutOrRemove(0, changed + QStringLiteral("Пол"), Up(r.Str(Obmn::Sex)), changed + QStringLiteral("Пол"));
     birth(changed + QStringLiteral("ДатаРождения"), b, true);
     if (r.Str(Obmn::BirthCountry).trimmed().isEmpty() && r.Str(Obmn::BirthSettle).trimmed().isEmpty() &&
         r.Str(Obmn::BirthDistrict).trimmed().isEmpty() && r.Str(Obmn::BirthRegion).trimmed().isEmpty())
-      xml_.RemoveElement(0, changed + QStringLiteral("МестоРождения"));
+      Remove(0, changed + QStringLiteral("МестоРождения"));
     else
       place(changed + QStringLiteral("МестоРождения/"), b);
     PutOrRemove(0, changed + QStringLiteral("Гражданство"), Up(r.Str(Obmn::Citizenship)), changed + QStringLiteral("Гражданство"));
@@ -262,7 +255,7 @@ void TFormatXML::WritePersonal() {
     PutOrRemove(0, changed + QStringLiteral("Телефон"), Up(r.Str(Obmn::Phone)), changed + QStringLiteral("Телефон"));
     cancelFlags(Obmn::PatronymicCancel);
     idDoc(Obmn::DocKind);
-    xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Obmn::FillDate));
+    PutDate(0, u"ДатаЗаполнения", r.Date(Obmn::FillDate));
     return;
   }
   // ADV-3
@@ -270,10 +263,10 @@ void TFormatXML::WritePersonal() {
                          Dubl::OldBirthPlaceKind, Dubl::OldBirthSettle};
   const TPersonBlock cur{Dubl::Surname, Dubl::Sex, Dubl::BirthKind, Dubl::BirthDate, Dubl::BirthDay,
                          Dubl::BirthPlaceKind, Dubl::BirthSettle};
-  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dubl::InsNum)));
-  Put(0, QStringLiteral("ОтметкаОпредставленииСведений"), Long(r.Str(Dubl::EarlierMark)));
+  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(Dubl::InsNum)));
+  Put(0, u"ОтметкаОпредставленииСведений", Long(r.Str(Dubl::EarlierMark)));
   names(QStringLiteral("ФИОизСтрахового"), Dubl::OldSurname);
-  Put(0, QStringLiteral("ПолИзСтрахового"), Up(r.Str(Dubl::OldSex)));
+  Put(0, u"ПолИзСтрахового", Up(r.Str(Dubl::OldSex)));
   birth(QStringLiteral("ДатаРожденияИзСтрахового"), old, true);
   place(QStringLiteral("МестоРожденияИзСтрахового/"), old);
   names(changed + QStringLiteral("ФИО"), Dubl::Surname);
@@ -285,35 +278,34 @@ void TFormatXML::WritePersonal() {
   Put(0, changed + QStringLiteral("Телефон"), Up(r.Str(Dubl::Phone)));
   cancelFlags(Dubl::PatronymicCancel);
   idDoc(Dubl::DocKind);
-  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Dubl::FillDate));
+  PutDate(0, u"ДатаЗаполнения", r.Date(Dubl::FillDate));
 }
 
 // --- Work periods --------------------------------------------------------------
 
 // Steps 2 to 6 of a period or an additional line at `prefix` of `level`.
-void TFormatXML::WriteFeatures(int level, const QString& prefix, const TRecord& r, bool conversion) {
+void TFormatXML::WriteFeatures(int level, TXmlLiteral p, const TRecord& r, bool conversion) {
   // Field positions shared by СТАЖ, ЛГОТ, ПСТЖ and ПЛГТ: by name.
   const int t = r.Type();
   auto f = [t](const char* name) { return RecordCatalogue::FieldIndex(t, name); };
-  const QString p = prefix;
   // Territorial conditions.
   const QString terr = r.Str(f("TerrCond")).trimmed();
   if (terr.isEmpty()) {
-    xml_.RemoveElement(level, p, u"ТерриториальныеУсловия");
+    Remove(level, {p, u"ТерриториальныеУсловия"});
   } else {
-    Put(level, p, u"ТерриториальныеУсловия/ОснованиеТУ", terr);
+    Put(level, {p, u"ТерриториальныеУсловия/ОснованиеТУ"}, terr);
     if (conversion && r.Real(f("TerrCoef")) != 0)
-      PutMoney(level, p, u"ТерриториальныеУсловия/Коэффициент", r.Real(f("TerrCoef")));
+      PutMoney(level, {p, u"ТерриториальныеУсловия/Коэффициент"}, r.Real(f("TerrCoef")));
   }
   // Special conditions.
   const QString spec = r.Str(f("SpecCond")).trimmed();
   if (spec.isEmpty()) {
-    xml_.RemoveElement(level, p, u"ОсобыеУсловияТруда");
+    Remove(level, {p, u"ОсобыеУсловияТруда"});
   } else {
-    Put(level, p, u"ОсобыеУсловияТруда/ОснованиеОУТ", spec);
+    Put(level, {p, u"ОсобыеУсловияТруда/ОснованиеОУТ"}, spec);
     const QString position = Up(r.Str(f("PosCode")));
-    if (position.trimmed().isEmpty()) xml_.RemoveElement(level, p, u"ОсобыеУсловияТруда/ПозицияСписка");
-    else Put(level, p, u"ОсобыеУсловияТруда/ПозицияСписка", position);
+    if (position.trimmed().isEmpty()) Remove(level, {p, u"ОсобыеУсловияТруда/ПозицияСписка"});
+    else Put(level, {p, u"ОсобыеУсловияТруда/ПозицияСписка"}, position);
   }
   // Calculated service: three numbers.
   const bool konv = t == RecType::PSTZH || t == RecType::PLGT;
@@ -321,90 +313,86 @@ void TFormatXML::WriteFeatures(int level, const QString& prefix, const TRecord& 
   const qint64 n2 = r.Int(f(konv ? "StgInfo2" : "StgMonths"));
   const qint64 n3 = NumberText(r.Str(f(konv ? "StgInfo3" : "StgDays")));
   const QString stg = r.Str(f("StgReason")).trimmed();
-  const QString is = p + QStringLiteral("ИсчисляемыйСтаж/");
   if (n1 == 0 && n2 == 0 && n3 == 0) {
-    xml_.RemoveElement(level, p, u"ИсчисляемыйСтаж");
+    Remove(level, {p, u"ИсчисляемыйСтаж"});
   } else {
-    Put(level, is, u"ОснованиеИС", stg);
+    Put(level, {p, u"ИсчисляемыйСтаж/ОснованиеИС"}, stg);
     if (stg == QStringLiteral("ВОДОЛАЗ")) {
       if (n2 + n3 != 0) {
-        PutNumber(level, is, u"ВыработкаВчасах/Часы", n2);
-        PutNumber(level, is, u"ВыработкаВчасах/Минуты", n3);
+        PutNumber(level, {p, u"ИсчисляемыйСтаж/ВыработкаВчасах/Часы"}, n2);
+        PutNumber(level, {p, u"ИсчисляемыйСтаж/ВыработкаВчасах/Минуты"}, n3);
       }
-      xml_.RemoveElement(level, is, u"ВыработкаКалендарная");
+      Remove(level, {p, u"ИсчисляемыйСтаж/ВыработкаКалендарная"});
     } else {
-      xml_.RemoveElement(level, is, u"ВыработкаВчасах");
-      const std::pair<qint64, const char16_t*> parts[] = {{n1, u"ВыработкаКалендарная/ВсеГоды"},
-                                                          {n2, u"ВыработкаКалендарная/ВсеМесяцы"},
-                                                          {n3, u"ВыработкаКалендарная/ВсеДни"}};
-      for (const auto& [v, path] : parts) {
-        if (v) PutNumber(level, is, path, v);
-        else xml_.RemoveElement(level, is, path);
+      Remove(level, {p, u"ИсчисляемыйСтаж/ВыработкаВчасах"});
+      static constexpr TXmlLiteral paths[] = {u"ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеГоды",
+                                              u"ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеМесяцы",
+                                              u"ИсчисляемыйСтаж/ВыработкаКалендарная/ВсеДни"};
+      const qint64 values[] = {n1, n2, n3};
+      for (int i = 0; i < 3; ++i) {
+        if (values[i]) PutNumber(level, {p, paths[i]}, values[i]);
+        else Remove(level, {p, paths[i]});
       }
     }
   }
   // Child care, leave and the like share the text of the third number.
   const QString child = r.Str(f(konv ? "StgInfo3" : "StgDays")).trimmed();
-  if (Within(child, kChildCodes)) Put(level, p, u"ДекретДети", child);
-  else xml_.RemoveElement(level, p, u"ДекретДети");
+  if (Within(child, kChildCodes)) Put(level, {p, u"ДекретДети"}, child);
+  else Remove(level, {p, u"ДекретДети"});
   // Long service.
   const QString wrk = r.Str(f("WrkReason")).trimmed();
-  const QString vl = p + QStringLiteral("ВыслугаЛет/");
   if (wrk.isEmpty()) {
-    xml_.RemoveElement(level, p, u"ВыслугаЛет");
+    Remove(level, {p, u"ВыслугаЛет"});
   } else {
-    Put(level, vl, u"ОснованиеВЛ", wrk);
+    Put(level, {p, u"ВыслугаЛет/ОснованиеВЛ"}, wrk);
     const qint64 m = r.Int(f("WrkMonths")), d = r.Int(f("WrkDays"));
     const double share = r.Real(f("WrkShare"));
-    if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, vl, u"КодИсчисления", m);
-    else xml_.RemoveElement(level, vl, u"КодИсчисления");
+    if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, {p, u"ВыслугаЛет/КодИсчисления"}, m);
+    else Remove(level, {p, u"ВыслугаЛет/КодИсчисления"});
     if ((Within(wrk, kWorkHours1) || Within(wrk, kWorkHours2)) && m + d != 0) {
-      PutNumber(level, vl, u"ВыработкаВчасах/Часы", m);
-      PutNumber(level, vl, u"ВыработкаВчасах/Минуты", d);
+      PutNumber(level, {p, u"ВыслугаЛет/ВыработкаВчасах/Часы"}, m);
+      PutNumber(level, {p, u"ВыслугаЛет/ВыработкаВчасах/Минуты"}, d);
     } else {
-      xml_.RemoveElement(level, vl, u"ВыработкаВчасах");
+      Remove(level, {p, u"ВыслугаЛет/ВыработкаВчасах"});
     }
     if (Within(wrk, kWorkCalendar) && m + d != 0) {
-      PutNumber(level, vl, u"ВыработкаКалендарная/ВсеМесяцы", m);
-      PutNumber(level, vl, u"ВыработкаКалендарная/ВсеДни", d);
+      PutNumber(level, {p, u"ВыслугаЛет/ВыработкаКалендарная/ВсеМесяцы"}, m);
+      PutNumber(level, {p, u"ВыслугаЛет/ВыработкаКалендарная/ВсеДни"}, d);
     } else {
-      xml_.RemoveElement(level, vl, u"ВыработкаКалендарная");
+      Remove(level, {p, u"ВыслугаЛет/ВыработкаКалендарная"});
     }
-    if ((Within(wrk, kWorkShare) || Within(wrk, kWorkHours1)) && share > 0) PutMoney(level, vl, u"ДоляСтавки", share);
-    else xml_.RemoveElement(level, vl, u"ДоляСтавки");
+    if ((Within(wrk, kWorkShare) || Within(wrk, kWorkHours1)) && share > 0) PutMoney(level, {p, u"ВыслугаЛет/ДоляСтавки"}, share);
+    else Remove(level, {p, u"ВыслугаЛет/ДоляСтавки"});
   }
 }
 
 // Work periods at `blockLevel` (2 for SZV-1/3/4-1, 3 for SZV-K) with their
 // additional lines one level deeper.
 void TFormatXML::WritePeriods(int level, const std::vector<const TRecordNode*>& periods, bool conversion) {
-  const QString main = conversion ? QStringLiteral("ОсновнаяСтрока/") : QString();
-  const QString features = QStringLiteral("ОсновнаяСтрока/ОсобенностиУчета/");
+  const TXmlLiteral main = conversion ? TXmlLiteral(u"ОсновнаяСтрока/") : TXmlLiteral();
   int number = 0;
   for (const TRecordNode* pn : periods) {
     const TRecord& p = pn->record;
     const int t = p.Type();
     ++number;
     const int numberField = RecordCatalogue::FieldIndex(t, "Number");
-    PutNumber(level, QStringLiteral("НомерСтроки"), p.Int(numberField) ? p.Int(numberField) : number);
-    xml_.PutDate(level, main, u"ДатаНачалаПериода", p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
-    xml_.PutDate(level, main, u"ДатаКонцаПериода", p.Date(RecordCatalogue::FieldIndex(t, "End")));
-    WriteFeatures(level, features, p, conversion);
+    PutNumber(level, u"НомерСтроки", p.Int(numberField) ? p.Int(numberField) : number);
+    PutDate(level, {main, u"ДатаНачалаПериода"}, p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
+    PutDate(level, {main, u"ДатаКонцаПериода"}, p.Date(RecordCatalogue::FieldIndex(t, "End")));
+    WriteFeatures(level, u"ОсновнаяСтрока/ОсобенностиУчета/", p, conversion);
     if (conversion)
-      PutOrRemove(level, QStringLiteral("ОсновнаяСтрока/ПрофессияДолжность"), p.Str(Pstzh::Profession).trimmed(),
-                  QStringLiteral("ОсновнаяСтрока/ПрофессияДолжность"));
+      PutOrRemove(level, u"ОсновнаяСтрока/ПрофессияДолжность", p.Str(Pstzh::Profession).trimmed(), u"ОсновнаяСтрока/ПрофессияДолжность");
     const int lineType = conversion ? RecType::PLGT : RecType::LGOT;
     const auto lines = pn->Children(lineType);
     if (lines.empty()) {
-      xml_.RemoveElement(level, QStringLiteral("ДополнительныеСтроки"));
+      Remove(level, u"ДополнительныеСтроки");
     } else {
-      PutNumber(level, QStringLiteral("ДополнительныеСтроки/Количество"), qint64(lines.size()));
-      xml_.OpenBlock(level + 1, QStringLiteral("ДополнительныеСтроки"), QStringLiteral("ОсобенностиУчета"));
+      PutNumber(level, u"ДополнительныеСтроки/Количество", qint64(lines.size()));
+      xml_.OpenBlock(level + 1, u"ДополнительныеСтроки", u"ОсобенностиУчета");
       for (const TRecordNode* ln : lines) {
-        WriteFeatures(level + 1, QString(), ln->record, conversion);
+        WriteFeatures(level + 1, {}, ln->record, conversion);
         if (conversion)
-          PutOrRemove(level + 1, QStringLiteral("ПрофессияДолжность"), ln->record.Str(Plgt::Profession).trimmed(),
-                      QStringLiteral("ПрофессияДолжность"));
+          PutOrRemove(level + 1, u"ПрофессияДолжность", ln->record.Str(Plgt::Profession).trimmed(), u"ПрофессияДолжность");
         xml_.CloseBlock(level + 1);
       }
     }
@@ -419,53 +407,53 @@ void TFormatXML::WriteSzv13() {
   const bool three = r.Type() == RecType::IN30;
   // The two records share their first fields; the rest by name.
   auto f = [&](const char* name) { return RecordCatalogue::FieldIndex(r.Type(), name); };
-  PutOrRemove(0, QStringLiteral("ТипСведений"), Long(r.Str(In20::FormType)), QStringLiteral("ТипСведений"));
-  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(In20::InsNum)));
+  PutOrRemove(0, u"ТипСведений", Long(r.Str(In20::FormType)), u"ТипСведений");
+  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(In20::InsNum)));
   xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(In20::Surname)), Up(r.Str(In20::FirstName)), Up(r.Str(In20::Patronymic)));
-  WriteEmployer(0, QStringLiteral("Работодатель"));
-  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(f("FillDate")));
+  WriteEmployer(0, u"Работодатель/");
+  PutDate(0, u"ДатаЗаполнения", r.Date(f("FillDate")));
   const QString category = r.Str(f("Category")).trimmed();
-  WriteCategory(0, QString(), category.isEmpty() ? pachk_.Str(Pachk::Category) : category);
-  WriteTariff(0, three ? r.Str(In30::AddTariff) : pachk_.Str(Pachk::AddTariff), QString());
-  PutNumber(0, QStringLiteral("Квартал"), r.Int(In20::Quarter));
-  PutNumber(0, QStringLiteral("Год"), r.Int(In20::Year));
+  WriteCategory(0, {}, category.isEmpty() ? pachk_.Str(Pachk::Category) : category);
+  WriteTariff(0, three ? r.Str(In30::AddTariff) : pachk_.Str(Pachk::AddTariff), {});
+  PutNumber(0, u"Квартал", r.Int(In20::Quarter));
+  PutNumber(0, u"Год", r.Int(In20::Year));
   if (r.Str(f("ContractNum")).trimmed().isEmpty()) {
-    xml_.RemoveElement(0, QStringLiteral("СведенияОдоговоре"));
+    Remove(0, u"СведенияОдоговоре");
   } else {
-    Put(0, QStringLiteral("СведенияОдоговоре/Номер"), r.Str(f("ContractNum")).trimmed());
-    xml_.PutDate(0, QStringLiteral("СведенияОдоговоре/ДатаЗаключения"), r.Date(f("ContractDate")));
-    Put(0, QStringLiteral("СведенияОдоговоре/КодВидаВыплаты"), r.Str(f("PayKind")).trimmed());
-    Put(0, QStringLiteral("СведенияОдоговоре/НазваниеВидаВыплаты"), r.Str(f("PayKindName")).trimmed());
+    Put(0, u"СведенияОдоговоре/Номер", r.Str(f("ContractNum")).trimmed());
+    PutDate(0, u"СведенияОдоговоре/ДатаЗаключения", r.Date(f("ContractDate")));
+    Put(0, u"СведенияОдоговоре/КодВидаВыплаты", r.Str(f("PayKind")).trimmed());
+    Put(0, u"СведенияОдоговоре/НазваниеВидаВыплаты", r.Str(f("PayKindName")).trimmed());
   }
-  Put(0, QStringLiteral("Валюта"), r.Str(f("Currency")).trimmed());
+  Put(0, u"Валюта", r.Str(f("Currency")).trimmed());
   if (three) {
-    PutMoney(0, QStringLiteral("СуммаЗаработкаСначалаГода"), r.Real(In30::EarningsYear));
-    PutMoney(0, QStringLiteral("СуммаВзносовСначалаГода"), r.Real(In30::ContribYear));
+    PutMoney(0, u"СуммаЗаработкаСначалаГода", r.Real(In30::EarningsYear));
+    PutMoney(0, u"СуммаВзносовСначалаГода", r.Real(In30::ContribYear));
   } else {
-    PutMoney(0, QStringLiteral("ВзносыРаботодателя"), r.Real(In20::SumEmployer));
-    PutMoney(0, QStringLiteral("ВзносыРаботника"), r.Real(In20::SumEmployee));
+    PutMoney(0, u"ВзносыРаботодателя", r.Real(In20::SumEmployer));
+    PutMoney(0, u"ВзносыРаботника", r.Real(In20::SumEmployee));
   }
   const auto months = doc_.Children(RecType::NCHSL);
   const auto periods = doc_.Children(RecType::STAZH);
-  PutNumber(0, QStringLiteral("Заработок/Количество"), qint64(months.size()));
-  PutNumber(0, QStringLiteral("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
-  xml_.OpenBlock(2, QStringLiteral("Заработок"), QStringLiteral("СтрокаЗаработка"));
+  PutNumber(0, u"Заработок/Количество", qint64(months.size()));
+  PutNumber(0, u"ВсеПериодыРаботы/Количество", qint64(periods.size()));
+  xml_.OpenBlock(2, u"Заработок", u"СтрокаЗаработка");
   for (const TRecordNode* m : months) {
-    Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("МЕСЯЦ"));
-    PutNumber(2, QStringLiteral("Месяц"), m->record.Int(Nchsl::Month));
-    PutMoney(2, QStringLiteral("НачисленоВсего"), m->record.Real(Nchsl::Sum));
-    PutMoney(2, QStringLiteral("НачисленоПоБольничным"), m->record.Real(Nchsl::SumDisability));
+    Put(2, u"ТипСтроки", QStringLiteral("МЕСЯЦ"));
+    PutNumber(2, u"Месяц", m->record.Int(Nchsl::Month));
+    PutMoney(2, u"НачисленоВсего", m->record.Real(Nchsl::Sum));
+    PutMoney(2, u"НачисленоПоБольничным", m->record.Real(Nchsl::SumDisability));
     xml_.CloseBlock(2);
   }
-  Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("ИТОГО"));
-  xml_.RemoveElement(2, QStringLiteral("Месяц"));
-  PutMoney(2, QStringLiteral("НачисленоВсего"), r.Real(f("SumEarnings")));
-  PutMoney(2, QStringLiteral("НачисленоПоБольничным"), r.Real(f("SumDisability")));
+  Put(2, u"ТипСтроки", QStringLiteral("ИТОГО"));
+  Remove(2, u"Месяц");
+  PutMoney(2, u"НачисленоВсего", r.Real(f("SumEarnings")));
+  PutMoney(2, u"НачисленоПоБольничным", r.Real(f("SumDisability")));
   xml_.CloseBlock(2);
   if (periods.empty()) {
-    xml_.OpenBlock(2, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
+    xml_.OpenBlock(2, u"ВсеПериодыРаботы", u"ПериодРаботы");
   } else {
-    xml_.OpenBlock(2, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
+    xml_.OpenBlock(2, u"ВсеПериодыРаботы", u"ПериодРаботы");
     WritePeriods(2, periods, false);
   }
 }
@@ -476,26 +464,26 @@ void TFormatXML::WriteSzv4() {
   const TRecord& r = doc_.record;
   const bool full = r.Type() == RecType::IN41;
   auto f = [&](const char* name) { return RecordCatalogue::FieldIndex(r.Type(), name); };
-  Put(0, QStringLiteral("ТипСведений"), Long(pachk_.Str(Pachk::InfoType)));
-  PutOrRemove(0, QStringLiteral("ВидКорректировки"), Long(pachk_.Str(Pachk::CorrType)), QStringLiteral("ВидКорректировки"));
-  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(f("InsNum"))));
+  Put(0, u"ТипСведений", Long(pachk_.Str(Pachk::InfoType)));
+  PutOrRemove(0, u"ВидКорректировки", Long(pachk_.Str(Pachk::CorrType)), u"ВидКорректировки");
+  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(f("InsNum"))));
   xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(f("Surname"))), Up(r.Str(f("FirstName"))), Up(r.Str(f("Patronymic"))));
   const TAddressBlock& a = r.Address(f("Address"));
   xml_.PutAddress(0, QString(), QStringLiteral("АдресЗЛ"), a, CountryName(a.country));
-  WriteEmployer(0, QStringLiteral("Страхователь"));
-  PutNumber(0, QStringLiteral("РасчетныйПериод"), r.Int(f("Year")));
-  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(f("FillDate")));
-  WriteCategory(0, QString(), pachk_.Str(Pachk::Category));
-  WriteTariff(0, pachk_.Str(Pachk::AddTariff), QString());
-  PutMoney(0, QStringLiteral("НачисленоВзносовОсновных/Страховые"), r.Real(f("SumInsurance")));
-  PutMoney(0, QStringLiteral("НачисленоВзносовОсновных/Накопительные"), r.Real(f("SumFunded")));
-  PutMoney(0, QStringLiteral("НачисленоВзносовОсновных/Дополнительные"), r.Real(f("SumAddTariff")));
+  WriteEmployer(0, u"Страхователь/");
+  PutNumber(0, u"РасчетныйПериод", r.Int(f("Year")));
+  PutDate(0, u"ДатаЗаполнения", r.Date(f("FillDate")));
+  WriteCategory(0, {}, pachk_.Str(Pachk::Category));
+  WriteTariff(0, pachk_.Str(Pachk::AddTariff), {});
+  PutMoney(0, u"НачисленоВзносовОсновных/Страховые", r.Real(f("SumInsurance")));
+  PutMoney(0, u"НачисленоВзносовОсновных/Накопительные", r.Real(f("SumFunded")));
+  PutMoney(0, u"НачисленоВзносовОсновных/Дополнительные", r.Real(f("SumAddTariff")));
   const double prevIns = full ? r.Real(In41::PrevInsurance) : 0, prevFun = full ? r.Real(In41::PrevFunded) : 0;
   if (prevIns + prevFun > 0) {
-    PutMoney(0, QStringLiteral("НачисленоВзносовРанее/Страховые"), prevIns);
-    PutMoney(0, QStringLiteral("НачисленоВзносовРанее/Накопительные"), prevFun);
+    PutMoney(0, u"НачисленоВзносовРанее/Страховые", prevIns);
+    PutMoney(0, u"НачисленоВзносовРанее/Накопительные", prevFun);
   } else {
-    xml_.RemoveElement(0, QStringLiteral("НачисленоВзносовРанее"));
+    Remove(0, u"НачисленоВзносовРанее");
   }
   const std::pair<const char*, std::pair<const char*, const char*>> times[] = {
       {"БольничныеЛисты", {"DisMonths", "DisDays"}}, {"АдминистративныйОтпуск", {"LeaveMonths", "LeaveDays"}}};
@@ -506,42 +494,42 @@ void TFormatXML::WriteSzv4() {
       PutNumber(0, S(element) + QStringLiteral("/ВсеМесяцы"), m);
       PutNumber(0, S(element) + QStringLiteral("/ВсеДни"), d);
     } else {
-      xml_.RemoveElement(0, S(element));
+      Remove(0, S(element));
     }
   }
   if (full) {
     const auto periods = doc_.Children(RecType::STAZH);
-    PutNumber(0, QStringLiteral("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
-    xml_.OpenBlock(2, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
+    PutNumber(0, u"ВсеПериодыРаботы/Количество", qint64(periods.size()));
+    xml_.OpenBlock(2, u"ВсеПериодыРаботы", u"ПериодРаботы");
     WritePeriods(2, periods, false);
     return;
   }
   const qint32 begin = r.Date(In42::PeriodBegin);
   if (DateStr::IsEmptyDate(begin) || begin < 19800102) {
-    xml_.RemoveElement(0, QStringLiteral("ВсеПериодыРаботы"));
+    Remove(0, u"ВсеПериодыРаботы");
     return;
   }
-  Put(0, QStringLiteral("ВсеПериодыРаботы/Количество"), QStringLiteral("1"));
-  Put(0, QStringLiteral("ВсеПериодыРаботы/НомерСтроки"), QStringLiteral("1"));
-  xml_.PutDate(0, QStringLiteral("ВсеПериодыРаботы/ДатаНачалаПериода"), begin);
-  xml_.PutDate(0, QStringLiteral("ВсеПериодыРаботы/ДатаКонцаПериода"), r.Date(In42::PeriodEnd));
+  Put(0, u"ВсеПериодыРаботы/Количество", QStringLiteral("1"));
+  Put(0, u"ВсеПериодыРаботы/НомерСтроки", QStringLiteral("1"));
+  PutDate(0, u"ВсеПериодыРаботы/ДатаНачалаПериода", begin);
+  PutDate(0, u"ВсеПериодыРаботы/ДатаКонцаПериода", r.Date(In42::PeriodEnd));
 }
 
 // --- ADV-11 --------------------------------------------------------------------
 
 void TFormatXML::WriteAdv11() {
   const TRecord& r = doc_.record;
-  WriteEmployer(0, QStringLiteral("Страхователь"));
-  PutNumber(0, QStringLiteral("РасчетныйПериод"), r.Int(Vupl::Year));
-  xml_.PutDate(0, QStringLiteral("ДатаВедомости"), r.Date(Vupl::Date));
-  Put(0, QStringLiteral("ТипАДВ-11"), r.Str(Vupl::FormTypeText).trimmed());
-  PutNumber(0, QStringLiteral("ЧислоПачек"), r.Int(Vupl::PackCount));
-  PutNumber(0, QStringLiteral("ЧислоЗастрахованныхЛиц"), r.Int(Vupl::PersonCount));
-  WriteCategory(0, QString(), r.Str(Vupl::Category));
-  WriteTariff(0, r.Str(Vupl::AddTariff), QString());
-  PutMoney(0, QStringLiteral("НачисленияЗаПериод/Страховые"), r.Real(Vupl::AccInsurance));
-  PutMoney(0, QStringLiteral("НачисленияЗаПериод/Накопительные"), r.Real(Vupl::AccFunded));
-  PutMoney(0, QStringLiteral("НачисленияЗаПериод/Дополнительные"), r.Real(Vupl::AccAddTariff));
+  WriteEmployer(0, u"Страхователь/");
+  PutNumber(0, u"РасчетныйПериод", r.Int(Vupl::Year));
+  PutDate(0, u"ДатаВедомости", r.Date(Vupl::Date));
+  Put(0, u"ТипАДВ-11", r.Str(Vupl::FormTypeText).trimmed());
+  PutNumber(0, u"ЧислоПачек", r.Int(Vupl::PackCount));
+  PutNumber(0, u"ЧислоЗастрахованныхЛиц", r.Int(Vupl::PersonCount));
+  WriteCategory(0, {}, r.Str(Vupl::Category));
+  WriteTariff(0, r.Str(Vupl::AddTariff), {});
+  PutMoney(0, u"НачисленияЗаПериод/Страховые", r.Real(Vupl::AccInsurance));
+  PutMoney(0, u"НачисленияЗаПериод/Накопительные", r.Real(Vupl::AccFunded));
+  PutMoney(0, u"НачисленияЗаПериод/Дополнительные", r.Real(Vupl::AccAddTariff));
   const std::tuple<const char*, int, int> sections[] = {
       {"ЗадолженностьНаНачало", RecType::ZNCHL, Vupl::DebtStartInsurance},
       {"УплатаЗаПериод", RecType::UPLCH, Vupl::PaidInsurance},
@@ -551,28 +539,28 @@ void TFormatXML::WriteAdv11() {
     const auto lines = doc_.Children(type);
     PutNumber(0, S(name) + QStringLiteral("/Количество"), qint64(lines.size()) + 1);
   }
-  Put(0, QStringLiteral("ПризнакТарифа"), r.Str(Vupl::TariffMark).trimmed());
-  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Vupl::FillDate));
+  Put(0, u"ПризнакТарифа", r.Str(Vupl::TariffMark).trimmed());
+  PutDate(0, u"ДатаЗаполнения", r.Date(Vupl::FillDate));
   for (const auto& [name, type, total] : sections) {
     const auto lines = doc_.Children(type);
     if (lines.empty()) {
-      xml_.RemoveElement(0, S(name));
+      Remove(0, S(name));
       continue;
     }
     xml_.OpenBlock(2, S(name), QStringLiteral("СуммаЗаПериод"));
     for (const TRecordNode* l : lines) {
-      Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("ДЕТАЛЬНАЯ"));
-      PutNumber(2, QStringLiteral("РасчетныйПериод"), l->record.Int(YearSums::Year));
-      PutMoney(2, QStringLiteral("Страховые"), l->record.Real(YearSums::Insurance));
-      PutMoney(2, QStringLiteral("Накопительные"), l->record.Real(YearSums::Funded));
-      PutMoney(2, QStringLiteral("Дополнительные"), l->record.Real(YearSums::AddTariff));
+      Put(2, u"ТипСтроки", QStringLiteral("ДЕТАЛЬНАЯ"));
+      PutNumber(2, u"РасчетныйПериод", l->record.Int(YearSums::Year));
+      PutMoney(2, u"Страховые", l->record.Real(YearSums::Insurance));
+      PutMoney(2, u"Накопительные", l->record.Real(YearSums::Funded));
+      PutMoney(2, u"Дополнительные", l->record.Real(YearSums::AddTariff));
       xml_.CloseBlock(2);
     }
-    Put(2, QStringLiteral("ТипСтроки"), QStringLiteral("ИТОГО"));
-    xml_.RemoveElement(2, QStringLiteral("РасчетныйПериод"));
-    PutMoney(2, QStringLiteral("Страховые"), r.Real(total));
-    PutMoney(2, QStringLiteral("Накопительные"), r.Real(total + 1));
-    PutMoney(2, QStringLiteral("Дополнительные"), r.Real(total + 2));
+    Put(2, u"ТипСтроки", QStringLiteral("ИТОГО"));
+    Remove(2, u"РасчетныйПериод");
+    PutMoney(2, u"Страховые", r.Real(total));
+    PutMoney(2, u"Накопительные", r.Real(total + 1));
+    PutMoney(2, u"Дополнительные", r.Real(total + 2));
     xml_.CloseBlock(2);
   }
 }
@@ -582,10 +570,10 @@ void TFormatXML::WriteAdv11() {
 void TFormatXML::WriteSzvk() {
   const TRecord& r = doc_.record;
   const QString info = r.Str(Konv::InfoType).trimmed().toUpper();
-  Put(0, QStringLiteral("ТипСведений"), info == QStringLiteral("ИСХД") ? QStringLiteral("ИСХОДНАЯ") : info == QStringLiteral("ПЕНС") ? QStringLiteral("ПЕНСИОННАЯ") : QString());
-  Put(0, QStringLiteral("ВидКорректировки"),
+  Put(0, u"ТипСведений", info == QStringLiteral("ИСХД") ? QStringLiteral("ИСХОДНАЯ") : info == QStringLiteral("ПЕНС") ? QStringLiteral("ПЕНСИОННАЯ") : QString());
+  Put(0, u"ВидКорректировки",
       info == QStringLiteral("КОРР") ? QStringLiteral("КОРРЕКТИРУЮЩАЯ") : info == QStringLiteral("ОТМН") ? QStringLiteral("ОТМЕНЯЮЩАЯ") : QString());
-  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Konv::InsNum)));
+  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(Konv::InsNum)));
   xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(Konv::Surname)), Up(r.Str(Konv::FirstName)), Up(r.Str(Konv::Patronymic)));
   const qint32 bd = r.Date(Konv::BirthDate);
   if (r.Str(Konv::BirthKind).trimmed() == QStringLiteral("ОСОБАЯ"))
@@ -595,21 +583,21 @@ void TFormatXML::WriteSzvk() {
     xml_.PutBirthDate(0, QStringLiteral("ДатаРождения"), bd % 100, bd / 100 % 100, bd / 10000);
   const QString live = r.Str(Konv::LiveCond).trimmed();
   if (live.isEmpty()) {
-    xml_.RemoveElement(0, QStringLiteral("ТерриториальныеУсловияНа31.12.2001"));
+    Remove(0, u"ТерриториальныеУсловияНа31.12.2001");
   } else {
-    Put(0, QStringLiteral("ТерриториальныеУсловияНа31.12.2001/ОснованиеТУ"), live);
-    PutMoney(0, QStringLiteral("ТерриториальныеУсловияНа31.12.2001/Коэффициент"), r.Real(Konv::DistrictCoef));
+    Put(0, u"ТерриториальныеУсловияНа31.12.2001/ОснованиеТУ", live);
+    PutMoney(0, u"ТерриториальныеУсловияНа31.12.2001/Коэффициент", r.Real(Konv::DistrictCoef));
   }
-  xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Konv::FillDate));
+  PutDate(0, u"ДатаЗаполнения", r.Date(Konv::FillDate));
   const auto orgs = doc_.Children(RecType::DEYAT);
-  PutNumber(0, QStringLiteral("СтажДоРегистрации/Количество"), qint64(orgs.size()));
-  xml_.OpenBlock(2, QStringLiteral("СтажДоРегистрации"), QStringLiteral("ПериодДеятельности"));
+  PutNumber(0, u"СтажДоРегистрации/Количество", qint64(orgs.size()));
+  xml_.OpenBlock(2, u"СтажДоРегистрации", u"ПериодДеятельности");
   for (const TRecordNode* o : orgs) {
-    Put(2, QStringLiteral("ВидДеятельности"), o->record.Str(Deyat::ActCode).trimmed());
-    Put(2, QStringLiteral("НаименованиеОрганизации"), o->record.Str(Deyat::OrgName).trimmed());
+    Put(2, u"ВидДеятельности", o->record.Str(Deyat::ActCode).trimmed());
+    Put(2, u"НаименованиеОрганизации", o->record.Str(Deyat::OrgName).trimmed());
     const auto periods = o->Children(RecType::PSTZH);
-    PutNumber(2, QStringLiteral("ВсеПериодыРаботы/Количество"), qint64(periods.size()));
-    xml_.OpenBlock(3, QStringLiteral("ВсеПериодыРаботы"), QStringLiteral("ПериодРаботы"));
+    PutNumber(2, u"ВсеПериодыРаботы/Количество", qint64(periods.size()));
+    xml_.OpenBlock(3, u"ВсеПериодыРаботы", u"ПериодРаботы");
     WritePeriods(3, periods, true);
     xml_.CloseBlock(2);
   }
@@ -620,17 +608,17 @@ void TFormatXML::WriteSzvk() {
 void TFormatXML::WriteDsv() {
   const TRecord& r = doc_.record;
   if (r.Type() == RecType::DSV1) {
-    Put(0, QStringLiteral("НаименованиеТерриториальногоОрганаПФР"), Up(r.Str(Dsv1::BodyName)));
+    Put(0, u"НаименованиеТерриториальногоОрганаПФР", Up(r.Str(Dsv1::BodyName)));
     xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(Dsv1::Surname)), Up(r.Str(Dsv1::FirstName)), Up(r.Str(Dsv1::Patronymic)));
-    Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dsv1::InsNum)));
+    Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(Dsv1::InsNum)));
     const TAddressBlock& a = r.Address(Dsv1::Address);
     xml_.PutAddress(0, QString(), QStringLiteral("АдресМестаЖительства"), a, CountryName(a.country));
-    xml_.PutDate(0, QStringLiteral("ДатаЗаполнения"), r.Date(Dsv1::FillDate));
+    PutDate(0, u"ДатаЗаполнения", r.Date(Dsv1::FillDate));
     return;
   }
-  Put(0, QStringLiteral("СтраховойНомер"), Codes::InsNumDisplay(r.Str(Dsv3::InsNum)));
+  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(Dsv3::InsNum)));
   xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(Dsv3::Surname)), Up(r.Str(Dsv3::FirstName)), Up(r.Str(Dsv3::Patronymic)));
-  WriteEmployer(0, QStringLiteral("Работодатель"));
-  PutMoney(0, QStringLiteral("СуммаДСВРаботника"), r.Real(Dsv3::SumEmployee));
-  PutMoney(0, QStringLiteral("СуммаДСВРаботодателя"), r.Real(Dsv3::SumEmployer));
+  WriteEmployer(0, u"Работодатель/");
+  PutMoney(0, u"СуммаДСВРаботника", r.Real(Dsv3::SumEmployee));
+  PutMoney(0, u"СуммаДСВРаботодателя", r.Real(Dsv3::SumEmployer));
 }

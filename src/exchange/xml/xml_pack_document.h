@@ -21,13 +21,18 @@
 #include <QStringView>
 #include <array>
 #include <pugixml.hpp>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "exchange/text/address_block.h"
+#include "exchange/xml/xml_path_ref.h"
 #include "exchange/xml/xml_tree.h"
 
 class TUserIo;
+
+// A path compiled by a writer, by number.
+enum class TXmlPathId : int {};
 
 class TXMLDataFromSPU {
 public:
@@ -49,14 +54,15 @@ public:
   bool LoadTemplate(int kind, const QString& folder);
   // The template file that LoadTemplate would use; empty when none exists.
   static QString TemplatePath(int kind, const QString& folder);
-  bool PutText(int level, const QString& path, const QString& text) { return PutText(level, {}, path, text); }
-  // The path in two pieces, `prefix` and `path`, joined without a copy.
-  bool PutText(int level, QStringView prefix, QStringView path, const QString& text);
+  // Values go to a path (see TXmlPathRef); a template without the element
+  // takes no value (false).
+  bool PutText(int level, const TXmlPathRef& path, const QString& text) { return PutText(level, PathId(path), text); }
   // As PutText, but the element stays in the file when the text is empty:
   // an element the format requires is never pruned away.
-  bool PutRequiredText(int level, QStringView prefix, QStringView path, const QString& text);
-  bool PutDate(int level, const QString& path, qint32 packed) { return PutDate(level, {}, path, packed); }
-  bool PutDate(int level, QStringView prefix, QStringView path, qint32 packed);
+  bool PutRequiredText(int level, const TXmlPathRef& path, const QString& text);
+  // A whole number, and a packed date as "DD.MM.YYYY".
+  bool PutNumber(int level, const TXmlPathRef& path, qint64 value);
+  bool PutDate(int level, const TXmlPathRef& path, qint32 packed);
   bool PutName(int level, const QString& path, const QString& surname, const QString& firstName,
                const QString& patronymic);
   bool PutBirthDate(int level, const QString& path, int day, int month, int year);
@@ -64,9 +70,8 @@ public:
                   const QString& countryName);
   // Removes the element at `path` below the level's node; nothing to remove
   // is no error.
-  bool RemoveElement(int level, const QString& path) { return RemoveElement(level, {}, path); }
-  bool RemoveElement(int level, QStringView prefix, QStringView path);
-  bool OpenBlock(int level, const QString& parentPath, const QString& block);
+  bool RemoveElement(int level, const TXmlPathRef& path);
+  bool OpenBlock(int level, const TXmlPathRef& parentPath, const TXmlPathRef& block);
   bool CloseBlock(int level);
   // The current document joins the pack; the next one gets the next number.
   bool AppendDocument();
@@ -146,15 +151,26 @@ private:
   };
   // The path `prefix` + `path`, compiled once: found by a hash of the two
   // pieces, so that a path made of a prefix and a name is never built.
-  TWritePath& Compiled(QStringView prefix, QStringView path);
-  TWritePath& Compiled(QStringView path) { return Compiled({}, path); }
+  TXmlPathId PathId(QStringView prefix, QStringView path);
+  // Literals by their addresses, in a table of open addressing.
+  TXmlPathId PathId(const TXmlPathRef& path);
+  TWritePath& Compiled(const TXmlPathRef& path) { return writePaths_[size_t(PathId(path))]; }
   std::vector<TWritePath> writePaths_;
   std::unordered_map<quint64, int> pathsByHash_;
+  struct TLiteralSlot {
+    const void* prefix = nullptr;
+    const void* path = nullptr;
+    int id = -1;
+  };
+  std::vector<TLiteralSlot> literals_;
+  size_t literalCount_ = 0;
   TXmlTree& TreeOf(int level) { return level == 1 ? head_ : doc_; }
   int WriteBase(int level);
   // The element at a path of a level, in TreeOf(level); kNone when none.
-  int Locate(int level, QStringView prefix, QStringView path);
-  int Locate(int level, QStringView path) { return Locate(level, {}, path); }
+  int Locate(int level, TXmlPathId path);
+  bool PutText(int level, TXmlPathId path, const QString& text);
+  // Bytes that read the same in windows-1251 (digits and dots).
+  bool PutBytes(int level, TXmlPathId path, std::string_view bytes);
   static int FindIn(const TXmlTree& tree, int node, const std::vector<int>& names, size_t i);
   // The first element in document order that holds the path below it: the
   // file's own elements (level 1).

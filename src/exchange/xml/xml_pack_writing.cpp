@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "exchange/xml/xml_kinds.h"
@@ -63,7 +65,7 @@ quint64 PathHash(QStringView prefix, QStringView path) {
 }
 }  // namespace
 
-TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(QStringView prefix, QStringView path) {
+TXmlPathId TXMLDataFromSPU::PathId(QStringView prefix, QStringView path) {
   const quint64 h = PathHash(prefix, path);
   const auto it = pathsByHash_.find(h);
   const int first = it == pathsByHash_.end() ? -1 : it->second;
@@ -71,7 +73,7 @@ TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(QStringView prefix, QStri
     const QString& p = writePaths_[size_t(i)].path;
     if (p.size() == prefix.size() + path.size() && QStringView(p).first(prefix.size()) == prefix &&
         QStringView(p).sliced(prefix.size()) == path)
-      return writePaths_[size_t(i)];
+      return TXmlPathId(i);
   }
   TWritePath p;
   p.path = prefix.toString();
@@ -80,7 +82,43 @@ TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(QStringView prefix, QStri
   for (const QString& part : p.path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) p.names.push_back(names_.Id(Ansi(part)));
   writePaths_.push_back(std::move(p));
   pathsByHash_[h] = int(writePaths_.size()) - 1;
-  return writePaths_.back();
+  return TXmlPathId(writePaths_.size() - 1);
+}
+
+TXmlPathId TXMLDataFromSPU::PathId(const TXmlPathRef& path) {
+  if (!path.Literal()) return PathId(path.Prefix(), path.Path().View());
+  const void* prefix = path.LiteralPrefix().Address();
+  const void* name = path.Path().Address();
+  auto slotOf = [this](const void* a, const void* b) {
+    const quint64 h = (quint64(quintptr(a)) * 0x9E3779B97F4A7C15ULL) ^ (quint64(quintptr(b)) * 0xC2B2AE3D27D4EB4FULL);
+    return size_t(h >> 32) & (literals_.size() - 1);
+  };
+  if (!literals_.empty())
+    for (size_t i = slotOf(prefix, name);; i = (i + 1) & (literals_.size() - 1)) {
+      const TLiteralSlot& s = literals_[i];
+      if (s.id < 0) break;
+      if (s.prefix == prefix && s.path == name) return TXmlPathId(s.id);
+    }
+  // First use of the literal: compiled by its text, remembered by address;
+  // the table stays at most half full.
+  const TXmlPathId id = PathId(path.Prefix(), path.Path().View());
+  if (2 * (literalCount_ + 1) > literals_.size()) {
+    std::vector<TLiteralSlot> old(std::max<size_t>(256, 2 * literals_.size()));
+    old.swap(literals_);
+    literalCount_ = 0;
+    for (const TLiteralSlot& s : old)
+      if (s.id >= 0) {
+        size_t i = slotOf(s.prefix, s.path);
+        while (literals_[i].id >= 0) i = (i + 1) & (literals_.size() - 1);
+        literals_[i] = s;
+        ++literalCount_;
+      }
+  }
+  size_t i = slotOf(prefix, name);
+  while (literals_[i].id >= 0) i = (i + 1) & (literals_.size() - 1);
+  literals_[i] = {prefix, name, int(id)};
+  ++literalCount_;
+  return id;
 }
 
 int TXMLDataFromSPU::FindIn(const TXmlTree& t, int node, const std::vector<int>& names, size_t i) {
@@ -117,9 +155,9 @@ int TXMLDataFromSPU::WriteBase(int level) {
   return wnode_[level];
 }
 
-int TXMLDataFromSPU::Locate(int level, QStringView prefix, QStringView path) {
+int TXMLDataFromSPU::Locate(int level, TXmlPathId path) {
   if (!writing_ || level < 0 || level >= kLevels) return kNone;
-  TWritePath& p = Compiled(prefix, path);
+  TWritePath& p = writePaths_[size_t(path)];
   if (level == 1) return FindInHead(p.names);
   const int base = WriteBase(level);
   if (base == kNone) return kNone;
@@ -199,7 +237,7 @@ bool TXMLDataFromSPU::LoadTemplate(int kind, const QString& folder) {
     Fail(fail);
     return false;
   }
-  pack_ = FindInHead(Compiled(QStringLiteral("ПачкаВходящихДокументов")).names);
+  pack_ = FindInHead(Compiled(u"ПачкаВходящихДокументов").names);
   const int sample = FindInHead(Compiled(XmlKinds::ElementName(kind)).names);
   if (pack_ == kNone || sample == kNone || head_.Parent(sample) != pack_) {
     pack_ = kNone;
@@ -225,7 +263,7 @@ void TXMLDataFromSPU::MakeDocument() {
   blockPattern_.fill(kNone);
   blockPending_ = {};
   wnode_[0] = kDocRoot;
-  const int number = FindIn(doc_, wnode_[0], Compiled(QStringLiteral("НомерВпачке")).names, 0);
+  const int number = FindIn(doc_, wnode_[0], Compiled(u"НомерВпачке").names, 0);
   if (number == kNone) {
     Fail(QStringLiteral("Ошибка занесения номера в пачке в XML документ"));
     return;
@@ -244,42 +282,51 @@ void TXMLDataFromSPU::WriteOutDocument() {
 
 // --- Values ----------------------------------------------------------------------
 
-bool TXMLDataFromSPU::PutText(int level, QStringView prefix, QStringView path, const QString& text) {
-  const int n = Locate(level, prefix, path);
+bool TXMLDataFromSPU::PutText(int level, TXmlPathId path, const QString& text) {
+  const int n = Locate(level, path);
   if (n == kNone) return false;  // a template without the element: the value is not written
   TreeOf(level).AppendAnsi(n, text);
   return true;
 }
 
-bool TXMLDataFromSPU::PutRequiredText(int level, QStringView prefix, QStringView path, const QString& text) {
-  const int n = Locate(level, prefix, path);
+bool TXMLDataFromSPU::PutBytes(int level, TXmlPathId path, std::string_view bytes) {
+  const int n = Locate(level, path);
+  if (n == kNone) return false;
+  TreeOf(level).AppendText(n, bytes.data(), qsizetype(bytes.size()));
+  return true;
+}
+
+bool TXMLDataFromSPU::PutRequiredText(int level, const TXmlPathRef& path, const QString& text) {
+  const int n = Locate(level, PathId(path));
   if (n == kNone) return false;
   TreeOf(level).AppendAnsi(n, text);
   if (text.isEmpty()) TreeOf(level).SetKeep(n);
   return true;
 }
 
-bool TXMLDataFromSPU::PutDate(int level, QStringView prefix, QStringView path, qint32 packed) {
-  if (DateStr::IsEmptyDate(packed)) return PutText(level, prefix, path, QString());
+bool TXMLDataFromSPU::PutNumber(int level, const TXmlPathRef& path, qint64 value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return PutBytes(level, PathId(path), std::string_view(digits, size_t(end - digits)));
+}
+
+bool TXMLDataFromSPU::PutDate(int level, const TXmlPathRef& path, qint32 packed) {
+  const TXmlPathId id = PathId(path);
+  if (DateStr::IsEmptyDate(packed)) return PutBytes(level, id, std::string_view(""));
   const int y = packed / 10000, m = packed / 100 % 100, d = packed % 100;
   if (y >= 0 && y <= 9999 && m >= 0 && d >= 0) {
     // Every period writes two dates: the digits are put in place.
-    QString text(10, QLatin1Char('.'));
-    QChar* p = text.data();
-    p[0] = QLatin1Char(char('0' + d / 10));
-    p[1] = QLatin1Char(char('0' + d % 10));
-    p[3] = QLatin1Char(char('0' + m / 10));
-    p[4] = QLatin1Char(char('0' + m % 10));
-    for (int i = 9, v = y; i >= 6; --i, v /= 10) p[i] = QLatin1Char(char('0' + v % 10));
-    return PutText(level, prefix, path, text);
+    char text[10] = {char('0' + d / 10), char('0' + d % 10), '.', char('0' + m / 10), char('0' + m % 10), '.'};
+    for (int i = 9, v = y; i >= 6; --i, v /= 10) text[i] = char('0' + v % 10);
+    return PutBytes(level, id, std::string_view(text, sizeof text));
   }
-  return PutText(level, prefix, path, TwoDigits(d) + QLatin1Char('.') + TwoDigits(m) + QLatin1Char('.') +
-                                  QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
+  return PutText(level, id, TwoDigits(d) + QLatin1Char('.') + TwoDigits(m) + QLatin1Char('.') +
+                                QStringLiteral("%1").arg(y, 4, 10, QLatin1Char('0')));
 }
 
 bool TXMLDataFromSPU::PutName(int level, const QString& path, const QString& surname, const QString& firstName,
                               const QString& patronymic) {
-  const int n = Locate(level, path);
+  const int n = Locate(level, PathId(path));
   const QString fail = QStringLiteral("Ошибка занесения ") + path + QStringLiteral(" в XML документ");
   if (n == kNone) {
     Fail(fail);
@@ -323,53 +370,53 @@ bool TXMLDataFromSPU::PutAddress(int level, const QString& prefix, const QString
                                  const TAddressBlock& a, const QString& countryName) {
   const QString e = prefix + element;
   if (a.PartsEmpty() && a.text.trimmed().isEmpty()) return RemoveElement(level, e);
-  if (Locate(level, e) == kNone) {
+  if (Locate(level, PathId(e)) == kNone) {
     Fail(QStringLiteral("Ошибка занесения ") + e + QStringLiteral(" в XML документ"));
     return false;
   }
   const QString p = e + QLatin1Char('/');
-  if (a.index) PutText(level, p, u"Индекс", QString::number(a.index));
+  if (a.index) PutText(level, {p, u"Индекс"}, QString::number(a.index));
   if (a.country != 0 && a.country != TAddressBlock::kRussia) {
-    PutText(level, p, u"ТипАдреса", QStringLiteral("ИНОСТРАННЫЙ"));
-    PutText(level, p, u"ИностранныйАдрес/КодСтраны", QString::number(a.country));
-    PutText(level, p, u"ИностранныйАдрес/НазваниеСтраны", countryName);
-    PutText(level, p, u"ИностранныйАдрес/Адрес", a.text);
-    RemoveElement(level, p, u"РоссийскийАдрес");
+    PutText(level, {p, u"ТипАдреса"}, QStringLiteral("ИНОСТРАННЫЙ"));
+    PutText(level, {p, u"ИностранныйАдрес/КодСтраны"}, QString::number(a.country));
+    PutText(level, {p, u"ИностранныйАдрес/НазваниеСтраны"}, countryName);
+    PutText(level, {p, u"ИностранныйАдрес/Адрес"}, a.text);
+    RemoveElement(level, {p, u"РоссийскийАдрес"});
     return true;
   }
-  PutText(level, p, u"ТипАдреса", QStringLiteral("РОССИЙСКИЙ"));
+  PutText(level, {p, u"ТипАдреса"}, QStringLiteral("РОССИЙСКИЙ"));
   const QString r = p + QStringLiteral("РоссийскийАдрес/");
   for (const auto& part : XmlKinds::AddressParts(a)) {
     const QString base = r + QString::fromUtf8(part.element) + QLatin1Char('/');
-    PutText(level, base, u"ГеографическоеНазвание", *part.name);
-    PutText(level, base, u"Сокращение", *part.type);
+    PutText(level, {base, u"ГеографическоеНазвание"}, *part.name);
+    PutText(level, {base, u"Сокращение"}, *part.type);
   }
-  PutText(level, r, u"Дом/Номер", a.house);
-  PutText(level, r, u"Корпус/Номер", a.building);
-  PutText(level, r, u"Квартира/Номер", a.flat);
-  RemoveElement(level, p, u"ИностранныйАдрес");
+  PutText(level, {r, u"Дом/Номер"}, a.house);
+  PutText(level, {r, u"Корпус/Номер"}, a.building);
+  PutText(level, {r, u"Квартира/Номер"}, a.flat);
+  RemoveElement(level, {p, u"ИностранныйАдрес"});
   return true;
 }
 
-bool TXMLDataFromSPU::RemoveElement(int level, QStringView prefix, QStringView path) {
-  const int n = Locate(level, prefix, path);
+bool TXMLDataFromSPU::RemoveElement(int level, const TXmlPathRef& path) {
+  const int n = Locate(level, PathId(path));
   if (n != kNone) TreeOf(level).Unlink(n);
   return true;
 }
 
 // --- Blocks and documents --------------------------------------------------------
 
-bool TXMLDataFromSPU::OpenBlock(int level, const QString& parentPath, const QString& block) {
-  const QString fail = QStringLiteral("Ошибка выделения блока ") + block;
+bool TXMLDataFromSPU::OpenBlock(int level, const TXmlPathRef& parentPath, const TXmlPathRef& block) {
+  auto fail = [&] { Fail(QStringLiteral("Ошибка выделения блока ") + block.Prefix().toString() + block.Path().View().toString()); };
   if (!writing_ || level < 2 || level >= kLevels) {
-    Fail(fail);
+    fail();
     return false;
   }
   const int enclosing = WriteBase(level == 2 ? 0 : level - 1);
   const int parent = FindIn(doc_, enclosing, Compiled(parentPath).names, 0);
   const int sample = parent != kNone ? FindIn(doc_, parent, Compiled(block).names, 0) : kNone;
   if (sample == kNone) {
-    Fail(fail);
+    fail();
     return false;
   }
   // The sample itself, taken out, is the pattern of the block's copies.
@@ -407,9 +454,9 @@ bool TXMLDataFromSPU::SaveFile(const QString& path) {
     Fail(fail);
     return false;
   }
-  if (const int name = FindInHead(Compiled(QStringLiteral("ИмяФайла")).names); name != kNone)
+  if (const int name = FindInHead(Compiled(u"ИмяФайла").names); name != kNone)
     head_.SetText(name, Ansi(QFileInfo(path).fileName()));
-  const int count = FindInHead(Compiled(QStringLiteral("СоставДокументов/НаличиеДокументов/Количество")).names);
+  const int count = FindInHead(Compiled(u"СоставДокументов/НаличиеДокументов/Количество").names);
   if (count != kNone) head_.SetText(count, QByteArray::number(counter_ - 2));
   // The documents stand in the pack element, which pruning must not take.
   if (!docs_.empty()) head_.SetKeep(pack_);
