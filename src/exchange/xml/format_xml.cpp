@@ -15,6 +15,8 @@ TFormatXML::TFormatXML(TUserIo* io) : xml_(io) {}
 bool TFormatXML::BeginFile(int kind, const QString& templateFolder) {
   kind_ = kind;
   written_ = {};
+  categoryNames_.clear();
+  countryNames_.clear();
   fileName_.clear();
   zglv_ = TRecord(RecType::ZGLV);
   rbtd_ = TRecord(RecType::RBTD);

@@ -12,6 +12,7 @@
 //           of its nested records (each call hands the next one of its type),
 //           or Document() with the records nested as the text reader nests
 //           them. LastError is empty when the file was read without error.
+#include <QHash>
 #include <QString>
 #include <array>
 #include <functional>
@@ -30,8 +31,14 @@ public:
 
   // Names from the classifiers, which live above this layer: the category
   // name of a category code and the country name of a country code.
-  void SetCategoryNames(std::function<QString(const QString&)> lookup) { categoryName_ = std::move(lookup); }
-  void SetCountryNames(std::function<QString(int)> lookup) { countryName_ = std::move(lookup); }
+  void SetCategoryNames(std::function<QString(const QString&)> lookup) {
+    categoryName_ = std::move(lookup);
+    categoryNames_.clear();
+  }
+  void SetCountryNames(std::function<QString(int)> lookup) {
+    countryName_ = std::move(lookup);
+    countryNames_.clear();
+  }
   // True: the year in the file name is the year of the date of forming;
   // false: the reporting year.
   void SetYearRule(bool formingYear) { formingYear_ = formingYear; }
@@ -101,7 +108,10 @@ private:
   void PutNumber(int level, const TXmlPathRef& path, qint64 v) { xml_.PutNumber(level, path, v); }
   void PutDate(int level, const TXmlPathRef& path, qint32 packed) { xml_.PutDate(level, path, packed); }
   void Remove(int level, const TXmlPathRef& path) { xml_.RemoveElement(level, path); }
-  QString CountryName(int code) const { return countryName_ ? countryName_(code) : QString(); }
+  // Every document of a file asks for the same few names: each is looked
+  // up once per file.
+  QString CountryName(int code);
+  QString CategoryName(const QString& code);
 
   // Reading, per kind (format_xml_read.cpp).
   void ReadPackElements();
@@ -129,6 +139,8 @@ private:
   TXMLDataFromSPU xml_;
   std::function<QString(const QString&)> categoryName_;
   std::function<QString(int)> countryName_;
+  QHash<QString, QString> categoryNames_;
+  QHash<int, QString> countryNames_;
   bool formingYear_ = true;
   QString folder_;
   QString fileName_;

@@ -42,6 +42,18 @@ void TFormatXML::PutOrRemove(int level, const TXmlPathRef& path, const QString& 
   else Put(level, path, text);
 }
 
+QString TFormatXML::CountryName(int code) {
+  if (!countryName_) return QString();
+  const auto it = countryNames_.constFind(code);
+  return it != countryNames_.cend() ? *it : *countryNames_.insert(code, countryName_(code));
+}
+
+QString TFormatXML::CategoryName(const QString& code) {
+  if (!categoryName_) return QString();
+  const auto it = categoryNames_.constFind(code);
+  return it != categoryNames_.cend() ? *it : *categoryNames_.insert(code, categoryName_(code));
+}
+
 void TFormatXML::WriteEmployer(int level, TXmlLiteral p) {
   // The fund's format requires the INN: an organisation without one still
   // writes the element (empty), and its file reads back. The KPP is left
@@ -73,7 +85,7 @@ void TFormatXML::WriteTariff(int level, const QString& code, TXmlLiteral removeP
 
 void TFormatXML::WriteCategory(int level, TXmlLiteral prefix, const QString& code) {
   Put(level, {prefix, u"КодКатегории"}, code.trimmed());
-  Put(level, {prefix, u"НазваниеКатегории"}, categoryName_ ? categoryName_(code.trimmed()) : QString());
+  Put(level, {prefix, u"НазваниеКатегории"}, CategoryName(code.trimmed()));
 }
 
 bool TFormatXML::WritePackElements() {

@@ -191,6 +191,9 @@ private:
   std::array<int, kLevels> wnode_{};
   std::array<int, kLevels> blockParent_{};
   std::array<int, kLevels> blockPattern_{};
+  // The pattern's nodes when they stand in one run (its copies are then
+  // made by shifting the run), else 0.
+  std::array<int, kLevels> blockRun_{};
   // A closed block's fresh copy is made when the level is next written, so
   // an unused copy is never left behind.
   std::array<bool, kLevels> blockPending_{};

@@ -52,6 +52,7 @@ void TXMLDataFromSPU::ResetWriting() {
   wnode_.fill(kNone);
   blockParent_.fill(kNone);
   blockPattern_.fill(kNone);
+  blockRun_.fill(0);
   blockPending_ = {};
 }
 
@@ -148,7 +149,8 @@ int TXMLDataFromSPU::WriteBase(int level) {
   if (level == 0) return wnode_[0];
   if (level < 2 || level >= kLevels) return kNone;
   if (blockPending_[level] && blockParent_[level] != kNone && blockPattern_[level] != kNone) {
-    wnode_[level] = doc_.CopyOf(doc_, blockPattern_[level]);
+    const int pattern = blockPattern_[level];
+    wnode_[level] = blockRun_[level] ? doc_.CopyRun(pattern, blockRun_[level]) : doc_.CopyOf(doc_, pattern);
     doc_.Append(blockParent_[level], wnode_[level]);
     blockPending_[level] = false;
   }
@@ -261,6 +263,7 @@ void TXMLDataFromSPU::MakeDocument() {
   wnode_.fill(kNone);
   blockParent_.fill(kNone);
   blockPattern_.fill(kNone);
+  blockRun_.fill(0);
   blockPending_ = {};
   wnode_[0] = kDocRoot;
   const int number = FindIn(doc_, wnode_[0], Compiled(u"НомерВпачке").names, 0);
@@ -422,6 +425,7 @@ bool TXMLDataFromSPU::OpenBlock(int level, const TXmlPathRef& parentPath, const 
   // The sample itself, taken out, is the pattern of the block's copies.
   doc_.Unlink(sample);
   blockPattern_[level] = sample;
+  blockRun_[level] = doc_.RunLength(sample);
   blockParent_[level] = parent;
   blockPending_[level] = true;
   wnode_[level] = kNone;

@@ -115,6 +115,38 @@ int TXmlTree::CopyOf(const TXmlTree& from, int node) {
   return n;
 }
 
+int TXmlTree::RunLength(int n) const {
+  // Walked in the order CopyOf copies: each node must be the next index.
+  int expected = n;
+  std::vector<int> stack{n};
+  while (!stack.empty()) {
+    const int x = stack.back();
+    stack.pop_back();
+    if (x != expected++) return 0;
+    const TNode& node = nodes_[size_t(x)];
+    for (int a = node.attr; a != kNone; a = nodes_[size_t(a)].next)
+      if (a != expected++ || nodes_[size_t(a)].first != kNone || nodes_[size_t(a)].attr != kNone) return 0;
+    for (int c = node.last; c != kNone; c = nodes_[size_t(c)].prev) stack.push_back(c);
+  }
+  return expected - n;
+}
+
+int TXmlTree::CopyRun(int n, int count) {
+  const int at = int(nodes_.size());
+  const int shift = at - n;
+  nodes_.resize(size_t(at + count));
+  for (int i = 0; i < count; ++i) {
+    TNode c = nodes_[size_t(n + i)];
+    for (int* link : {&c.parent, &c.first, &c.last, &c.next, &c.prev, &c.attr})
+      if (*link != kNone) *link += shift;
+    nodes_[size_t(at + i)] = c;
+  }
+  // The copy stands alone until it is appended, as CopyOf leaves it.
+  TNode& root = nodes_[size_t(at)];
+  root.parent = root.next = root.prev = kNone;
+  return at;
+}
+
 void TXmlTree::Append(int parent, int child) {
   TNode& c = nodes_[size_t(child)];
   TNode& p = nodes_[size_t(parent)];

@@ -80,6 +80,13 @@ public:
   // A copy of `node` of `from` (which may be this tree) with all below it,
   // not yet linked anywhere.
   int CopyOf(const TXmlTree& from, int node);
+  // The number of nodes below and at `n` when they stand in one run from n
+  // on, in the order CopyOf makes them (a node, its attributes, then its
+  // children's subtrees); 0 when they do not.
+  int RunLength(int n) const;
+  // The same copy as CopyOf(*this, n) of a subtree of `count` nodes that
+  // stand in one run: the run shifted to the end, with no walk.
+  int CopyRun(int n, int count);
   void Append(int parent, int child);
   void Unlink(int n);
   // A text child with the bytes up to the first zero byte, as a C string

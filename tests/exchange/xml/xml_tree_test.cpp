@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "exchange/xml/xml_tree.h"
 
@@ -99,5 +100,66 @@ TEST(XmlTree, PruneAndTexts) {
   tree.WriteDocument(names, out, none);
   EXPECT_EQ(out, "<a>\n\t<b>\n\t\t<d>x</d>\n\t</b>\n\t<e>1</e>\n\t<f>\n\t\t<g />\n\t</f>\n</a>\n");
 }
+
+// A subtree that stands in one run is copied by shifting the run: the copy
+// must be the one CopyOf makes, node for node, and a subtree that was
+// changed (a text put in, a node taken out) must not pass for a run.
+struct TRunCase {
+  const char* name;
+  const char* xml;
+  const char* change;  // "", "text" (into the subtree's first child) or "unlink" (its first child)
+  bool run;
+};
+
+class XmlTreeRuns : public ::testing::TestWithParam<TRunCase> {};
+
+std::string Written(const TXmlTree& tree, int n, const TXmlNames& names) {
+  std::string out;
+  unsigned indent = 0;
+  tree.Write(n, 0, indent, names, out);
+  return out;
+}
+
+TEST_P(XmlTreeRuns, CopyRunIsCopyOf) {
+  const TRunCase& c = GetParam();
+  pugi::xml_document dom;
+  ASSERT_TRUE(dom.load_string(c.xml));
+  TXmlNames names;
+  TXmlTree tree;
+  tree.Load(dom, names);
+  const int root = tree.FirstChild(TXmlTree::Root());
+  const int sample = tree.Child(root, names.Id("s"));
+  ASSERT_NE(sample, TXmlTree::kNone);
+  if (std::string(c.change) == "text") tree.AppendText(tree.FirstChild(sample), "t", 1);
+  if (std::string(c.change) == "unlink") tree.Unlink(tree.FirstChild(sample));
+  tree.Unlink(sample);
+  const int count = tree.RunLength(sample);
+  EXPECT_EQ(count != 0, c.run);
+  if (!count) return;
+  TXmlTree other = tree;
+  const int byRun = tree.CopyRun(sample, count);
+  const int byCopy = other.CopyOf(other, sample);
+  ASSERT_EQ(byRun, byCopy);
+  for (int i = 0; i < count; ++i) {
+    const TXmlTree::TNode &x = tree.At(byRun + i), &y = other.At(byCopy + i);
+    EXPECT_EQ(std::tie(x.name, x.parent, x.first, x.last, x.next, x.prev, x.attr, x.value, x.size, x.type, x.keep),
+              std::tie(y.name, y.parent, y.first, y.last, y.next, y.prev, y.attr, y.value, y.size, y.type, y.keep))
+        << "node " << i;
+  }
+  // Both copies go in, the run's is written as the pattern was.
+  tree.Append(root, byRun);
+  other.Append(root, byCopy);
+  EXPECT_EQ(Written(tree, byRun, names), Written(other, byCopy, names));
+  EXPECT_EQ(Written(tree, byRun, names), Written(tree, sample, names));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlTreeRuns,
+    ::testing::Values(TRunCase{"plain", "<r><a/><s><x/><y><z/></y></s><b/></r>", "", true},
+                      TRunCase{"attributesAndTexts", "<r><s k=\"1\" l=\"2\"><x m=\"3\">t</x>u<y/></s><b/></r>", "", true},
+                      TRunCase{"lastChild", "<r><a/><s><x><y><z/></y></x></s></r>", "", true},
+                      TRunCase{"textPutIn", "<r><s><x/><y/></s><b/></r>", "text", false},
+                      TRunCase{"nodeTakenOut", "<r><s><x><w/></x><y/></s><b/></r>", "unlink", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
