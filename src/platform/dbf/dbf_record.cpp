@@ -50,6 +50,14 @@ Xb::TValue TDbfRecord::FieldValue(int index) const {
   return Xb::TValue::Char(QByteArray(data_ + f.offset, f.def.width));
 }
 
+bool TDbfRecord::FieldBytes(int index, QByteArrayView& bytes) const {
+  if (index < 0 || index >= h_->fields.size() || !data_ || FieldType(index) != Xb::TType::Char) return false;
+  const TFieldLayout& f = h_->fields[index];
+  if (f.def.type == TFieldType::Memo) return false;
+  bytes = QByteArrayView(data_ + f.offset, f.def.width);
+  return true;
+}
+
 QByteArray TDbfRecord::Raw(int index) const {
   if (!data_) return {};
   const TFieldLayout& f = h_->fields[index];

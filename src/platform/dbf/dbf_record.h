@@ -25,6 +25,7 @@ public:
   int FieldIndex(const QString& name) const override { return h_->FieldIndex(name); }
   Xb::TType FieldType(int index) const override;
   Xb::TValue FieldValue(int index) const override;
+  bool FieldBytes(int index, QByteArrayView& bytes) const override;
   quint32 RecNo() const override { return recNo_; }
 
   bool Deleted() const { return data_ && data_[0] == '*'; }

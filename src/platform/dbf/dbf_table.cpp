@@ -516,5 +516,6 @@ Xb::TExprPtr TDbfTable::ParseExpr(const QString& text) const {
 
 Xb::TType TDbfTable::FieldType(int index) const { return d_->Cur().FieldType(index); }
 Xb::TValue TDbfTable::FieldValue(int index) const { return d_->Cur().FieldValue(index); }
+bool TDbfTable::FieldBytes(int index, QByteArrayView& bytes) const { return d_->Cur().FieldBytes(index, bytes); }
 
 }  // namespace Dbf

@@ -353,6 +353,7 @@ public:
   // Xb::TFieldSource over the current record.
   Xb::TType FieldType(int index) const override;
   Xb::TValue FieldValue(int index) const override;
+  bool FieldBytes(int index, QByteArrayView& bytes) const override;
 
 private:
   std::unique_ptr<TDbfTableImpl> d_;

@@ -38,6 +38,9 @@ public:
   // Current record's value. An empty N field is 0, an empty D field is
   // date 0, an empty L field is false.
   virtual TValue FieldValue(int index) const = 0;
+  // A text field's stored bytes without a copy, when the source has them
+  // at hand (the same bytes FieldValue gives); false otherwise.
+  virtual bool FieldBytes(int /*index*/, QByteArrayView& /*bytes*/) const { return false; }
   // Physical record number, 1-based.
   virtual quint32 RecNo() const = 0;
 };

@@ -42,7 +42,9 @@ void AppendNumber(QByteArray& out, double n, int w, int d, bool zeros) {
   char buf[400];
   int len = 0;
   if (std::isfinite(n)) {
-    const double p = std::pow(10.0, d);
+    static const double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double p = kPowers[d];
     double scaled = n * p;
     if (std::fabs(scaled) < 1e17) {
       // Nudge by a relative hair so that 2.675 (stored as 2.67499…) rounds
@@ -75,27 +77,23 @@ void AppendNumber(QByteArray& out, double n, int w, int d, bool zeros) {
     out.append(w, '*');
     return;
   }
+  // Padded in place and appended at once.
   const int pad = w - len;
-  if (!zeros) {
-    AppendBlanks(out, pad);
-    out.append(buf, len);
-  } else if (buf[0] == '-') {
-    out.append('-');
-    out.append(pad, '0');
-    out.append(buf + 1, len - 1);
-  } else {
-    out.append(pad, '0');
-    out.append(buf, len);
-  }
+  char text[256];
+  const bool sign = zeros && buf[0] == '-';
+  if (sign) text[0] = '-';
+  std::memset(text + (sign ? 1 : 0), zeros ? '0' : ' ', size_t(pad));
+  std::memcpy(text + pad + (sign ? 1 : 0), buf + (sign ? 1 : 0), size_t(len - (sign ? 1 : 0)));
+  out.append(text, w);
 }
 
-qsizetype TrimmedRightLen(const QByteArray& s) {
+qsizetype TrimmedRightLen(QByteArrayView s) {
   qsizetype n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return n;
 }
 
-qsizetype LeadingBlanks(const QByteArray& s) {
+qsizetype LeadingBlanks(QByteArrayView s) {
   qsizetype i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   return i;
@@ -108,7 +106,7 @@ bool BlankText(const QByteArray& s) {
 }
 
 // Blank-padded byte comparison: -1, 0 or 1.
-int PaddedCompare(const QByteArray& a, const QByteArray& b) {
+int PaddedCompare(QByteArrayView a, QByteArrayView b) {
   const qsizetype n = std::max(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
     const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : ' ';
@@ -118,7 +116,7 @@ int PaddedCompare(const QByteArray& a, const QByteArray& b) {
   return 0;
 }
 
-bool PrefixEqual(const QByteArray& a, const QByteArray& b) {
+bool PrefixEqual(QByteArrayView a, QByteArrayView b) {
   if (b.size() > a.size()) return false;
   return std::memcmp(a.constData(), b.constData(), size_t(b.size())) == 0;
 }
@@ -168,6 +166,14 @@ int ReadNumbers(const QByteArray& s, int (&v)[3], int (&digits)[3]) {
 // ------------------------------------------------------------------ nodes
 
 
+// A node's text: seen in place when it can be, else made into hold.
+QByteArrayView TextOf(const TNode& n, const TFieldSource& r, QByteArray& hold) {
+  QByteArrayView v;
+  if (n.View(r, v)) return v;
+  hold = n.Str(r);
+  return hold;
+}
+
 class TConst final : public TNode {
 public:
   explicit TConst(TValue v) : TNode(v.type), v_(std::move(v)) {}
@@ -177,6 +183,10 @@ public:
   qint64 Date(const TFieldSource&) const override { return v_.date; }
   bool Log(const TFieldSource&) const override { return v_.log; }
   bool IsConst() const override { return true; }
+  bool View(const TFieldSource&, QByteArrayView& v) const override {
+    v = v_.str;
+    return true;
+  }
 
 private:
   TValue v_;
@@ -187,8 +197,13 @@ public:
   TField(int index, TType type) : TNode(type), index_(index) {}
   QByteArray Str(const TFieldSource& r) const override { return r.FieldValue(index_).str; }
   void AppendStr(const TFieldSource& r, QByteArray& out) const override {
-    out += r.FieldValue(index_).str;
+    QByteArrayView v;
+    if (r.FieldBytes(index_, v))
+      out.append(v.data(), v.size());
+    else
+      out += r.FieldValue(index_).str;
   }
+  bool View(const TFieldSource& r, QByteArrayView& v) const override { return r.FieldBytes(index_, v); }
   double Num(const TFieldSource& r) const override { return r.FieldValue(index_).num; }
   qint64 Date(const TFieldSource& r) const override { return r.FieldValue(index_).date; }
   bool Log(const TFieldSource& r) const override { return r.FieldValue(index_).log; }
@@ -311,7 +326,8 @@ public:
   bool Log(const TFieldSource& r) const override {
     switch (a_->type) {
       case TType::Char: {
-        const QByteArray a = a_->Str(r), b = b_->Str(r);
+        QByteArray holdA, holdB;
+        const QByteArrayView a = TextOf(*a_, r, holdA), b = TextOf(*b_, r, holdB);
         switch (op_) {
           case TRel::Eq: return PrefixEqual(a, b);
           case TRel::Ne: return !PrefixEqual(a, b);
@@ -428,19 +444,22 @@ void FnStrZero(const TCall& c, const TFieldSource& r, QByteArray& out) { FnStr(c
 void FnStrPlain(const TCall& c, const TFieldSource& r, QByteArray& out) { FnStr(c, r, out, false); }
 
 void FnLeft(const TCall& c, const TFieldSource& r, QByteArray& out) {
-  const QByteArray s = c.args[0]->Str(r);
+  QByteArray hold;
+  const QByteArrayView s = TextOf(*c.args[0], r, hold);
   const int k = c.IntArg(1, r, 0);
   if (k > 0) out.append(s.constData(), std::min<qsizetype>(k, s.size()));
 }
 
 void FnRight(const TCall& c, const TFieldSource& r, QByteArray& out) {
-  const QByteArray s = c.args[0]->Str(r);
+  QByteArray hold;
+  const QByteArrayView s = TextOf(*c.args[0], r, hold);
   const qsizetype k = std::min<qsizetype>(std::max(c.IntArg(1, r, 0), 0), s.size());
   out.append(s.constData() + s.size() - k, k);
 }
 
 void FnSubStr(const TCall& c, const TFieldSource& r, QByteArray& out) {
-  const QByteArray s = c.args[0]->Str(r);
+  QByteArray hold;
+  const QByteArrayView s = TextOf(*c.args[0], r, hold);
   const int p = c.IntArg(1, r, 1);
   qsizetype start = p > 0 ? p - 1 : (p < 0 ? std::max<qsizetype>(s.size() + p, 0) : 0);
   if (start >= s.size()) return;
@@ -450,18 +469,21 @@ void FnSubStr(const TCall& c, const TFieldSource& r, QByteArray& out) {
 }
 
 void FnRTrim(const TCall& c, const TFieldSource& r, QByteArray& out) {
-  const QByteArray s = c.args[0]->Str(r);
+  QByteArray hold;
+  const QByteArrayView s = TextOf(*c.args[0], r, hold);
   out.append(s.constData(), TrimmedRightLen(s));
 }
 
 void FnLTrim(const TCall& c, const TFieldSource& r, QByteArray& out) {
-  const QByteArray s = c.args[0]->Str(r);
+  QByteArray hold;
+  const QByteArrayView s = TextOf(*c.args[0], r, hold);
   const qsizetype i = LeadingBlanks(s);
   out.append(s.constData() + i, s.size() - i);
 }
 
 void FnAllTrim(const TCall& c, const TFieldSource& r, QByteArray& out) {
-  const QByteArray s = c.args[0]->Str(r);
+  QByteArray hold;
+  const QByteArrayView s = TextOf(*c.args[0], r, hold);
   const qsizetype end = TrimmedRightLen(s);
   const qsizetype i = std::min(LeadingBlanks(s), end);
   out.append(s.constData() + i, end - i);

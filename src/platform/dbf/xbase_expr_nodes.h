@@ -27,6 +27,9 @@ public:
     return out;
   }
   virtual void AppendStr(const TFieldSource& r, QByteArray& out) const { out += Str(r); }
+  // The text without a copy, when the node has it at hand (a constant, a
+  // field's bytes); false otherwise.
+  virtual bool View(const TFieldSource&, QByteArrayView&) const { return false; }
   virtual double Num(const TFieldSource&) const { return 0; }
   virtual qint64 Date(const TFieldSource&) const { return 0; }
   virtual bool Log(const TFieldSource&) const { return false; }

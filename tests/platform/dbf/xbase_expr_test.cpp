@@ -59,7 +59,14 @@ public:
   }
   TType FieldType(int index) const override { return values_[size_t(index)].type; }
   TValue FieldValue(int index) const override { return values_[size_t(index)]; }
+  // As the table engine does: a text field's bytes seen in place.
+  bool FieldBytes(int index, QByteArrayView& bytes) const override {
+    if (!inPlace || values_[size_t(index)].type != TType::Char) return false;
+    bytes = values_[size_t(index)].str;
+    return true;
+  }
   quint32 RecNo() const override { return recno_; }
+  bool inPlace = false;
 
 private:
   static TValue Padded(int width, const char* utf8) {
@@ -179,14 +186,17 @@ TEST(XbaseExpr, StringResults) {
       {"IIF(.F., \"a\", IIF(Flag, \"b\", \"c\"))", "b"},
       {"IF(NoFlag, \"a\", \"b\")", "b"},
   };
-  TFakeRecord rec;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.expr);
-    const auto e = Parse(c.expr, rec);
-    ASSERT_EQ(e->Type(), TType::Char);
-    const TValue v = e->Eval(rec);
-    ASSERT_EQ(v.type, TType::Char);
-    EXPECT_EQ(Text::FromOem(v.str).toStdString(), std::string(c.expected));
+  for (const bool inPlace : {false, true}) {
+    TFakeRecord rec;
+    rec.inPlace = inPlace;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.expr);
+      const auto e = Parse(c.expr, rec);
+      ASSERT_EQ(e->Type(), TType::Char);
+      const TValue v = e->Eval(rec);
+      ASSERT_EQ(v.type, TType::Char);
+      EXPECT_EQ(Text::FromOem(v.str).toStdString(), std::string(c.expected)) << (inPlace ? "fields in place" : "");
+    }
   }
 }
 
@@ -363,13 +373,16 @@ TEST(XbaseExpr, ComparisonsAndLogic) {
       {"LEVEL=\"3\"", true},
       {"LEVEL=\"1\"", false},
   };
-  TFakeRecord rec;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.expr);
-    const auto e = Parse(c.expr, rec);
-    ASSERT_EQ(e->Type(), TType::Bool);
-    EXPECT_EQ(e->Eval(rec).log, c.expected);
-    EXPECT_EQ(e->Test(rec), c.expected);
+  for (const bool inPlace : {false, true}) {
+    TFakeRecord rec;
+    rec.inPlace = inPlace;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.expr);
+      const auto e = Parse(c.expr, rec);
+      ASSERT_EQ(e->Type(), TType::Bool);
+      EXPECT_EQ(e->Eval(rec).log, c.expected) << (inPlace ? "fields in place" : "");
+      EXPECT_EQ(e->Test(rec), c.expected);
+    }
   }
 }
 
