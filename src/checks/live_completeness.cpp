@@ -26,10 +26,13 @@ bool TLiveCompleteness::AskRules(int mode) {
   }
 }
 
-bool TLiveCompleteness::Complete(int mode, int year) {
+std::optional<bool> TLiveCompleteness::KeptMark(int mode, int year) {
   TDbTable& pers = box_.Get(QStringLiteral("Dbf_PersInfo"));
-  const int y = year < 0 ? box_.ReportYear() : year;
-  if (const std::optional<bool> kept = Kept(pers.GetString(QStringLiteral("FULLINFSET")), mode, y)) return *kept;
+  return Kept(pers.GetString("FULLINFSET"), mode, year < 0 ? box_.ReportYear() : year);
+}
+
+bool TLiveCompleteness::Complete(int mode, int year) {
+  if (const std::optional<bool> kept = KeptMark(mode, year)) return *kept;
   return AskRules(mode);
 }
 

@@ -32,6 +32,9 @@ public:
   bool Complete(int mode) { return Complete(mode, -1); }
   // The same, the kept mark read for this year (-1: the reporting year).
   bool Complete(int mode, int year);
+  // The current person's kept mark alone; nullopt when the rules must be
+  // asked, the child tables then first put on the person.
+  std::optional<bool> KeptMark(int mode, int year);
 
   // The person at a record of PersInf.dbf. When the rules must be asked
   // the data module's cursor goes there and back; nullopt when it may not

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "storage/view_guards.h"
 
 using FormTexts::Is;
 
@@ -182,25 +183,32 @@ void TPFDoc::BuildExportOrder(const std::function<bool()>& leaveOut) {
   order_.Clear();
   const Dbf::TPosition saved = p.SavePosition();
   const int width = GroupKeyWidth();
-  auto addCurrent = [&] {
-    box_.ScopeChildren();
-    if (leaveOut && leaveOut()) return;
-    if (!Include()) return;
-    QByteArray key = Text::ToOem(GroupKey()).leftJustified(width, ' ', true);
-    order_.Add(key + SortKey(), p.RecNo(), p.GetInt("UNIQNUM"), KeepPerson());
-  };
-  if (reform_) {
-    std::unordered_map<qint64, quint32> rows;
-    for (p.First(); !p.Eof(); p.Next()) rows.emplace(p.GetInt("UNIQNUM"), p.RecNo());
-    for (qint64 person : reformPersons_) {
-      const auto it = rows.find(person);
-      if (it != rows.end() && p.GoTo(it->second)) addCurrent();
+  const bool ownChildren = ScopesOwnChildren();
+  {
+    // The person's moves leave the child tables alone when the kind puts
+    // on the person only what it reads.
+    const TBusyGuard quiet(box_, ownChildren || box_.Busy());
+    auto addCurrent = [&] {
+      if (!ownChildren) box_.ScopeChildren();
+      if (leaveOut && leaveOut()) return;
+      if (!Include()) return;
+      QByteArray key = Text::ToOem(GroupKey()).leftJustified(width, ' ', true);
+      order_.Add(key + SortKey(), p.RecNo(), p.GetInt("UNIQNUM"), KeepPerson());
+    };
+    if (reform_) {
+      std::unordered_map<qint64, quint32> rows;
+      for (p.First(); !p.Eof(); p.Next()) rows.emplace(p.GetInt("UNIQNUM"), p.RecNo());
+      for (qint64 person : reformPersons_) {
+        const auto it = rows.find(person);
+        if (it != rows.end() && p.GoTo(it->second)) addCurrent();
+      }
+    } else {
+      for (p.First(); !p.Eof(); p.Next()) addCurrent();
     }
-  } else {
-    for (p.First(); !p.Eof(); p.Next()) addCurrent();
+    p.RestorePosition(saved);
   }
-  p.RestorePosition(saved);
-  box_.ScopeChildren();
+  if (ownChildren) box_.RescopeChildren();
+  else box_.ScopeChildren();
   order_.Sort();
 }
 
@@ -224,12 +232,7 @@ bool TPFDoc::GoToCurrent() {
   }
   // The kind serves this person from what it kept: the child tables need
   // not follow the move.
-  struct TQuiet {
-    TDataBox& box;
-    bool was;
-    ~TQuiet() { box.SetBusy(was); }
-  } quiet{box_, box_.Busy()};
-  box_.SetBusy(true);
+  const TBusyGuard quiet(box_);
   return SourceTable().GoTo(e.recNo);
 }
 

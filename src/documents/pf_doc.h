@@ -169,6 +169,10 @@ public:
   // on that person: a kind that puts aside what it read returns where
   // (handed back as the entry's `kept`), else -1.
   virtual qint64 KeepPerson() { return -1; }
+  // Whether the kind puts the child tables it reads on each person of the
+  // export order itself. The walk then leaves the others where they are,
+  // and its `leaveOut` puts on the person what it reads.
+  virtual bool ScopesOwnChildren() const { return false; }
   virtual void AddProtocolLines(QStringList& lines);
   virtual void RememberGroupKey();
   virtual QString NextGroupKey();

@@ -26,7 +26,8 @@ const TSzv4Person& TSZV4::Person() {
   const qint64 person = p.RecNo() == 0 ? 0 : p.GetInt("UNIQNUM");
   const int year = Box().ReportYear();
   if (person != cachedFor_ || p.RecNo() != cachedRow_ || year != cachedYear_) {
-    if (!ReadKept(cached_)) cached_ = Szv4::Read(Box());
+    if (walking_) cached_ = Szv4::ReadInWalk(Box());
+    else if (!ReadKept(cached_)) cached_ = Szv4::Read(Box());
     cachedFor_ = person;
     cachedRow_ = p.RecNo();
     cachedYear_ = year;
@@ -47,6 +48,11 @@ bool TSZV4::ReadKept(TSzv4Person& out) {
 
 void TSZV4::BuildExportOrder(const std::function<bool()>& leaveOut) {
   kept_.Clear();
+  walking_ = true;
+  struct TWalkEnd {
+    bool& on;
+    ~TWalkEnd() { on = false; }
+  } end{walking_};
   TPFDoc::BuildExportOrder(leaveOut);
 }
 

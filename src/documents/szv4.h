@@ -31,6 +31,7 @@ public:
   bool Include() override;
   void BuildExportOrder(const std::function<bool()>& leaveOut = {}) override;
   qint64 KeepPerson() override;
+  bool ScopesOwnChildren() const override { return true; }
   void ResetTypes() override;
   void PutDocument() override;
   void EndPackRecords() override;
@@ -84,4 +85,5 @@ private:
   qint64 cachedFor_ = -1;
   int cachedYear_ = -1;
   TSzv4Person cached_;
+  bool walking_ = false;  // the export order is being built
 };

@@ -6,6 +6,7 @@
 #include "documents/doc_values.h"
 #include "dues/pers_due.h"
 #include "storage/data_box.h"
+#include "storage/view_guards.h"
 
 using DocValues::Trimmed;
 
@@ -93,54 +94,34 @@ TSzv4Conditions ReadConditions(const Dbf::TDbfTable& t) {
   return c;
 }
 
-}  // namespace
 
-namespace Szv4 {
-
-TSzv4Person Read(TDataBox& box) {
-  TSzv4Person p;
-  TDbTable& due = box.Get(QStringLiteral("Dbf_PersDue"));
-  TDbTable& stage = box.Get(QStringLiteral("Dbf_Stage"));
-  TDbTable& priv = box.Get(QStringLiteral("Dbf_PrivStg"));
-  p.catWidth = WidthOf(&due, "CATCODE");
-  p.terWidth = WidthOf(&stage, "TER_COND");
-
+void ReadDue(TDbTable& due, TSzv4Person& p) {
   due.First();
-  if (!due.Eof() && due.RecNo() != 0) {
-    // The contribution row as the person card reads it: sums exact from their text.
-    const TPersDue d = PersDueRules::Read(due);
-    p.hasDue = true;
-    p.catCode = d.catCode.trimmed();
-    p.dopEmpty = due.IsEmpty("DOPCODE");
-    p.dopCode = d.dopCode;
-    p.infoEmpty = due.IsEmpty("INFOTYPE");
-    p.infoType = d.infoType;
-    p.corrEmpty = due.IsEmpty("CORRTYPE");
-    p.corrType = d.corrType;
-    p.insurPart = d.insurPart;
-    p.accumPart = d.accumPart;
-    p.addTarif = d.addTarif;
-    p.prevIns = d.prevIns;
-    p.prevAcc = d.prevAcc;
-    p.mWorkDis = d.mWorkDis;
-    p.dWorkDis = d.dWorkDis;
-    p.mSalLes = d.mSalLes;
-    p.dSalLes = d.dSalLes;
-  }
+  if (due.Eof() || due.RecNo() == 0) return;
+  // The contribution row as the person card reads it: sums exact from their text.
+  const TPersDue d = PersDueRules::Read(due);
+  p.hasDue = true;
+  p.catCode = d.catCode.trimmed();
+  p.dopEmpty = due.IsEmpty("DOPCODE");
+  p.dopCode = d.dopCode;
+  p.infoEmpty = due.IsEmpty("INFOTYPE");
+  p.infoType = d.infoType;
+  p.corrEmpty = due.IsEmpty("CORRTYPE");
+  p.corrType = d.corrType;
+  p.insurPart = d.insurPart;
+  p.accumPart = d.accumPart;
+  p.addTarif = d.addTarif;
+  p.prevIns = d.prevIns;
+  p.prevAcc = d.prevAcc;
+  p.mWorkDis = d.mWorkDis;
+  p.dWorkDis = d.dWorkDis;
+  p.mSalLes = d.mSalLes;
+  p.dSalLes = d.dSalLes;
+}
 
-  // The privileged lines are put on each period here, whatever the data
-  // module's automatic following is doing (it rests during bulk work). It
-  // rests during this walk too, which scopes them itself (the busy state:
-  // the bulk state would also hold the key counter open); once back on its
-  // row the period table lets the following catch up a single time.
-  const Dbf::TPosition stagePos = stage.SavePosition();
-  const bool busy = box.Busy();
-  box.SetBusy(true);
-  struct TBusyBack {
-    TDataBox& box;
-    bool was;
-    ~TBusyBack() { box.SetBusy(was); }
-  } back{box, busy};
+// Every period of the person with its privileged lines; the lines are put
+// on each period here. The data module's following must rest meanwhile.
+void ReadPeriods(TDbTable& stage, TDbTable& priv, TSzv4Person& p) {
   for (stage.First(); !stage.Eof() && stage.RecNo() != 0; stage.Next()) {
     TSzv4Period period;
     period.begin = DocValues::PackedDate(stage, "PER_BEGIN");
@@ -153,8 +134,32 @@ TSzv4Person Read(TDataBox& box) {
     for (priv.First(); !priv.Eof() && priv.RecNo() != 0; priv.Next()) period.privileged.push_back(ReadConditions(priv));
     p.periods.push_back(std::move(period));
   }
-  stage.RestorePosition(stagePos);
-  box.SetBusy(busy);
+}
+
+}  // namespace
+
+namespace Szv4 {
+
+TSzv4Person Read(TDataBox& box) {
+  TSzv4Person p;
+  TDbTable& due = box.Get(QStringLiteral("Dbf_PersDue"));
+  TDbTable& stage = box.Get(QStringLiteral("Dbf_Stage"));
+  TDbTable& priv = box.Get(QStringLiteral("Dbf_PrivStg"));
+  p.catWidth = WidthOf(&due, "CATCODE");
+  p.terWidth = WidthOf(&stage, "TER_COND");
+  ReadDue(due, p);
+
+  // The privileged lines are put on each period whatever the data module's
+  // automatic following is doing (it rests during bulk work). It rests
+  // during this walk too (the busy state: the bulk state would also hold
+  // the key counter open); once back on its row the period table lets the
+  // following catch up a single time.
+  const Dbf::TPosition stagePos = stage.SavePosition();
+  {
+    const TBusyGuard quiet(box);
+    ReadPeriods(stage, priv, p);
+    stage.RestorePosition(stagePos);
+  }
   box.RowChanged(stage);
   if (stage.RecNo() != 0 && !stage.Eof()) {
     priv.SetScope(QVariant(stage.GetInt("UNIQNUM")));
@@ -162,6 +167,21 @@ TSzv4Person Read(TDataBox& box) {
   }
   return p;
 }
+
+TSzv4Person ReadInWalk(TDataBox& box) {
+  TSzv4Person p;
+  TDbTable& due = box.Get(QStringLiteral("Dbf_PersDue"));
+  TDbTable& stage = box.Get(QStringLiteral("Dbf_Stage"));
+  TDbTable& priv = box.Get(QStringLiteral("Dbf_PrivStg"));
+  p.catWidth = WidthOf(&due, "CATCODE");
+  p.terWidth = WidthOf(&stage, "TER_COND");
+  const TBusyGuard quiet(box);
+  box.ScopeChildren({&due, &stage});
+  ReadDue(due, p);
+  ReadPeriods(stage, priv, p);
+  return p;
+}
+
 
 namespace {
 

@@ -59,6 +59,10 @@ namespace Szv4 {
 // Reads the current person's data of the year from the data module, whose
 // child tables stand on that person and year.
 TSzv4Person Read(TDataBox& box);
+// The same read for a walk over many persons: only the contribution and
+// period tables are put on the person, and they are left where the read
+// ends (the walk ends with TDataBox::RescopeChildren).
+TSzv4Person ReadInWalk(TDataBox& box);
 // The person's data as bytes and back, to be put aside during a run;
 // Unpack is false for bytes Pack did not make.
 QByteArray Pack(const TSzv4Person& p);

@@ -31,6 +31,7 @@
 #include "storage/cfg_rec.h"
 #include "storage/data_box.h"
 #include "storage/person_walk_order.h"
+#include "storage/view_guards.h"
 
 namespace {
 
@@ -402,10 +403,19 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   // Incomplete: the stored mark says so; a year past the stored marks is
   // asked of the check rules, so that a late year alone leaves nobody out.
   // The person list's "НД" is asked the same way.
-  auto incomplete = [&] { return !live.Complete(o.mode, o.year); };
-  // The data module keeps ExpPack.dbf on the person, year and kind group.
+  auto incomplete = [&] {
+    if (const std::optional<bool> kept = live.KeptMark(o.mode, o.year)) return !*kept;
+    // The rules read every child table, on the row the windows would show.
+    const TBusyGuard following(box_, false);
+    box_.ScopeChildren();
+    return !live.Complete(o.mode, o.year);
+  };
+  // ExpPack.dbf on the person, year and kind group tells what is unloaded.
   auto leaveOut = [&] {
-    if (!o.includeUnloaded && exp.VisibleCount() > 0) return true;
+    if (!o.includeUnloaded) {
+      box_.ScopeChildren({&exp});
+      if (exp.VisibleCount() > 0) return true;
+    }
     return !o.includeNonFull && incomplete();
   };
   io.Status(QStringLiteral("Обработка данных"));

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -177,6 +178,13 @@ public:
 
   // Restricts the child tables to the current person and reporting year.
   void ScopeChildren();
+  // Restricts only these of the child tables, and leaves them unpositioned
+  // for the caller to walk from First: a walk over persons that reads a
+  // few of them need not move the rest.
+  void ScopeChildren(std::initializer_list<const TDbTable*> only);
+  // ScopeChildren that also puts a table already on the person back on
+  // its first row: after a walk that read the child tables itself.
+  void RescopeChildren();
   // Deletes the current person with the rows shown for that person.
   void DeletePersonCascade();
   // Deletes the index files of the base folder, of the codes folder and of
@@ -243,7 +251,11 @@ private:
   static TCfgLocation LocationFor(const TDataBoxOptions& options);
   static void ApplyBaseOverride(TCfgRec& cfg, const QString& base, const QString& iniPath);
   void LoadSettings(const TDataBoxOptions& options);
-  void ScopeTo(TDbTable* t, const QString& tag, const QVariant& range);
+  // Whether a child table restricted to a person goes to its first row:
+  // when the range changed, always, or never (the caller walks it).
+  enum class TScopeMove { IfChanged, Always, Never };
+  void ScopeTo(TDbTable* t, const QString& tag, const QVariant& range, TScopeMove move = TScopeMove::IfChanged);
+  void ScopeFollowers(const std::function<bool(const TDbTable*)>& wanted, TScopeMove move);
   void DeleteChildren(const QString& childObject, qint64 parentKey);
   Dbf::TDbfTable* Lookup(const QString& objectName, const QString& tag);
   [[noreturn]] void Abort(const QString& text);

@@ -2,6 +2,8 @@
 // year, keyed and linked on append, deleted with their parent.
 #include "storage/data_box.h"
 
+#include <algorithm>
+
 #include "codes/doc_kinds.h"
 #include "codes/work_modes.h"
 #include "platform/error.h"
@@ -13,10 +15,10 @@ using Dbf::TDbfTable;
 using Dbf::TOpenMode;
 using namespace DataBoxNames;
 
-void TDataBox::ScopeTo(TDbTable* t, const QString& tag, const QVariant& range) {
+void TDataBox::ScopeTo(TDbTable* t, const QString& tag, const QVariant& range, TScopeMove move) {
   if (!t || !t->IsOpen() || t->State() != Dbf::TEditState::Browse) return;
   if (t->Tag().compare(tag, Qt::CaseInsensitive) != 0) t->SetTag(tag);
-  if (t->HasScope()) {
+  if (t->HasScope() && move != TScopeMove::Always) {
     // Asked twice for every person walked: values of one type compare as
     // they are, others by their text.
     const QVariant top = t->ScopeTop(), bottom = t->ScopeBottom();
@@ -26,18 +28,33 @@ void TDataBox::ScopeTo(TDbTable* t, const QString& tag, const QVariant& range) {
     if (same) return;
   }
   t->SetScope(range);
-  t->First();
+  if (move != TScopeMove::Never) t->First();
+}
+
+void TDataBox::ScopeFollowers(const std::function<bool(const TDbTable*)>& wanted, TScopeMove move) {
+  const qint64 person = CurrentPerson();
+  const QString key = TSchema::PersonYearKey(person, cfg_.ReportYear);
+  if (wanted(followers_.expPack))
+    ScopeTo(followers_.expPack, QStringLiteral("FindWM"), Codes::WorkModeGroupKey(cfg_.WorkMode) + key, move);
+  const QVariant range(key);
+  for (TDbTable* t : followers_.personYear)
+    if (wanted(t)) ScopeTo(t, QStringLiteral("UNIQLEV1"), range, move);
+  if (wanted(followers_.convOrg)) ScopeTo(followers_.convOrg, QStringLiteral("UNIQLEV1"), QVariant(person), move);
 }
 
 // Called explicitly it always restricts; the bulk state only stops the
 // automatic restriction on every move of the person cursor (RowChanged).
 void TDataBox::ScopeChildren() {
-  const qint64 person = CurrentPerson();
-  const QString key = TSchema::PersonYearKey(person, cfg_.ReportYear);
-  ScopeTo(followers_.expPack, QStringLiteral("FindWM"), Codes::WorkModeGroupKey(cfg_.WorkMode) + key);
-  const QVariant range(key);
-  for (TDbTable* t : followers_.personYear) ScopeTo(t, QStringLiteral("UNIQLEV1"), range);
-  ScopeTo(followers_.convOrg, QStringLiteral("UNIQLEV1"), QVariant(person));
+  ScopeFollowers([](const TDbTable*) { return true; }, TScopeMove::IfChanged);
+}
+
+void TDataBox::ScopeChildren(std::initializer_list<const TDbTable*> only) {
+  ScopeFollowers([only](const TDbTable* t) { return std::find(only.begin(), only.end(), t) != only.end(); },
+                 TScopeMove::Never);
+}
+
+void TDataBox::RescopeChildren() {
+  ScopeFollowers([](const TDbTable*) { return true; }, TScopeMove::Always);
 }
 
 void TDataBox::RowChanged(TDbTable& t) {

@@ -28,3 +28,7 @@ TBulkGuard::~TBulkGuard() {
   } catch (...) {
   }
 }
+
+TBusyGuard::TBusyGuard(TDataBox& box, bool busy) : box_(box), was_(box.Busy()) { box_.SetBusy(busy); }
+
+TBusyGuard::~TBusyGuard() { box_.SetBusy(was_); }

@@ -42,3 +42,18 @@ private:
   TDataBox& box_;
   bool was_;
 };
+
+// The child tables rest (busy) or follow (not busy) the moves of their
+// parents while the guard lives, and are as they were after. Unlike bulk
+// work, the key counter stays shared meanwhile.
+class TBusyGuard {
+public:
+  explicit TBusyGuard(TDataBox& box, bool busy = true);
+  ~TBusyGuard();
+  TBusyGuard(const TBusyGuard&) = delete;
+  TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+  TDataBox& box_;
+  bool was_;
+};

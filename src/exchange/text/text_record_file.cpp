@@ -418,14 +418,33 @@ bool TTextRecordFile::WriteLine(int n) {
       encodedFor_[1] = suffix_;
       encoded_[1] = suffix_.isEmpty() ? QByteArray() : EncodeText(suffix_);
     }
+    // The pieces go straight into the buffer: no line is put together.
     const QByteArray& pre = encoded_[0];
     const QByteArray& suf = encoded_[1];
-    line.reserve(n * 16);
-    for (int i = 0; i < n; ++i) {
-      line += pre;
-      line += slots_[i];
-      if (i < n - 1 || !pre.isEmpty()) line += suf;
+    const qsizetype sufs = pre.isEmpty() ? qMax(0, n - 1) : n;
+    qsizetype size = n * pre.size() + sufs * suf.size() + 2;
+    for (int i = 0; i < n; ++i) size += slots_[i].size();
+    ++lineNo_;
+    if (size > kBufferSize) {
+      SetError(kTeLineTooLong);
+      return false;
     }
+    if (bufLen_ + size > kBufferSize && !Flush()) return false;
+    char* at = buf_.data() + bufLen_;
+    auto put = [&at](const QByteArray& b) {
+      if (b.isEmpty()) return;
+      std::memcpy(at, b.constData(), size_t(b.size()));
+      at += b.size();
+    };
+    for (int i = 0; i < n; ++i) {
+      put(pre);
+      put(slots_[i]);
+      if (i < n - 1 || !pre.isEmpty()) put(suf);
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    bufLen_ += int(size);
+    return true;
   }
   line += "\r\n";
   ++lineNo_;
