@@ -112,6 +112,7 @@ private:
   // up once per file.
   QString CountryName(int code);
   QString CategoryName(const QString& code);
+  QString LongWord(const QString& shortWord);
 
   // Reading, per kind (format_xml_read.cpp).
   void ReadPackElements();
@@ -141,6 +142,7 @@ private:
   std::function<QString(int)> countryName_;
   QHash<QString, QString> categoryNames_;
   QHash<int, QString> countryNames_;
+  QHash<QString, QString> longWords_;  // of the code words' table, which never changes
   bool formingYear_ = true;
   QString folder_;
   QString fileName_;

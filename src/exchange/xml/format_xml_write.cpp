@@ -1,5 +1,6 @@
 // The elements that TFormatXML writes: the pack's and each kind's.
 #include <QtMath>
+#include <array>
 
 #include "codes/display_forms.h"
 #include "codes/type_codes.h"
@@ -10,7 +11,6 @@
 namespace {
 
 QString Up(const QString& s) { return Text::Upper(s.trimmed()); }
-QString Long(const QString& s) { return Codes::LongCodeWord(s); }
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Codes of the long-service kinds, by the amounts they carry.
@@ -29,6 +29,21 @@ bool Within(const QString& code, const char* list) {
 
 qint64 NumberText(const QString& s) { return s.trimmed().toLongLong(); }
 
+// Positions of named fields in every record type, found once: each
+// document asks for the same names. `names(type)` lists them for a type.
+template <size_t N>
+using TFieldPositions = std::array<std::array<int, N>, RecType::Count>;
+
+template <size_t N, class TNames>
+TFieldPositions<N> FieldPositions(TNames names) {
+  TFieldPositions<N> out{};
+  for (int t = 0; t < RecType::Count; ++t) {
+    const std::array<const char*, N> list = names(t);
+    for (size_t i = 0; i < N; ++i) out[size_t(t)][i] = RecordCatalogue::FieldIndex(t, list[i]);
+  }
+  return out;
+}
+
 }  // namespace
 
 void TFormatXML::PutMoney(int level, const TXmlPathRef& path, double v) {
@@ -46,6 +61,11 @@ QString TFormatXML::CountryName(int code) {
   if (!countryName_) return QString();
   const auto it = countryNames_.constFind(code);
   return it != countryNames_.cend() ? *it : *countryNames_.insert(code, countryName_(code));
+}
+
+QString TFormatXML::LongWord(const QString& shortWord) {
+  const auto it = longWords_.constFind(shortWord);
+  return it != longWords_.cend() ? *it : *longWords_.insert(shortWord, Codes::LongCodeWord(shortWord));
 }
 
 QString TFormatXML::CategoryName(const QString& code) {
@@ -116,8 +136,8 @@ bool TFormatXML::WritePackElements() {
         Remove(1, u"ТарифСтраховыхВзносов/НазваниеДополнительногоТарифа");
       }
       PutOrRemove(1, u"ПачкаСЗВ4/ТерриториальныеУсловия/ОснованиеТУ", pachk_.Str(Pachk::TerrCond).trimmed(), u"ПачкаСЗВ4/ТерриториальныеУсловия");
-      Put(1, u"ПачкаСЗВ4/ТипСведений", Long(pachk_.Str(Pachk::InfoType)));
-      PutOrRemove(1, u"ПачкаСЗВ4/ВидКорректировки", Long(pachk_.Str(Pachk::CorrType)), u"ПачкаСЗВ4/ВидКорректировки");
+      Put(1, u"ПачкаСЗВ4/ТипСведений", LongWord(pachk_.Str(Pachk::InfoType)));
+      PutOrRemove(1, u"ПачкаСЗВ4/ВидКорректировки", LongWord(pachk_.Str(Pachk::CorrType)), u"ПачкаСЗВ4/ВидКорректировки");
       const double a = pachk_.Real(Pachk::SumInsurance), b = pachk_.Real(Pachk::SumFunded),
                    c = pachk_.Real(Pachk::SumAddTariff);
       if (a + b + c > 0) {
@@ -202,7 +222,7 @@ void TFormatXML::WritePersonal() {
     }
   };
   auto place = [&](const QString& prefix, const TPersonBlock& b) {
-    Put(0, prefix + QStringLiteral("ТипМестаРождения"), Up(Long(r.Str(b.birthPlaceKind))));
+    Put(0, prefix + QStringLiteral("ТипМестаРождения"), Up(LongWord(r.Str(b.birthPlaceKind))));
     Put(0, prefix + QStringLiteral("ГородРождения"), Up(r.Str(b.birthSettle)));
     Put(0, prefix + QStringLiteral("РайонРождения"), Up(r.Str(b.birthSettle + 1)));
     Put(0, prefix + QStringLiteral("РегионРождения"), Up(r.Str(b.birthSettle + 2)));
@@ -276,7 +296,7 @@ void TFormatXML::WritePersonal() {
   const TPersonBlock cur{Dubl::Surname, Dubl::Sex, Dubl::BirthKind, Dubl::BirthDate, Dubl::BirthDay,
                          Dubl::BirthPlaceKind, Dubl::BirthSettle};
   Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(Dubl::InsNum)));
-  Put(0, u"ОтметкаОпредставленииСведений", Long(r.Str(Dubl::EarlierMark)));
+  Put(0, u"ОтметкаОпредставленииСведений", LongWord(r.Str(Dubl::EarlierMark)));
   names(QStringLiteral("ФИОизСтрахового"), Dubl::OldSurname);
   Put(0, u"ПолИзСтрахового", Up(r.Str(Dubl::OldSex)));
   birth(QStringLiteral("ДатаРожденияИзСтрахового"), old, true);
@@ -299,32 +319,39 @@ void TFormatXML::WritePersonal() {
 void TFormatXML::WriteFeatures(int level, TXmlLiteral p, const TRecord& r, bool conversion) {
   // Field positions shared by СТАЖ, ЛГОТ, ПСТЖ and ПЛГТ: by name.
   const int t = r.Type();
-  auto f = [t](const char* name) { return RecordCatalogue::FieldIndex(t, name); };
+  enum { TerrCond, TerrCoef, SpecCond, PosCode, Stg1, Stg2, Stg3, StgReason, WrkReason, WrkMonths, WrkDays, WrkShare, Count };
+  static const auto positions = FieldPositions<Count>([](int type) {
+    const bool konv = type == RecType::PSTZH || type == RecType::PLGT;
+    return std::array<const char*, Count>{"TerrCond",  "TerrCoef",  "SpecCond", "PosCode",
+                                          konv ? "StgInfo1" : "StgYears", konv ? "StgInfo2" : "StgMonths",
+                                          konv ? "StgInfo3" : "StgDays",  "StgReason", "WrkReason",
+                                          "WrkMonths", "WrkDays",   "WrkShare"};
+  });
+  const auto& f = positions[size_t(t)];
   // Territorial conditions.
-  const QString terr = r.Str(f("TerrCond")).trimmed();
+  const QString terr = r.Str(f[TerrCond]).trimmed();
   if (terr.isEmpty()) {
     Remove(level, {p, u"ТерриториальныеУсловия"});
   } else {
     Put(level, {p, u"ТерриториальныеУсловия/ОснованиеТУ"}, terr);
-    if (conversion && r.Real(f("TerrCoef")) != 0)
-      PutMoney(level, {p, u"ТерриториальныеУсловия/Коэффициент"}, r.Real(f("TerrCoef")));
+    if (conversion && r.Real(f[TerrCoef]) != 0)
+      PutMoney(level, {p, u"ТерриториальныеУсловия/Коэффициент"}, r.Real(f[TerrCoef]));
   }
   // Special conditions.
-  const QString spec = r.Str(f("SpecCond")).trimmed();
+  const QString spec = r.Str(f[SpecCond]).trimmed();
   if (spec.isEmpty()) {
     Remove(level, {p, u"ОсобыеУсловияТруда"});
   } else {
     Put(level, {p, u"ОсобыеУсловияТруда/ОснованиеОУТ"}, spec);
-    const QString position = Up(r.Str(f("PosCode")));
+    const QString position = Up(r.Str(f[PosCode]));
     if (position.trimmed().isEmpty()) Remove(level, {p, u"ОсобыеУсловияТруда/ПозицияСписка"});
     else Put(level, {p, u"ОсобыеУсловияТруда/ПозицияСписка"}, position);
   }
   // Calculated service: three numbers.
-  const bool konv = t == RecType::PSTZH || t == RecType::PLGT;
-  const qint64 n1 = r.Int(f(konv ? "StgInfo1" : "StgYears"));
-  const qint64 n2 = r.Int(f(konv ? "StgInfo2" : "StgMonths"));
-  const qint64 n3 = NumberText(r.Str(f(konv ? "StgInfo3" : "StgDays")));
-  const QString stg = r.Str(f("StgReason")).trimmed();
+  const qint64 n1 = r.Int(f[Stg1]);
+  const qint64 n2 = r.Int(f[Stg2]);
+  const qint64 n3 = NumberText(r.Str(f[Stg3]));
+  const QString stg = r.Str(f[StgReason]).trimmed();
   if (n1 == 0 && n2 == 0 && n3 == 0) {
     Remove(level, {p, u"ИсчисляемыйСтаж"});
   } else {
@@ -348,17 +375,17 @@ void TFormatXML::WriteFeatures(int level, TXmlLiteral p, const TRecord& r, bool 
     }
   }
   // Child care, leave and the like share the text of the third number.
-  const QString child = r.Str(f(konv ? "StgInfo3" : "StgDays")).trimmed();
+  const QString child = r.Str(f[Stg3]).trimmed();
   if (Within(child, kChildCodes)) Put(level, {p, u"ДекретДети"}, child);
   else Remove(level, {p, u"ДекретДети"});
   // Long service.
-  const QString wrk = r.Str(f("WrkReason")).trimmed();
+  const QString wrk = r.Str(f[WrkReason]).trimmed();
   if (wrk.isEmpty()) {
     Remove(level, {p, u"ВыслугаЛет"});
   } else {
     Put(level, {p, u"ВыслугаЛет/ОснованиеВЛ"}, wrk);
-    const qint64 m = r.Int(f("WrkMonths")), d = r.Int(f("WrkDays"));
-    const double share = r.Real(f("WrkShare"));
+    const qint64 m = r.Int(f[WrkMonths]), d = r.Int(f[WrkDays]);
+    const double share = r.Real(f[WrkShare]);
     if (Within(wrk, kWorkCalcCode) && m != 0) PutNumber(level, {p, u"ВыслугаЛет/КодИсчисления"}, m);
     else Remove(level, {p, u"ВыслугаЛет/КодИсчисления"});
     if ((Within(wrk, kWorkHours1) || Within(wrk, kWorkHours2)) && m + d != 0) {
@@ -382,15 +409,17 @@ void TFormatXML::WriteFeatures(int level, TXmlLiteral p, const TRecord& r, bool 
 // additional lines one level deeper.
 void TFormatXML::WritePeriods(int level, const std::vector<const TRecordNode*>& periods, bool conversion) {
   const TXmlLiteral main = conversion ? TXmlLiteral(u"ОсновнаяСтрока/") : TXmlLiteral();
+  enum { Number, Begin, End, Count };
+  static const auto positions =
+      FieldPositions<Count>([](int) { return std::array<const char*, Count>{"Number", "Begin", "End"}; });
   int number = 0;
   for (const TRecordNode* pn : periods) {
     const TRecord& p = pn->record;
-    const int t = p.Type();
+    const auto& f = positions[size_t(p.Type())];
     ++number;
-    const int numberField = RecordCatalogue::FieldIndex(t, "Number");
-    PutNumber(level, u"НомерСтроки", p.Int(numberField) ? p.Int(numberField) : number);
-    PutDate(level, {main, u"ДатаНачалаПериода"}, p.Date(RecordCatalogue::FieldIndex(t, "Begin")));
-    PutDate(level, {main, u"ДатаКонцаПериода"}, p.Date(RecordCatalogue::FieldIndex(t, "End")));
+    PutNumber(level, u"НомерСтроки", p.Int(f[Number]) ? p.Int(f[Number]) : number);
+    PutDate(level, {main, u"ДатаНачалаПериода"}, p.Date(f[Begin]));
+    PutDate(level, {main, u"ДатаКонцаПериода"}, p.Date(f[End]));
     WriteFeatures(level, u"ОсновнаяСтрока/ОсобенностиУчета/", p, conversion);
     if (conversion)
       PutOrRemove(level, u"ОсновнаяСтрока/ПрофессияДолжность", p.Str(Pstzh::Profession).trimmed(), u"ОсновнаяСтрока/ПрофессияДолжность");
@@ -419,7 +448,7 @@ void TFormatXML::WriteSzv13() {
   const bool three = r.Type() == RecType::IN30;
   // The two records share their first fields; the rest by name.
   auto f = [&](const char* name) { return RecordCatalogue::FieldIndex(r.Type(), name); };
-  PutOrRemove(0, u"ТипСведений", Long(r.Str(In20::FormType)), u"ТипСведений");
+  PutOrRemove(0, u"ТипСведений", LongWord(r.Str(In20::FormType)), u"ТипСведений");
   Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(In20::InsNum)));
   xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(In20::Surname)), Up(r.Str(In20::FirstName)), Up(r.Str(In20::Patronymic)));
   WriteEmployer(0, u"Работодатель/");
@@ -475,21 +504,28 @@ void TFormatXML::WriteSzv13() {
 void TFormatXML::WriteSzv4() {
   const TRecord& r = doc_.record;
   const bool full = r.Type() == RecType::IN41;
-  auto f = [&](const char* name) { return RecordCatalogue::FieldIndex(r.Type(), name); };
-  Put(0, u"ТипСведений", Long(pachk_.Str(Pachk::InfoType)));
-  PutOrRemove(0, u"ВидКорректировки", Long(pachk_.Str(Pachk::CorrType)), u"ВидКорректировки");
-  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(f("InsNum"))));
-  xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(f("Surname"))), Up(r.Str(f("FirstName"))), Up(r.Str(f("Patronymic"))));
-  const TAddressBlock& a = r.Address(f("Address"));
+  enum { InsNum, Surname, FirstName, Patronymic, Address, Year, FillDate, SumInsurance, SumFunded, SumAddTariff,
+         DisMonths, DisDays, LeaveMonths, LeaveDays, Count };
+  static const auto positions = FieldPositions<Count>([](int) {
+    return std::array<const char*, Count>{"InsNum",       "Surname",   "FirstName",    "Patronymic", "Address",
+                                          "Year",         "FillDate",  "SumInsurance", "SumFunded",  "SumAddTariff",
+                                          "DisMonths",    "DisDays",   "LeaveMonths",  "LeaveDays"};
+  });
+  const auto& f = positions[size_t(r.Type())];
+  Put(0, u"ТипСведений", LongWord(pachk_.Str(Pachk::InfoType)));
+  PutOrRemove(0, u"ВидКорректировки", LongWord(pachk_.Str(Pachk::CorrType)), u"ВидКорректировки");
+  Put(0, u"СтраховойНомер", Codes::InsNumDisplay(r.Str(f[InsNum])));
+  xml_.PutName(0, QStringLiteral("ФИО"), Up(r.Str(f[Surname])), Up(r.Str(f[FirstName])), Up(r.Str(f[Patronymic])));
+  const TAddressBlock& a = r.Address(f[Address]);
   xml_.PutAddress(0, QString(), QStringLiteral("АдресЗЛ"), a, CountryName(a.country));
   WriteEmployer(0, u"Страхователь/");
-  PutNumber(0, u"РасчетныйПериод", r.Int(f("Year")));
-  PutDate(0, u"ДатаЗаполнения", r.Date(f("FillDate")));
+  PutNumber(0, u"РасчетныйПериод", r.Int(f[Year]));
+  PutDate(0, u"ДатаЗаполнения", r.Date(f[FillDate]));
   WriteCategory(0, {}, pachk_.Str(Pachk::Category));
   WriteTariff(0, pachk_.Str(Pachk::AddTariff), {});
-  PutMoney(0, u"НачисленоВзносовОсновных/Страховые", r.Real(f("SumInsurance")));
-  PutMoney(0, u"НачисленоВзносовОсновных/Накопительные", r.Real(f("SumFunded")));
-  PutMoney(0, u"НачисленоВзносовОсновных/Дополнительные", r.Real(f("SumAddTariff")));
+  PutMoney(0, u"НачисленоВзносовОсновных/Страховые", r.Real(f[SumInsurance]));
+  PutMoney(0, u"НачисленоВзносовОсновных/Накопительные", r.Real(f[SumFunded]));
+  PutMoney(0, u"НачисленоВзносовОсновных/Дополнительные", r.Real(f[SumAddTariff]));
   const double prevIns = full ? r.Real(In41::PrevInsurance) : 0, prevFun = full ? r.Real(In41::PrevFunded) : 0;
   if (prevIns + prevFun > 0) {
     PutMoney(0, u"НачисленоВзносовРанее/Страховые", prevIns);
@@ -497,16 +533,23 @@ void TFormatXML::WriteSzv4() {
   } else {
     Remove(0, u"НачисленоВзносовРанее");
   }
-  const std::pair<const char*, std::pair<const char*, const char*>> times[] = {
-      {"БольничныеЛисты", {"DisMonths", "DisDays"}}, {"АдминистративныйОтпуск", {"LeaveMonths", "LeaveDays"}}};
-  for (const auto& [element, fields] : times) {
-    const qint64 m = r.Int(f(fields.first)), d = r.Int(f(fields.second));
+  struct TTime {
+    TXmlLiteral element, years, months, days;
+    int monthsField, daysField;
+  };
+  static constexpr TTime times[] = {
+      {u"БольничныеЛисты", u"БольничныеЛисты/ВсеГоды", u"БольничныеЛисты/ВсеМесяцы", u"БольничныеЛисты/ВсеДни",
+       DisMonths, DisDays},
+      {u"АдминистративныйОтпуск", u"АдминистративныйОтпуск/ВсеГоды", u"АдминистративныйОтпуск/ВсеМесяцы",
+       u"АдминистративныйОтпуск/ВсеДни", LeaveMonths, LeaveDays}};
+  for (const TTime& time : times) {
+    const qint64 m = r.Int(f[size_t(time.monthsField)]), d = r.Int(f[size_t(time.daysField)]);
     if (m + d != 0) {
-      Put(0, S(element) + QStringLiteral("/ВсеГоды"), QStringLiteral("0"));
-      PutNumber(0, S(element) + QStringLiteral("/ВсеМесяцы"), m);
-      PutNumber(0, S(element) + QStringLiteral("/ВсеДни"), d);
+      Put(0, time.years, QStringLiteral("0"));
+      PutNumber(0, time.months, m);
+      PutNumber(0, time.days, d);
     } else {
-      Remove(0, S(element));
+      Remove(0, time.element);
     }
   }
   if (full) {

@@ -32,6 +32,7 @@ class TXmlPathRef {
 public:
   template <std::size_t N>
   consteval TXmlPathRef(const char16_t (&path)[N]) : path_(path) {}
+  constexpr TXmlPathRef(TXmlLiteral path) : path_(path) {}
   constexpr TXmlPathRef(TXmlLiteral prefix, TXmlLiteral path) : prefix_(prefix), path_(path) {}
   TXmlPathRef(const QString& text) : text_(&text) {}
   TXmlPathRef(const QString& prefix, TXmlLiteral path) : text_(&prefix), path_(path) {}

@@ -11,6 +11,8 @@ int TXmlNames::Id(const QByteArray& name) {
   if (it != ids_.cend()) return *it;
   const int id = int(names_.size());
   names_.push_back(name);
+  const std::string bytes(name.constData(), size_t(name.size()));
+  tags_.emplace_back("<" + bytes, "</" + bytes + ">");
   ids_.insert(name, id);
   return id;
 }
@@ -278,8 +280,16 @@ void AppendBytes(std::string& out, const QByteArray& bytes) { out.append(bytes.c
 }  // namespace
 
 void TXmlTree::WriteSeparator(unsigned indent, int depth, std::string& out) {
-  if (indent & kNewline) out.push_back('\n');
-  if (indent & kIndent) out.append(size_t(depth), '\t');
+  // A line break and the tabs in one piece, as far as the tabs reach.
+  static const std::string breakAndTabs = "\n" + std::string(64, '\t');
+  const bool newline = indent & kNewline;
+  const size_t tabs = indent & kIndent ? size_t(depth) : 0;
+  if (tabs < breakAndTabs.size()) {
+    out.append(breakAndTabs, newline ? 0 : 1, tabs + (newline ? 1 : 0));
+    return;
+  }
+  if (newline) out.push_back('\n');
+  out.append(tabs, '\t');
 }
 
 void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names, std::string& out,
@@ -311,8 +321,12 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
   WriteSeparator(indent, depth, out);
   indent = kNewline | kIndent;
   const bool declaration = x.type == Declaration;
-  out.append(declaration ? "<?" : "<");
-  AppendBytes(out, names.Name(x.name));
+  if (declaration) {
+    out.append("<?");
+    AppendBytes(out, names.Name(x.name));
+  } else {
+    out.append(names.OpenTag(x.name));
+  }
   for (int a = x.attr; a != kNone; a = nodes_[size_t(a)].next) {
     out.push_back(' ');
     AppendBytes(out, names.Name(nodes_[size_t(a)].name));
@@ -337,9 +351,7 @@ void TXmlTree::Write(int n, int depth, unsigned& indent, const TXmlNames& names,
     indent = splice.after;
   }
   WriteSeparator(indent, depth, out);
-  out.append("</");
-  AppendBytes(out, names.Name(x.name));
-  out.push_back('>');
+  out.append(names.CloseTag(x.name));
   indent = kNewline | kIndent;
 }
 

@@ -13,6 +13,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -25,10 +26,14 @@ class TXmlNames {
 public:
   int Id(const QByteArray& name);
   const QByteArray& Name(int id) const { return names_[size_t(id)]; }
+  // "<name" and "</name>", as every element is written.
+  const std::string& OpenTag(int id) const { return tags_[size_t(id)].first; }
+  const std::string& CloseTag(int id) const { return tags_[size_t(id)].second; }
 
 private:
   QHash<QByteArray, int> ids_;
   std::vector<QByteArray> names_;
+  std::vector<std::pair<std::string, std::string>> tags_;
 };
 
 // Bytes written elsewhere that follow the children of the element `at`:
