@@ -15,6 +15,9 @@ const char* TDbfTableImpl::ReadRecord(quint32 rec) {
   const bool forward = lastRead_ && rec == lastRead_ + 1;
   const bool backward = lastRead_ && rec + 1 == lastRead_;
   lastRead_ = rec;
+  if (const char* p = PendingRow(rec)) return p;
+  const quint32 inFile = FileCount();
+  if (rec > inFile) return nullptr;
   if (cacheCount_ && rec >= cacheFirst_ && rec < cacheFirst_ + cacheCount_)
     return cache_.constData() + qint64(rec - cacheFirst_) * hdr_.recordLength;
   // Walking in physical order reads ahead; a jump reads one record. The
@@ -27,10 +30,10 @@ const char* TDbfTableImpl::ReadRecord(quint32 rec) {
     aheadBytes_ = aheadBytes_ == 0 ? kReadAheadFirst : qMin<qint64>(aheadBytes_ * 2, kReadAhead);
     n = qMax<qint64>(1, aheadBytes_ / hdr_.recordLength);
     if (backward) first = rec > n ? quint32(rec - n + 1) : 1;
-    n = qMin<qint64>(n, qint64(count_) - first + 1);
+    n = qMin<qint64>(n, qint64(inFile) - first + 1);
   } else {
     aheadBytes_ = 0;
-    n = qMin<qint64>(RunFrom(rec), qint64(count_) - first + 1);
+    n = qMin<qint64>(RunFrom(rec), qint64(inFile) - first + 1);
   }
   cache_.resize(n * hdr_.recordLength);
   const qint64 got = dbf_.ReadAt(hdr_.RecordOffset(first), cache_.data(), cache_.size());
@@ -79,6 +82,10 @@ const Xb::TFieldSource* TDbfTableImpl::Record(quint32 rec) {
     view_.Point(written_, rec);
     return &view_;
   }
+  if (const char* p = PendingRow(rec)) {
+    view_.Point(p, rec);
+    return &view_;
+  }
   viewBuf_.resize(hdr_.recordLength);
   if (dbf_.ReadAt(hdr_.RecordOffset(rec), viewBuf_.data(), hdr_.recordLength) != hdr_.recordLength) return nullptr;
   view_.Point(viewBuf_.constData(), rec);
@@ -86,6 +93,7 @@ const Xb::TFieldSource* TDbfTableImpl::Record(quint32 rec) {
 }
 
 void TDbfTableImpl::ForEach(const std::function<void(quint32, const Xb::TFieldSource&)>& f) {
+  WritePendingRows();  // read from the file with the rest (still uncounted by the header)
   const qint64 per = qMax<qint64>(1, kBulkRead / hdr_.recordLength);
   QByteArray block;
   for (quint32 first = 1; first <= count_;) {

@@ -37,9 +37,13 @@ void TDbfTableImpl::Post() {
                          .arg(hdrCount_));
     rec = hdrCount_ + 1;
     newCount = rec;
-    QByteArray out = buf_;
-    out.append(char(0x1A));
-    dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+    if (batchHeld_) {
+      KeepPendingRow(rec);  // written with the batch's other rows
+    } else {
+      QByteArray out = buf_;
+      out.append(char(0x1A));
+      dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+    }
   } else {
     dbf_.WriteAt(hdr_.RecordOffset(rec), buf_);
   }
@@ -52,6 +56,7 @@ void TDbfTableImpl::Post() {
     for (auto& ix : indexes_) ix->RecordWritten(rec, *this);
   } catch (...) {
     written_ = nullptr;
+    if (state_ == TEditState::Insert && batchHeld_) DropPendingRow(rec);
     throw;
   }
   written_ = nullptr;

@@ -333,6 +333,7 @@ void TDbfTableImpl::FlushBatch() {
   struct TRelease {
     TDbfTableImpl& d;
     ~TRelease() {
+      d.batchRows_.clear();
       d.batchHeld_ = false;
       d.batchTable_ = d.batchIndexes_ = false;
       d.dbf_.Unlock(kLockWrite, 1);
@@ -340,10 +341,43 @@ void TDbfTableImpl::FlushBatch() {
       d.batchTookFile_ = false;
     }
   } release{*this};
+  // The rows first: the header counts them only once they are there.
+  WritePendingRows();
   if (batchTable_)
     CommitChange(hdrCount_);
   else if (batchIndexes_)
     CommitIndexes();
+}
+
+}  // namespace Dbf
+
+namespace Dbf {
+
+// ------------------------------------------------------------ a batch's rows
+
+void TDbfTableImpl::KeepPendingRow(quint32 rec) {
+  // Rows gathered so far go first when this one does not follow them or
+  // they have grown large; a failed write throws before the row is kept.
+  if (!batchRows_.isEmpty() && (rec != batchFirst_ + PendingCount() || batchRows_.size() >= kBulkRead))
+    WritePendingRows();
+  if (batchRows_.isEmpty()) batchFirst_ = rec;
+  batchRows_.append(buf_);
+}
+
+void TDbfTableImpl::DropPendingRow(quint32 rec) {
+  if (PendingRow(rec) && rec == batchFirst_ + PendingCount() - 1) batchRows_.chop(hdr_.recordLength);
+}
+
+void TDbfTableImpl::WritePendingRows() {
+  if (batchRows_.isEmpty()) return;
+  batchRows_.append(char(0x1A));
+  try {
+    dbf_.WriteAt(hdr_.RecordOffset(batchFirst_), batchRows_);
+  } catch (...) {
+    batchRows_.chop(1);
+    throw;
+  }
+  batchRows_.clear();
 }
 
 }  // namespace Dbf

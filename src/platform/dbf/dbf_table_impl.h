@@ -318,6 +318,23 @@ public:
   void EndBatch();
   // Writes what the batch gathered and gives up its locks; the batch goes on.
   void FlushBatch();
+  // The rows a batch appended and has not written yet, in record order
+  // from batchFirst_: they go to the file in one write before the header
+  // (or once they grow large). Until then this cursor reads them here;
+  // nobody else counts them before the header does.
+  QByteArray batchRows_;
+  quint32 batchFirst_ = 0;
+  quint32 PendingCount() const { return quint32(batchRows_.size() / qMax(1, int(hdr_.recordLength))); }
+  // The record's bytes while it waits in batchRows_, else nullptr.
+  const char* PendingRow(quint32 rec) const {
+    if (batchRows_.isEmpty() || rec < batchFirst_ || rec - batchFirst_ >= PendingCount()) return nullptr;
+    return batchRows_.constData() + qint64(rec - batchFirst_) * hdr_.recordLength;
+  }
+  // Records that can be read from the file itself.
+  quint32 FileCount() const { return batchRows_.isEmpty() ? count_ : qMin(count_, batchFirst_ - 1); }
+  void KeepPendingRow(quint32 rec);
+  void DropPendingRow(quint32 rec);  // a post that failed after KeepPendingRow
+  void WritePendingRows();
 
   // A post: holds the locks, catches up first, and afterwards raises the
   // change counter and stamps the indexes. Within a batch the first append

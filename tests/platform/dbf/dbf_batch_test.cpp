@@ -124,6 +124,95 @@ TEST(DbfBatch, ABatchWithoutPostsTakesNoLock) {
   EXPECT_FALSE(a.InBatch());
 }
 
+QString Surname(int n) { return QStringLiteral("Фамилия%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+// A batch large enough to be written in parts ends with the very records,
+// byte for byte, that posts one by one write; its own cursor reads every
+// row meanwhile, in file order and by key, and nobody else counts them.
+TEST(DbfBatch, ABatchWritesTheRecordsThatPostsOneByOneWrite) {
+  TScratch one, batched;
+  const QString plainPath = MakePeople(one), batchPath = MakePeople(batched);
+  constexpr int kRows = 30000;  // more than a megabyte of records
+  {
+    TDbfTable t;
+    t.Open(plainPath);
+    for (int n = 1; n <= kRows; ++n) AddPerson(t, n, Surname(n));
+  }
+  TDbfTable a, other;
+  a.Open(batchPath);
+  other.Open(batchPath);
+  a.BeginBatch();
+  for (int n = 1; n <= kRows; ++n) AddPerson(a, n, Surname(n));
+  EXPECT_EQ(other.RecordCount(), 0u);
+  EXPECT_EQ(Le32(ReadAll(batchPath), 4), 0u);
+  int seen = 0;
+  for (a.First(); !a.Eof(); a.Next()) {
+    ++seen;
+    ASSERT_EQ(a.RecNo(), quint32(seen));
+    ASSERT_EQ(a.GetString("FAM"), Surname(seen));
+  }
+  EXPECT_EQ(seen, kRows);
+  a.SetTag("UNIQNUM");
+  for (int n : {1, 2, kRows / 2, kRows - 1, kRows}) {
+    ASSERT_TRUE(a.Seek(n)) << n;
+    EXPECT_EQ(a.GetString("FAM"), Surname(n));
+    EXPECT_EQ(a.RecNo(), quint32(n));
+  }
+  a.SetTag(QString());
+  a.EndBatch();
+
+  const QByteArray plain = ReadAll(plainPath), batch = ReadAll(batchPath);
+  const int header = Le16(plain, 8);
+  EXPECT_EQ(Le32(batch, 4), quint32(kRows));
+  EXPECT_EQ(batch.size(), plain.size());
+  EXPECT_TRUE(batch.mid(header) == plain.mid(header)) << "the records and the end mark";
+  other.SetTag("FAM");
+  EXPECT_EQ(other.VisibleCount(), quint32(kRows));
+  other.SetTag("UNIQNUM");
+  ASSERT_TRUE(other.Seek(kRows / 3));
+  EXPECT_EQ(other.GetString("FAM"), Surname(kRows / 3));
+}
+
+// A process that dies inside a batch leaves a table that opens whole:
+// every row counted is one that was posted, and the keys match the rows.
+TEST(DbfBatch, AProcessDyingInABatchLeavesAWholeTable) {
+  TScratch dir;
+  const QString path = MakePeople(dir);
+  {
+    TDbfTable t;
+    t.Open(path);
+    AddPerson(t, 1, Surname(1));
+    AddPerson(t, 2, Surname(2));
+  }
+  const pid_t child = Spawn([&] {
+    TDbfTable t;
+    t.Open(path);
+    t.BeginBatch();
+    for (int n = 3; n <= 52; ++n) AddPerson(t, n, Surname(n));
+    _exit(0);  // no end of the batch, no close
+    return 1;
+  });
+  ASSERT_EQ(Wait(child), 0);
+  {
+    TDbfTable t;
+    t.Open(path);
+    EXPECT_EQ(t.RecordCount(), 2u);
+    t.SetTag("FAM");
+    EXPECT_EQ(Column(t, "FAM"), QStringList({Surname(1), Surname(2)}));
+  }
+  TDbfTable t;
+  t.Open(path, TOpenMode::Exclusive);  // repairs what the header does not count
+  const quint32 count = t.RecordCount();
+  EXPECT_GE(count, 2u);
+  EXPECT_LE(count, 52u);
+  t.SetTag("UNIQNUM");
+  EXPECT_EQ(t.VisibleCount(), count);
+  for (quint32 n = 1; n <= count; ++n) {
+    ASSERT_TRUE(t.Seek(int(n))) << n;
+    EXPECT_EQ(t.GetString("FAM"), Surname(int(n)));
+  }
+}
+
 // Two processes append in batches at the same time: every row lands once,
 // the header counts them all and the keys match the rows.
 TEST(DbfBatch, TwoProcessesAppendingInBatchesLoseNothing) {
