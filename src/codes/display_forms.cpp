@@ -4,10 +4,20 @@ namespace Codes {
 
 QString InsNumDisplay(const QString& digits) {
   // No number stays no number rather than a row of bare separators.
-  if (digits.trimmed().isEmpty()) return QString();
-  return digits.mid(0, 3) + QLatin1Char('-') + digits.mid(3, 3) +
-         QLatin1Char('-') + digits.mid(6, 3) + QLatin1Char(' ') +
-         digits.mid(9, 2);
+  if (QStringView(digits).trimmed().isEmpty()) return QString();
+  QString out;
+  out.reserve(14);
+  auto part = [&](qsizetype at, qsizetype n) {
+    if (at < digits.size()) out.append(digits.constData() + at, qMin(n, digits.size() - at));
+  };
+  part(0, 3);
+  out += QLatin1Char('-');
+  part(3, 3);
+  out += QLatin1Char('-');
+  part(6, 3);
+  out += QLatin1Char(' ');
+  part(9, 2);
+  return out;
 }
 
 QString RegNumDisplay(const QString& text) {

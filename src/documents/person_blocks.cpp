@@ -1,5 +1,7 @@
 #include "documents/person_blocks.h"
 
+#include <cstring>
+
 #include "codes/type_codes.h"
 #include "documents/doc_values.h"
 #include "stage/date_str.h"
@@ -59,10 +61,19 @@ void PutIdDocument(TRecord& r, int kind, const Dbf::TDbfTable& row, TDataBox& bo
 }
 
 TAddressBlock Address(const Dbf::TDbfTable& row, const QString& prefix) {
-  auto f = [&](const char* name) { return Trimmed(row, prefix + QLatin1String(name)); };
+  // The field names are put together in place: this runs for every person formed.
+  char name[32];
+  const QByteArray pre = prefix.toLatin1().left(16);
+  std::memcpy(name, pre.constData(), size_t(pre.size()));
+  auto field = [&](const char* rest) {
+    std::strncpy(name + pre.size(), rest, sizeof name - size_t(pre.size()) - 1);
+    name[sizeof name - 1] = '\0';
+    return static_cast<const char*>(name);
+  };
+  auto f = [&](const char* rest) { return Trimmed(row, field(rest)); };
   TAddressBlock a;
-  a.country = int(row.GetInt(prefix + "COUNTRY"));
-  a.index = int(row.GetInt(prefix + "INDEX"));
+  a.country = int(row.GetInt(field("COUNTRY")));
+  a.index = int(row.GetInt(field("INDEX")));
   a.region = f("REGION").left(TAddressBlock::kNameWidth);
   a.regionType = f("REGEXT").left(TAddressBlock::kTypeWidth);
   a.district = f("DISTR").left(TAddressBlock::kNameWidth);

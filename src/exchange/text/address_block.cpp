@@ -3,20 +3,6 @@
 #include <QStringList>
 
 namespace {
-QString Clean(const QString& s) {
-  QString r = s.trimmed();
-  r.remove(QLatin1Char(','));
-  r.remove(QLatin1Char('"'));
-  return r;
-}
-
-QString Named(const QString& name, const QString& type) {
-  const QString n = name.trimmed();
-  if (n.isEmpty()) return QString();
-  const QString t = type.trimmed();
-  return Clean(t.isEmpty() ? n : n + QLatin1Char(' ') + t);
-}
-
 bool ParseNumber(const QString& s, int max, int& out) {
   const QString t = s.trimmed();
   if (t.isEmpty()) {
@@ -44,19 +30,48 @@ void SplitNamed(const QString& part, QString& name, QString& type) {
 }  // namespace
 
 QString TAddressBlock::Compose() const {
-  QStringList parts;
-  parts << ((country == 0 || country == kRussia) ? QString() : QString::number(country));
-  parts << (index == 0 ? QString() : QString::number(index));
-  parts << Named(region, regionType) << Named(district, districtType) << Named(city, cityType)
-        << Named(settlement, settlementType) << Named(street, streetType);
-  parts << Clean(house);
-  const QString b = Clean(building);
-  parts << (b == QLatin1String("0") ? QString() : b);
-  parts << Clean(flat);
+  // Parts joined by commas: each trimmed, a name followed by its type, and
+  // commas and quotes inside a part dropped.
+  QString out;
+  out.reserve(160);
   bool any = false;
-  for (const QString& p : parts)
-    if (!p.isEmpty()) any = true;
-  return any ? parts.join(QLatin1Char(',')) : QString();
+  auto cleanInto = [&out](QStringView s) {
+    for (QChar c : s)
+      if (c != QLatin1Char(',') && c != QLatin1Char('"')) out += c;
+  };
+  auto part = [&](auto fill, bool first = false) {
+    if (!first) out += QLatin1Char(',');
+    const qsizetype before = out.size();
+    fill();
+    any = any || out.size() > before;
+  };
+  auto named = [&](const QString& name, const QString& type) {
+    part([&] {
+      const QStringView n = QStringView(name).trimmed();
+      if (n.isEmpty()) return;
+      cleanInto(n);
+      const QStringView t = QStringView(type).trimmed();
+      if (t.isEmpty()) return;
+      out += QLatin1Char(' ');
+      cleanInto(t);
+    });
+  };
+  part([&] { if (country != 0 && country != kRussia) out += QString::number(country); }, true);
+  part([&] { if (index != 0) out += QString::number(index); });
+  named(region, regionType);
+  named(district, districtType);
+  named(city, cityType);
+  named(settlement, settlementType);
+  named(street, streetType);
+  part([&] { cleanInto(QStringView(house).trimmed()); });
+  part([&] {
+    const qsizetype before = out.size();
+    cleanInto(QStringView(building).trimmed());
+    if (out.size() == before + 1 && out.back() == QLatin1Char('0')) out.chop(1);
+  });
+  part([&] { cleanInto(QStringView(flat).trimmed()); });
+  if (!any) out.clear();
+  return out;
 }
 
 void TAddressBlock::UpdateText() { text = Compose().left(kTextWidth); }

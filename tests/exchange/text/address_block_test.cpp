@@ -54,7 +54,20 @@ TEST(AddressBlock, Composes) {
          a.flat = QStringLiteral(" 1,7 ");
        },
        "398,123456,МОСКОВСКАЯ ОБЛ,ЛЕНИНСКИЙ Р-Н,ВИДНОЕ Г,ДРОЖЖИНО Д,ЗАРЯ НОВАЯ УЛ,5А,2,17"},
+      {"a comma before a name leaves the blank after it",
+       [](TAddressBlock& a) {
+         a.street = QStringLiteral(", НОВАЯ");
+         a.building = QStringLiteral("\"0\"");
+       },
+       "398,123456,МОСКОВСКАЯ ОБЛ,ЛЕНИНСКИЙ Р-Н,ВИДНОЕ Г,ДРОЖЖИНО Д, НОВАЯ УЛ,5А,,17"},
       {"nothing at all", [](TAddressBlock& a) { a = TAddressBlock(); }, ""},
+      {"parts that clean to nothing",
+       [](TAddressBlock& a) {
+         a = TAddressBlock();
+         a.house = QStringLiteral(" , ");
+         a.flat = QStringLiteral("\"");
+       },
+       ""},
       {"only Russia", [](TAddressBlock& a) { a = TAddressBlock(); a.country = 643; }, ""},
   };
   for (const auto& c : cases) {
