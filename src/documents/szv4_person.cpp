@@ -246,6 +246,7 @@ TIn& operator>>(TIn& in, TSzv4Conditions& c) {
 
 QByteArray Pack(const TSzv4Person& p) {
   QByteArray bytes;
+  bytes.reserve(qsizetype(160 + 320 * p.periods.size()));
   TOut out{bytes};
   out << kPackedMark << p.hasDue << p.catCode << p.dopCode << p.infoType << p.corrType << p.dopEmpty
       << p.infoEmpty << p.corrEmpty << p.insurPart << p.accumPart << p.addTarif << p.prevIns << p.prevAcc

@@ -108,12 +108,18 @@ bool ValidateForSave(const TPersDue& d, const std::vector<TStageRow>& periods, T
 
 namespace {
 
+// A field the table lacks reads as empty; each name is looked up once.
 qint64 SumField(const Dbf::TDbfTable& t, const char* name) {
-  return t.HasField(name) ? Money::ParseOr0(t.GetString(name)) : 0;
+  const int i = t.FieldIndex(name);
+  return i >= 0 ? Money::ParseOr0(t.GetString(i)) : 0;
 }
-int IntField(const Dbf::TDbfTable& t, const char* name) { return t.HasField(name) ? int(t.GetInt(name)) : 0; }
+int IntField(const Dbf::TDbfTable& t, const char* name) {
+  const int i = t.FieldIndex(name);
+  return i >= 0 ? int(t.GetInt(i)) : 0;
+}
 QString TextField(const Dbf::TDbfTable& t, const char* name) {
-  return t.HasField(name) ? t.GetString(name).trimmed() : QString();
+  const int i = t.FieldIndex(name);
+  return i >= 0 ? t.GetString(i).trimmed() : QString();
 }
 
 // Sums are written as their text, right-aligned in the field, so that no
