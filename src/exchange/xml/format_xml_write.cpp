@@ -5,6 +5,7 @@
 #include "codes/display_forms.h"
 #include "codes/type_codes.h"
 #include "exchange/xml/format_xml.h"
+#include "exchange/xml/xml_money.h"
 #include "platform/text.h"
 #include "stage/date_str.h"
 
@@ -46,11 +47,7 @@ TFieldPositions<N> FieldPositions(TNames names) {
 
 }  // namespace
 
-void TFormatXML::PutMoney(int level, const TXmlPathRef& path, double v) {
-  // Rounded to 1/10000 first, so that 0.125 - 1e-12 is still 0.13.
-  const double r = double(qRound64(v * 10000.0)) / 10000.0;
-  Put(level, path, QString::number(r, 'f', 2));
-}
+void TFormatXML::PutMoney(int level, const TXmlPathRef& path, double v) { xml_.PutDigits(level, path, XmlMoney::Text(v)); }
 
 void TFormatXML::PutOrRemove(int level, const TXmlPathRef& path, const QString& text, const TXmlPathRef& remove) {
   if (text.trimmed().isEmpty()) Remove(level, remove);

@@ -62,6 +62,8 @@ public:
   bool PutRequiredText(int level, const TXmlPathRef& path, const QString& text);
   // A whole number, and a packed date as "DD.MM.YYYY".
   bool PutNumber(int level, const TXmlPathRef& path, qint64 value);
+  // A text of digits, signs and dots, which reads the same in windows-1251.
+  bool PutDigits(int level, const TXmlPathRef& path, std::string_view text) { return PutBytes(level, PathId(path), text); }
   bool PutDate(int level, const TXmlPathRef& path, qint32 packed);
   bool PutName(int level, const QString& path, const QString& surname, const QString& firstName,
                const QString& patronymic);

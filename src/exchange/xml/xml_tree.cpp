@@ -137,10 +137,15 @@ int TXmlTree::CopyRun(int n, int count) {
   const int at = int(nodes_.size());
   const int shift = at - n;
   nodes_.resize(size_t(at + count));
+  auto shifted = [shift](int link) { return link == kNone ? kNone : link + shift; };
   for (int i = 0; i < count; ++i) {
     TNode c = nodes_[size_t(n + i)];
-    for (int* link : {&c.parent, &c.first, &c.last, &c.next, &c.prev, &c.attr})
-      if (*link != kNone) *link += shift;
+    c.parent = shifted(c.parent);
+    c.first = shifted(c.first);
+    c.last = shifted(c.last);
+    c.next = shifted(c.next);
+    c.prev = shifted(c.prev);
+    c.attr = shifted(c.attr);
     nodes_[size_t(at + i)] = c;
   }
   // The copy stands alone until it is appended, as CopyOf leaves it.
@@ -281,11 +286,14 @@ void AppendBytes(std::string& out, const QByteArray& bytes) { out.append(bytes.c
 
 void TXmlTree::WriteSeparator(unsigned indent, int depth, std::string& out) {
   // A line break and the tabs in one piece, as far as the tabs reach.
-  static const std::string breakAndTabs = "\n" + std::string(64, '\t');
+  static constexpr char kBreakAndTabs[] =
+      "\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+      "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  constexpr size_t kTabs = sizeof kBreakAndTabs - 2;
   const bool newline = indent & kNewline;
   const size_t tabs = indent & kIndent ? size_t(depth) : 0;
-  if (tabs < breakAndTabs.size()) {
-    out.append(breakAndTabs, newline ? 0 : 1, tabs + (newline ? 1 : 0));
+  if (tabs <= kTabs) {
+    out.append(kBreakAndTabs + (newline ? 0 : 1), tabs + (newline ? 1 : 0));
     return;
   }
   if (newline) out.push_back('\n');
