@@ -68,7 +68,11 @@ bool TFormatXML::PutRecord(int type, const TRecord& record) {
     NoteError(QStringLiteral("Запись ") + Codes::RecordName(type) + QStringLiteral(" вне документа XML файла"));
     return false;
   }
-  const TRecordNode node{record, {}};
+  // The record is copied once, straight into its place.
+  auto add = [&record](TRecordNode& parent) {
+    parent.children.push_back(TRecordNode{record, {}});
+    return true;
+  };
   auto lastOf = [](TRecordNode& parent, int t) -> TRecordNode* {
     for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
       if (it->record.Type() == t) return &*it;
@@ -77,26 +81,16 @@ bool TFormatXML::PutRecord(int type, const TRecord& record) {
   switch (type) {
     case RecType::NCHSL: case RecType::STAZH: case RecType::DEYAT:
     case RecType::ZNCHL: case RecType::UPLCH: case RecType::ZKNC:
-      doc_.children.push_back(node);
-      return true;
+      return add(doc_);
     case RecType::LGOT:
-      if (TRecordNode* s = lastOf(doc_, RecType::STAZH)) {
-        s->children.push_back(node);
-        return true;
-      }
+      if (TRecordNode* s = lastOf(doc_, RecType::STAZH)) return add(*s);
       break;
     case RecType::PSTZH:
-      if (TRecordNode* d = lastOf(doc_, RecType::DEYAT)) {
-        d->children.push_back(node);
-        return true;
-      }
+      if (TRecordNode* d = lastOf(doc_, RecType::DEYAT)) return add(*d);
       break;
     case RecType::PLGT:
       if (TRecordNode* d = lastOf(doc_, RecType::DEYAT))
-        if (TRecordNode* p = lastOf(*d, RecType::PSTZH)) {
-          p->children.push_back(node);
-          return true;
-        }
+        if (TRecordNode* p = lastOf(*d, RecType::PSTZH)) return add(*p);
       break;
     default:
       break;
