@@ -12,6 +12,9 @@ quint64 HeadOf(const char* p, qsizetype n) {
   return h;
 }
 
+// Bytes 8 to 15, blank-padded, as HeadOf.
+quint64 Head2Of(const char* p, qsizetype n) { return n > 8 ? HeadOf(p + 8, n - 8) : HeadOf(p, 0); }
+
 // Blank-padded comparison of two byte strings.
 int PaddedCompare(const char* a, qsizetype na, const char* b, qsizetype nb) {
   const qsizetype n = std::min(na, nb);
@@ -51,6 +54,7 @@ TKeyList::TEntry TKeyList::MakeEntry(QByteArrayView key, quint32 rec, quint32 ti
   key = Trimmed(key);
   TEntry e;
   e.head = HeadOf(key.data(), key.size());
+  e.head2 = Head2Of(key.data(), key.size());
   e.off = quint32(pool_.size());
   e.len = quint32(key.size());
   e.tie = tie;
@@ -62,11 +66,13 @@ TKeyList::TEntry TKeyList::MakeEntry(QByteArrayView key, quint32 rec, quint32 ti
 int TKeyList::CompareKeys(const TEntry& a, const TEntry& b) const {
   if (a.head != b.head) return a.head < b.head ? -1 : 1;
   if (a.len <= 8 && b.len <= 8) return 0;
+  if (a.head2 != b.head2) return a.head2 < b.head2 ? -1 : 1;
+  if (a.len <= 16 && b.len <= 16) return 0;
   const char* pa = pool_.constData() + a.off;
   const char* pb = pool_.constData() + b.off;
-  // The first 8 bytes are equal (blank-padded); compare the rest.
-  const qsizetype sa = a.len > 8 ? a.len - 8 : 0, sb = b.len > 8 ? b.len - 8 : 0;
-  return PaddedCompare(pa + (a.len > 8 ? 8 : a.len), sa, pb + (b.len > 8 ? 8 : b.len), sb);
+  // The first 16 bytes are equal (blank-padded); compare the rest.
+  const qsizetype sa = a.len > 16 ? a.len - 16 : 0, sb = b.len > 16 ? b.len - 16 : 0;
+  return PaddedCompare(pa + (a.len > 16 ? 16 : a.len), sa, pb + (b.len > 16 ? 16 : b.len), sb);
 }
 
 bool TKeyList::Less(const TEntry& a, const TEntry& b) const {
@@ -201,6 +207,7 @@ TKeyList::TEntry TKeyList::StoredEntry(quint32 rec) const {
   e.off = r.off;
   e.len = r.len;
   e.head = HeadOf(pool_.constData() + r.off, r.len);
+  e.head2 = Head2Of(pool_.constData() + r.off, r.len);
   e.tie = r.tie;
   e.rec = rec;
   return e;

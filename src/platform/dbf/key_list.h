@@ -17,7 +17,8 @@ namespace Dbf {
 class TKeyList {
 public:
   struct TEntry {
-    quint64 head;  // first 8 key bytes, blank-padded, big-endian: most comparisons end here
+    quint64 head;   // first 8 key bytes, blank-padded, big-endian: most comparisons end here
+    quint64 head2;  // the next 8: keys that begin alike (a kind, zeros) are told apart without the pool
     quint32 off;   // key bytes in the pool
     quint32 len;
     quint32 tie;

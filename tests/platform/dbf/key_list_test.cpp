@@ -44,7 +44,7 @@ QByteArray RandomKey(std::mt19937& r) {
   // only by trailing blanks or by a byte below the blank.
   static const char alphabet[] = {'A', 'B', ' ', '\x10', '\xF0'};
   QByteArray k;
-  const int len = int(r() % 12);
+  const int len = int(r() % 20);  // on both sides of 8 and 16 bytes
   for (int i = 0; i < len; ++i) k += alphabet[r() % 5];
   return k;
 }
@@ -81,6 +81,11 @@ TEST(KeyList, KeysArrivingAtTheEndStayInOrderAmongOthers) {
       {"growing number", [](quint32 rec, std::mt19937&) { return QByteArray::number(100000 + rec); }},
       {"one key", [](quint32, std::mt19937&) { return QByteArray("KEY"); }},
       {"few groups, growing within", [](quint32 rec, std::mt19937&) { return QByteArray::number(1000 + rec / 700); }},
+      {"long keys alike at the start", [](quint32 rec, std::mt19937& r) {
+         // a kind, a zero-padded person and a year, as the tags of documents
+         return QByteArray("SZV") + QByteArray::number(qulonglong(r() % 5000)).rightJustified(10, '0') +
+                QByteArray::number(2000 + rec % 7) + (r() % 3 ? QByteArray() : QByteArray(" ", 1) + char('A' + r() % 3));
+       }},
       {"mostly growing", [](quint32 rec, std::mt19937& r) {
          return r() % 8 == 0 ? RandomKey(r) : QByteArray("Z") + QByteArray::number(100000 + rec);
        }},
