@@ -91,6 +91,21 @@ Xb::TExprPtr Parse(const char* text, const TFakeRecord& rec, TCodePage cp = TCod
   return TExpr::Parse(QString::fromUtf8(text), rec, cp);
 }
 
+// Checks every case on a record that hands its text fields out as copies
+// and on one that shows them in place, as the table engine does.
+template <class TCase, size_t N, class F>
+void ForEachCaseOnBothRecords(const TCase (&cases)[N], F check) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "text fields in place" : "text fields copied");
+    TFakeRecord rec;
+    rec.inPlace = inPlace;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.expr);
+      check(c, rec);
+    }
+  }
+}
+
 // ------------------------------------------------------------ string results
 
 struct TStrCase {
@@ -186,18 +201,13 @@ TEST(XbaseExpr, StringResults) {
       {"IIF(.F., \"a\", IIF(Flag, \"b\", \"c\"))", "b"},
       {"IF(NoFlag, \"a\", \"b\")", "b"},
   };
-  for (const bool inPlace : {false, true}) {
-    TFakeRecord rec;
-    rec.inPlace = inPlace;
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.expr);
-      const auto e = Parse(c.expr, rec);
-      ASSERT_EQ(e->Type(), TType::Char);
-      const TValue v = e->Eval(rec);
-      ASSERT_EQ(v.type, TType::Char);
-      EXPECT_EQ(Text::FromOem(v.str).toStdString(), std::string(c.expected)) << (inPlace ? "fields in place" : "");
-    }
-  }
+  ForEachCaseOnBothRecords(cases, [](const TStrCase& c, const TFakeRecord& rec) {
+    const auto e = Parse(c.expr, rec);
+    ASSERT_EQ(e->Type(), TType::Char);
+    const TValue v = e->Eval(rec);
+    ASSERT_EQ(v.type, TType::Char);
+    EXPECT_EQ(Text::FromOem(v.str).toStdString(), std::string(c.expected));
+  });
 }
 
 TEST(XbaseExpr, PersonKeyOfFieldsAndLiteralsWithLetters) {
@@ -373,17 +383,12 @@ TEST(XbaseExpr, ComparisonsAndLogic) {
       {"LEVEL=\"3\"", true},
       {"LEVEL=\"1\"", false},
   };
-  for (const bool inPlace : {false, true}) {
-    TFakeRecord rec;
-    rec.inPlace = inPlace;
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.expr);
-      const auto e = Parse(c.expr, rec);
-      ASSERT_EQ(e->Type(), TType::Bool);
-      EXPECT_EQ(e->Eval(rec).log, c.expected) << (inPlace ? "fields in place" : "");
-      EXPECT_EQ(e->Test(rec), c.expected);
-    }
-  }
+  ForEachCaseOnBothRecords(cases, [](const TBoolCase& c, const TFakeRecord& rec) {
+    const auto e = Parse(c.expr, rec);
+    ASSERT_EQ(e->Type(), TType::Bool);
+    EXPECT_EQ(e->Eval(rec).log, c.expected);
+    EXPECT_EQ(e->Test(rec), c.expected);
+  });
 }
 
 // Record filters as the person import builds them from a data line.
