@@ -5,7 +5,7 @@
 
 namespace FormTexts {
 
-bool Is(const QString& name, const char* expected) {
+bool SameName(const QString& name, const char* expected) {
   return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 

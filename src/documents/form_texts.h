@@ -4,14 +4,19 @@
 // form prints a blank rather than a zero.
 #include <QDate>
 #include <QString>
+#include <string>
 
 #include "documents/pf_doc.h"
 #include "documents/szv4_person.h"
 
 namespace FormTexts {
 
-// A value name the template asked for, in any case.
-bool Is(const QString& name, const char* expected);
+// A value name the template asked for, in any case. The forms ask every
+// value through chains of these: a name of another length ends there.
+bool SameName(const QString& name, const char* expected);
+inline bool Is(const QString& name, const char* expected) {
+  return name.size() == qsizetype(std::char_traits<char>::length(expected)) && SameName(name, expected);
+}
 
 QString Date(qint32 packed);
 QString Date(const QDate& d);

@@ -80,8 +80,18 @@ std::optional<QDate> PackedToDate(TPackedDate v) {
 QString PackedToText(TPackedDate v, QChar separator) {
   if (IsEmptyDate(v)) return QString();
   const int d = DayPart(v), m = MonthPart(v), y = YearPart(v);
-  if (d >= 0 && m >= 0 && y >= 0) {
+  if (d >= 0 && m >= 0 && y >= 1000 && y <= 9999) {
     // Written by hand: every document's dates pass here.
+    QString text(10, Qt::Uninitialized);
+    QChar* p = text.data();
+    const int digits[8] = {d / 10, d % 10, m / 10, m % 10, y / 1000, y / 100 % 10, y / 10 % 10, y % 10};
+    for (int k = 0, at = 0; k < 8; ++k, ++at) {
+      if (at == 2 || at == 5) p[at++] = separator;
+      p[at] = QLatin1Char(char('0' + digits[k]));
+    }
+    return text;
+  }
+  if (d >= 0 && m >= 0 && y >= 0) {
     QString text(6, Qt::Uninitialized);
     QChar* p = text.data();
     p[0] = QLatin1Char(char('0' + d / 10));

@@ -93,6 +93,10 @@ TEST(DateStrConvert, DateToPacked) {
 TEST(DateStrConvert, Text) {
   EXPECT_EQ(PackedToText(20030105), "05.01.2003");
   EXPECT_EQ(PackedToText(20031231, QLatin1Char('/')), "31/12/2003");
+  // Years of other than four digits keep their own width.
+  EXPECT_EQ(PackedToText(9991231), "31.12.999");
+  EXPECT_EQ(PackedToText(99990101), "01.01.9999");
+  EXPECT_EQ(PackedToText(10000101), "01.01.1000");
   EXPECT_EQ(PackedToText(0), "");
   EXPECT_EQ(PackedToText(kNullDateValue), "");
 

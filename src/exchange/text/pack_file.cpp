@@ -72,7 +72,18 @@ void TPackFile::Reset() {
 }
 
 QByteArray TPackFile::Quoted(const QByteArray& bytes) const {
-  return Text::ToOem(StringQuoteOpen()) + bytes + Text::ToOem(StringQuoteClose());
+  const QString quotes[2] = {StringQuoteOpen(), StringQuoteClose()};
+  for (int k = 0; k < 2; ++k)
+    if (quotes[k] != quotesFor_[k]) {
+      quotesFor_[k] = quotes[k];
+      quotesOem_[k] = Text::ToOem(quotes[k]);
+    }
+  QByteArray out;
+  out.reserve(quotesOem_[0].size() + bytes.size() + quotesOem_[1].size());
+  out += quotesOem_[0];
+  out += bytes;
+  out += quotesOem_[1];
+  return out;
 }
 
 // --- Writing ------------------------------------------------------------------
