@@ -136,17 +136,31 @@ void ReadPeriods(TDbTable& stage, TDbTable& priv, TSzv4Person& p) {
   }
 }
 
+// The tables a person's data come from; the field widths are theirs.
+struct TPersonTables {
+  TDbTable& due;
+  TDbTable& stage;
+  TDbTable& priv;
+  explicit TPersonTables(TDataBox& box)
+      : due(box.Get(QStringLiteral("Dbf_PersDue"))),
+        stage(box.Get(QStringLiteral("Dbf_Stage"))),
+        priv(box.Get(QStringLiteral("Dbf_PrivStg"))) {}
+  TSzv4Person Start() const {
+    TSzv4Person p;
+    p.catWidth = WidthOf(&due, "CATCODE");
+    p.terWidth = WidthOf(&stage, "TER_COND");
+    return p;
+  }
+};
+
 }  // namespace
 
 namespace Szv4 {
 
 TSzv4Person Read(TDataBox& box) {
-  TSzv4Person p;
-  TDbTable& due = box.Get(QStringLiteral("Dbf_PersDue"));
-  TDbTable& stage = box.Get(QStringLiteral("Dbf_Stage"));
-  TDbTable& priv = box.Get(QStringLiteral("Dbf_PrivStg"));
-  p.catWidth = WidthOf(&due, "CATCODE");
-  p.terWidth = WidthOf(&stage, "TER_COND");
+  const TPersonTables t(box);
+  TDbTable &due = t.due, &stage = t.stage, &priv = t.priv;
+  TSzv4Person p = t.Start();
   ReadDue(due, p);
 
   // The privileged lines are put on each period whatever the data module's
@@ -169,16 +183,12 @@ TSzv4Person Read(TDataBox& box) {
 }
 
 TSzv4Person ReadInWalk(TDataBox& box) {
-  TSzv4Person p;
-  TDbTable& due = box.Get(QStringLiteral("Dbf_PersDue"));
-  TDbTable& stage = box.Get(QStringLiteral("Dbf_Stage"));
-  TDbTable& priv = box.Get(QStringLiteral("Dbf_PrivStg"));
-  p.catWidth = WidthOf(&due, "CATCODE");
-  p.terWidth = WidthOf(&stage, "TER_COND");
+  const TPersonTables t(box);
+  TSzv4Person p = t.Start();
   const TBusyGuard quiet(box);
-  box.ScopeChildren({&due, &stage});
-  ReadDue(due, p);
-  ReadPeriods(stage, priv, p);
+  box.ScopeChildren({&t.due, &t.stage});
+  ReadDue(t.due, p);
+  ReadPeriods(t.stage, t.priv, p);
   return p;
 }
 
