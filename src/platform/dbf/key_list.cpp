@@ -42,6 +42,7 @@ QByteArrayView TKeyList::Trimmed(QByteArrayView key) {
 
 void TKeyList::Clear() {
   blocks_.clear();
+  lasts_.clear();
   bulk_.clear();
   byRec_.clear();
   pool_.clear();
@@ -142,7 +143,14 @@ void TKeyList::BulkFinish(bool maybeSorted) {
       RefSet(e.rec, e);
     }
   size_ = qsizetype(all.size());
+  RebuildLasts();
   ++version_;
+}
+
+void TKeyList::RebuildLasts() {
+  lasts_.clear();
+  lasts_.reserve(blocks_.size());
+  for (const auto& b : blocks_) lasts_.push_back(b.back());
 }
 
 size_t TKeyList::BlockFor(const TEntry& e) const {
@@ -150,7 +158,7 @@ size_t TKeyList::BlockFor(const TEntry& e) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (Less(blocks_[mid].back(), e))
+    if (Less(lasts_[mid], e))
       lo = mid + 1;
     else
       hi = mid;
@@ -162,15 +170,18 @@ void TKeyList::Insert(const TEntry& e) {
   if (blocks_.empty()) {
     blocks_.emplace_back();
     blocks_.back().push_back(e);
-  } else if (!Less(e, blocks_.back().back())) {
+    lasts_.push_back(e);
+  } else if (!Less(e, lasts_.back())) {
     // After every key (a growing number, equal keys in record order): the
     // common case of a table that is appended to. A full last block is
     // left full and a new one begun, so that such keys fill their blocks.
     if (blocks_.back().size() >= kBlockMax) {
       blocks_.emplace_back();
       blocks_.back().reserve(kBlockMax + 1);
+      lasts_.emplace_back();
     }
     blocks_.back().push_back(e);
+    lasts_.back() = e;
   } else {
     size_t b = BlockFor(e);
     if (b == blocks_.size()) b = blocks_.size() - 1;
@@ -181,7 +192,9 @@ void TKeyList::Insert(const TEntry& e) {
       std::vector<TEntry> tail(blk.begin() + qsizetype(blk.size() / 2), blk.end());
       blk.resize(blk.size() / 2);
       blocks_.insert(blocks_.begin() + qsizetype(b) + 1, std::move(tail));
+      lasts_.insert(lasts_.begin() + qsizetype(b) + 1, blocks_[b + 1].back());
     }
+    lasts_[b] = blocks_[b].back();
   }
   ++size_;
   ++version_;
@@ -194,7 +207,12 @@ bool TKeyList::Erase(const TEntry& e) {
   auto it = std::lower_bound(blk.begin(), blk.end(), e, [this](const TEntry& x, const TEntry& y) { return Less(x, y); });
   if (it == blk.end() || it->rec != e.rec || it->tie != e.tie || CompareKeys(*it, e) != 0) return false;
   blk.erase(it);
-  if (blk.empty()) blocks_.erase(blocks_.begin() + qsizetype(b));
+  if (blk.empty()) {
+    blocks_.erase(blocks_.begin() + qsizetype(b));
+    lasts_.erase(lasts_.begin() + qsizetype(b));
+  } else {
+    lasts_[b] = blk.back();
+  }
   --size_;
   ++version_;
   return true;
@@ -270,7 +288,7 @@ TKeyList::TPos TKeyList::LowerBoundEntry(QByteArrayView key, quint32 tie) const 
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (less(blocks_[mid].back()))
+    if (less(lasts_[mid]))
       lo = mid + 1;
     else
       hi = mid;
@@ -304,7 +322,7 @@ TKeyList::TPos TKeyList::LowerBound(QByteArrayView probe) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (ComparePrefix(blocks_[mid].back(), probe) < 0)
+    if (ComparePrefix(lasts_[mid], probe) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -319,7 +337,7 @@ TKeyList::TPos TKeyList::UpperBound(QByteArrayView probe) const {
   size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const size_t mid = (lo + hi) / 2;
-    if (ComparePrefix(blocks_[mid].back(), probe) <= 0)
+    if (ComparePrefix(lasts_[mid], probe) <= 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -343,6 +361,7 @@ void TKeyList::MaybeCompactPool() {
     }
   pool_ = std::move(fresh);
   garbage_ = 0;
+  RebuildLasts();
 }
 
 void TKeyList::Renumber(const std::vector<quint32>& map, bool tieIsRec) {
@@ -357,6 +376,7 @@ void TKeyList::Renumber(const std::vector<quint32>& map, bool tieIsRec) {
       all.push_back(e);
     }
   blocks_.clear();
+  lasts_.clear();
   byRec_.clear();
   size_ = 0;
   bulk_ = std::move(all);

@@ -104,7 +104,12 @@ private:
   void MaybeCompactPool();
   void RefSet(quint32 rec, const TEntry& e);
 
+  void RebuildLasts();
+
   std::vector<std::vector<TEntry>> blocks_;
+  // lasts_[i] is blocks_[i].back(): the search for a block reads one
+  // small array instead of a line of every block it passes.
+  std::vector<TEntry> lasts_;
   std::vector<TEntry> bulk_;
   std::vector<TRef> byRec_;  // index rec - 1
   QByteArray pool_;

@@ -116,6 +116,30 @@ TEST(KeyList, KeysArrivingAtTheEndStayInOrderAmongOthers) {
   }
 }
 
+// Long keys replaced again and again leave their old bytes behind until
+// the list packs its key store; the order and the searches hold across.
+TEST(KeyList, LongKeysStayInOrderWhenTheirStoreIsPacked) {
+  std::mt19937 r(11);
+  TKeyList list;
+  TModel model;
+  auto longKey = [&r] { return QByteArray::number(qulonglong(r() % 100000)).rightJustified(6, '0') + QByteArray(600, 'x'); };
+  for (int round = 0; round < 4; ++round)
+    for (quint32 rec = 1; rec <= 2000; ++rec) {
+      const QByteArray k = longKey();
+      list.Put(k, rec, rec);
+      model.byRec[rec] = {k, rec};
+    }
+  const auto want = model.Sorted();
+  ExpectOrder(list, want);
+  if (HasFatalFailure()) return;
+  const QByteArray probe = want[want.size() / 2].first.left(6);
+  size_t lo = 0;
+  while (want[lo].first.left(6) < probe) ++lo;
+  const TKeyList::TPos p = list.LowerBound(probe);
+  ASSERT_FALSE(list.IsEnd(p));
+  EXPECT_EQ(list.At(p).rec, want[lo].second);
+}
+
 TEST(KeyList, StaysInOrderThroughRandomChanges) {
   std::mt19937 r(2024);
   TKeyList list;
