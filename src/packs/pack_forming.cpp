@@ -405,9 +405,10 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   // The person list's "НД" is asked the same way.
   auto incomplete = [&] {
     if (const std::optional<bool> kept = live.KeptMark(o.mode, o.year)) return !*kept;
-    // The rules read every child table, on the row the windows would show.
+    // The rules read every child table, on the row the windows would show;
+    // a table the kind walked for this person is put back on its first row.
     const TBusyGuard following(box_, false);
-    box_.ScopeChildren();
+    box_.RescopeChildren();
     return !live.Complete(o.mode, o.year);
   };
   // ExpPack.dbf on the person, year and kind group tells what is unloaded.

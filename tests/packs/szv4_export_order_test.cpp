@@ -64,6 +64,9 @@ TEST_F(Szv4ExportOrderTest, LateYearCompletenessIsAskedOfEachPersonsOwnRows) {
   const qint64 a = Complete("АНДРЕЕВ");
   Incomplete("БОРИСОВ");
   const qint64 c = Complete("ВАСИЛЬЕВ");
+  // The person the windows show is the first of the order: read for the
+  // order's key width before the walk reaches it.
+  db.GoToPerson(a);
   struct TCase {
     bool includeNonFull;
     int documents;
