@@ -80,27 +80,23 @@ std::optional<QDate> PackedToDate(TPackedDate v) {
 QString PackedToText(TPackedDate v, QChar separator) {
   if (IsEmptyDate(v)) return QString();
   const int d = DayPart(v), m = MonthPart(v), y = YearPart(v);
-  if (d >= 0 && m >= 0 && y >= 1000 && y <= 9999) {
-    // Written by hand: every document's dates pass here.
-    QString text(10, Qt::Uninitialized);
-    QChar* p = text.data();
-    const int digits[8] = {d / 10, d % 10, m / 10, m % 10, y / 1000, y / 100 % 10, y / 10 % 10, y % 10};
-    for (int k = 0, at = 0; k < 8; ++k, ++at) {
-      if (at == 2 || at == 5) p[at++] = separator;
-      p[at] = QLatin1Char(char('0' + digits[k]));
-    }
-    return text;
-  }
   if (d >= 0 && m >= 0 && y >= 0) {
-    QString text(6, Qt::Uninitialized);
-    QChar* p = text.data();
-    p[0] = QLatin1Char(char('0' + d / 10));
-    p[1] = QLatin1Char(char('0' + d % 10));
-    p[2] = separator;
-    p[3] = QLatin1Char(char('0' + m / 10));
-    p[4] = QLatin1Char(char('0' + m % 10));
-    p[5] = separator;
-    return text + QString::number(y);
+    // Written by hand: every document's dates pass here.
+    char16_t text[16];
+    int n = 0;
+    auto two = [&](int x) {
+      text[n++] = char16_t(u'0' + x / 10);
+      text[n++] = char16_t(u'0' + x % 10);
+    };
+    two(d);
+    text[n++] = separator.unicode();
+    two(m);
+    text[n++] = separator.unicode();
+    char16_t year[10];
+    int k = 0;
+    for (int rest = y; k == 0 || rest > 0; rest /= 10) year[k++] = char16_t(u'0' + rest % 10);
+    while (k > 0) text[n++] = year[--k];
+    return QString(reinterpret_cast<const QChar*>(text), n);
   }
   return QStringLiteral("%1%2%3%4%5")
       .arg(DayPart(v), 2, 10, QLatin1Char('0'))

@@ -72,17 +72,13 @@ void TPackFile::Reset() {
 }
 
 QByteArray TPackFile::Quoted(const QByteArray& bytes) const {
-  const QString quotes[2] = {StringQuoteOpen(), StringQuoteClose()};
-  for (int k = 0; k < 2; ++k)
-    if (quotes[k] != quotesFor_[k]) {
-      quotesFor_[k] = quotes[k];
-      quotesOem_[k] = Text::ToOem(quotes[k]);
-    }
+  const QByteArray& open = StringQuoteOpenOem();
+  const QByteArray& close = StringQuoteCloseOem();
   QByteArray out;
-  out.reserve(quotesOem_[0].size() + bytes.size() + quotesOem_[1].size());
-  out += quotesOem_[0];
+  out.reserve(open.size() + bytes.size() + close.size());
+  out += open;
   out += bytes;
-  out += quotesOem_[1];
+  out += close;
   return out;
 }
 

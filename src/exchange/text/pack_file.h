@@ -128,8 +128,4 @@ private:
   QString workName_;
   QString finalName_;
   bool writingPack_ = false;
-  // The quotes around record tags in the DOS code page, made again only
-  // when the file's quotes change.
-  mutable QString quotesFor_[2];
-  mutable QByteArray quotesOem_[2];
 };

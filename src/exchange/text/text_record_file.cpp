@@ -681,6 +681,8 @@ void TTextRecordFile::SetFieldWrap(const QString& prefix, const QString& suffix)
 void TTextRecordFile::SetStringQuotes(const QString& open, const QString& close) {
   quoteOpen_ = open.left(10);
   quoteClose_ = close.left(10);
+  quoteOpenOem_ = Text::ToOem(quoteOpen_);
+  quoteCloseOem_ = Text::ToOem(quoteClose_);
 }
 
 void TTextRecordFile::AddPosition(int index, const QString& name, int type, int start, int width) {

@@ -154,6 +154,9 @@ public:
   QString WriteSuffix() const { return suffix_; }
   void SetStringQuotes(const QString& open, const QString& close);
   QString StringQuoteOpen() const { return quoteOpen_; }
+  // The quotes in the DOS code page, whatever the file's own page is.
+  const QByteArray& StringQuoteOpenOem() const { return quoteOpenOem_; }
+  const QByteArray& StringQuoteCloseOem() const { return quoteCloseOem_; }
   QString StringQuoteClose() const { return quoteClose_; }
   void SetDateSeparator(QChar ch) { dateSep_ = ch; }
   QChar DateSeparator() const { return dateSep_; }
@@ -250,6 +253,7 @@ private:
   QByteArray encoded_[2];
   QByteArray line_;
   QString quoteOpen_, quoteClose_;
+  QByteArray quoteOpenOem_, quoteCloseOem_;
   QChar dateSep_ = QLatin1Char('/');
   bool dateAsString_ = true;
   bool trimOnRead_ = false;
