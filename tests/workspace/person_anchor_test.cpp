@@ -1,5 +1,6 @@
 // The person the user had is found again after a run: by key when still
-// there, else the nearest following neighbour, else a preceding one.
+// there, else the nearest neighbour still listed (at the same distance the
+// following one first).
 #include <gtest/gtest.h>
 
 #include "storage/data_box.h"
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, PersonAnchor,
     ::testing::Values(TAnchorCase{"Untouched", 2, {}, false, 3}, TAnchorCase{"OthersDeletedAndPacked", 5, {1, 2, 3}, true, 6},
                       TAnchorCase{"GoneTakesTheNextOne", 2, {3}, false, 4},
-                      TAnchorCase{"GoneWithTheNextOnesTakesTheFirstLeftAfter", 2, {3, 4, 5}, true, 6},
+                      TAnchorCase{"GoneWithTheNextOnesTakesTheNearestLeft", 2, {3, 4, 5}, true, 2},
+                      TAnchorCase{"GoneWithTheNearOnesTakesTheNextLeft", 3, {2, 3, 4, 5}, true, 6},
                       TAnchorCase{"LastGoneTakesThePrecedingOne", 7, {8}, false, 7}),
     [](const ::testing::TestParamInfo<TAnchorCase>& i) { return std::string(i.param.name); });
 
