@@ -64,13 +64,18 @@ public:
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
-    // A selected row under the cursor keeps a mark of its selection.
+    // The current row is framed, so that it is told from the selection at a
+    // glance; in yellow when it is selected itself.
     const bool current = view_->currentIndex().isValid() && view_->currentIndex().row() == index.row();
-    if (current && view_->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+    if (current) {
+      const bool selected = view_->selectionModel()->isRowSelected(index.row(), QModelIndex());
       painter->save();
-      painter->setPen(QPen(Qt::yellow, 2));
-      painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-      painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+      painter->setPen(QPen(selected ? QColor(Qt::yellow) : QColor(Qt::white), 1, Qt::DotLine));
+      const QRect r = option.rect.adjusted(0, 1, -1, -1);
+      painter->drawLine(r.topLeft(), r.topRight());
+      painter->drawLine(r.bottomLeft(), r.bottomRight());
+      if (index.column() == 0) painter->drawLine(r.topLeft(), r.bottomLeft());
+      if (index.column() == index.model()->columnCount() - 1) painter->drawLine(r.topRight(), r.bottomRight());
       painter->restore();
     }
   }
