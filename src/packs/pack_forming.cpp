@@ -31,6 +31,7 @@
 #include "storage/cfg_rec.h"
 #include "storage/data_box.h"
 #include "storage/person_walk_order.h"
+#include "storage/run_lock.h"
 #include "storage/view_guards.h"
 
 namespace {
@@ -317,6 +318,7 @@ int TPackForming::ModeOfDocType(const QString& docType) {
 }
 
 TFormingResult TPackForming::Reform(qint64 packRow, TFormingOptions o) {
+  const TRunLock lock(box_.OrgFolder());
   TPackRegistry reg(box_);
   const std::optional<TPackRow> pack = reg.Row(packRow);
   if (!pack) throw TKvError(QStringLiteral("Нет выгруженных пачек."));
@@ -359,6 +361,9 @@ bool TPackForming::ConfirmStart(const TFormingOptions& o, const TPFDoc& doc) {
 }
 
 TFormingResult TPackForming::Run(const TFormingOptions& o) {
+  // Test mode writes nothing, so it runs beside another copy's run.
+  std::optional<TRunLock> lock;
+  if (!o.testMode) lock.emplace(box_.OrgFolder());
   TFormingResult result;
   TUserIo& io = box_.Io();
   TModeGuard guard(box_, o.mode, o.year);

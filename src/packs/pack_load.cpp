@@ -16,6 +16,7 @@
 #include "stage/date_str.h"
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
+#include "storage/run_lock.h"
 #include "storage/view_guards.h"
 
 namespace {
@@ -93,6 +94,13 @@ TLoadResult TPackLoad::Load(const QString& path) {
     r.protocol << QStringLiteral("Организация не добавлена; ничего не загружено.");
     io.Info(kDone);
     return r;
+  }
+  // The organisation is known now: its folder takes the run.
+  std::optional<TRunLock> lock;
+  try {
+    lock.emplace(box_.OrgFolder());
+  } catch (const TKvError& e) {
+    return fail(e.Text() + notLoaded);
   }
 
   std::vector<std::unique_ptr<TTableViewGuard>> views;
