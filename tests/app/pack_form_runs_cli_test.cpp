@@ -152,8 +152,10 @@ TEST_F(PackFormRunsCli, KillsAnywhereInAFormingRunAreFinishedByTheNextOpening) {
   ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
   ASSERT_EQ(RegisterFault(ReadRegister(Org(timed)), true), QString());
 
-  constexpr int kKills = 40;
-  int killedMidRun = 0, packsRemoved = 0, leftUnfinished = 0;
+  // The opening comes first in a run; the kills crowd where the packs are
+  // written, from a third of the run to its end.
+  constexpr int kKills = 36;
+  int killedMidRun = 0, packsRemoved = 0, leftUnfinished = 0, leftDamaged = 0;
   for (int k = 1; k <= kKills; ++k) {
     SCOPED_TRACE(k);
     QTemporaryDir tmp;
@@ -161,7 +163,7 @@ TEST_F(PackFormRunsCli, KillsAnywhereInAFormingRunAreFinishedByTheNextOpening) {
     QProcess p;
     p.start(KvarisCliPath(), FormArgs(at));
     ASSERT_TRUE(p.waitForStarted());
-    QThread::usleep(quint64(runMs * 1000 * k / kKills));
+    QThread::usleep(quint64(runMs * 1000 * (kKills + 2 * k) / (3 * kKills)));
     const bool running = p.state() == QProcess::Running;
     p.kill();
     p.waitForFinished();
@@ -169,6 +171,7 @@ TEST_F(PackFormRunsCli, KillsAnywhereInAFormingRunAreFinishedByTheNextOpening) {
     ++killedMidRun;
     const TRegister killed = ReadRegister(Org(at));
     for (const auto& pk : killed.packs) leftUnfinished += pk.docs == 0 ? 1 : 0;
+    if (!RegisterFault(killed, false).isEmpty()) ++leftDamaged;
 
     // The next opening finishes it: the register is whole again.
     const TCliResult open = RunCli({"--base", at, "--json", "db", "open"});
@@ -186,9 +189,9 @@ TEST_F(PackFormRunsCli, KillsAnywhereInAFormingRunAreFinishedByTheNextOpening) {
   RecordProperty("kills", killedMidRun);
   RecordProperty("unfinishedLeft", leftUnfinished);
   RecordProperty("packsRemoved", packsRemoved);
-  std::printf("[ kill figures ] run %lld ms, kills inside the run %d of %d, unfinished pack rows left %d, removed at "
-              "opening %d\n",
-              static_cast<long long>(runMs), killedMidRun, kKills, leftUnfinished, packsRemoved);
+  std::printf("[ kill figures ] kills inside the run %d of %d; %d left the register half done (%d unfinished pack "
+              "rows), %d pack rows removed at the next opening; every register whole after it\n",
+              killedMidRun, kKills, leftDamaged, leftUnfinished, packsRemoved);
 }
 
 TEST_F(PackFormRunsCli, TwoFormingRunsAtOnceNeverInterleave) {
