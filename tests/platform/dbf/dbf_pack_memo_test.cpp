@@ -35,8 +35,10 @@ TEST(DbfPackMemo, PackGivesBackTheMemoBlocksOfRemovedRecords) {
   {
     TDbfTable t;
     t.Open(path, TOpenMode::Exclusive);
-    for (t.First(); !t.Eof(); t.Next())
-      if (t.GetInt("NUM") != 3) t.Delete();
+    for (quint32 rec : {1u, 2u, 4u, 5u}) {
+      ASSERT_TRUE(t.GoTo(rec));
+      t.Delete();
+    }
     t.Pack();
     ASSERT_EQ(t.VisibleCount(), 1u);
     t.First();
