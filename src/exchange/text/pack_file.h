@@ -94,6 +94,7 @@ private:
   bool WriteRecordLine(const TRecord& rec, int type, int fields = -1);
   bool WriteNode(const TRecordNode& node);
   void ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv);
+  void CheckFieldCount(int type, TLayoutVersion lv);
   void NoteFieldError();
   void StartDocument(int type, const TRecord& record);
   TRecordNode* FindParent(int parentType);
