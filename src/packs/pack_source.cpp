@@ -60,6 +60,7 @@ private:
     pack_.SetOemConversion(true);
     pack_.SetAcceptUnterminatedLastLine(true);
     pack_.SetRefuseCutLastLine(true);
+    pack_.SetRequireAllFields(true);
   }
   bool Fail(QString* error) {
     if (error) *error = TextError(pack_);

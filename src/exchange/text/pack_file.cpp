@@ -537,6 +537,7 @@ void TPackFile::ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv) {
 void TPackFile::CheckFieldCount(int type, TLayoutVersion lv) {
   // A line with fewer fields than its type has was cut, or written by
   // mistake: its missing values would load as empty.
+  if (!allFields_) return;
   int need = 0;
   if (lv == TLayoutVersion::V4) {
     need = RecordCatalogue::LineFieldCount(type) + 1;

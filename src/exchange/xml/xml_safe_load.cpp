@@ -154,12 +154,10 @@ bool LoadBuffer(QByteArray& buffer, pugi::xml_document& dom, int maxDepth, QStri
     reason = QStringLiteral("Файл пуст");
     return false;
   }
+  // Looked for before the parser writes into the buffer, said after its
+  // own refusals (a DTD is named as such).
   QString what;
   const qsizetype bad = BadReferenceOrChar(buffer, what);
-  if (bad >= 0) {
-    reason = QStringLiteral("Файл не является правильным XML: %1 в позиции %2").arg(what).arg(bad);
-    return false;
-  }
   // No escapes: references are resolved when a text is read, so that a
   // character reference becomes the character, not UTF-8 bytes.
   const unsigned flags = pugi::parse_cdata | pugi::parse_eol | pugi::parse_embed_pcdata | pugi::parse_doctype |
@@ -177,6 +175,11 @@ bool LoadBuffer(QByteArray& buffer, pugi::xml_document& dom, int maxDepth, QStri
       dom.reset();
       return false;
     }
+  }
+  if (bad >= 0) {
+    reason = QStringLiteral("Файл не является правильным XML: %1 в позиции %2").arg(what).arg(bad);
+    dom.reset();
+    return false;
   }
   if (!dom.document_element()) {
     reason = QStringLiteral("В файле нет корневого элемента");
