@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/text.h"
+#include "platform/write_fault.h"
 
 namespace {
 const QString kQuote = QStringLiteral("\"");
@@ -257,7 +258,7 @@ bool TPackFile::AppendFile(const QString& from, const QString& to) {
     const qint64 n = in.read(block.data(), kBufferSize);
     if (n < 0) return false;
     if (n == 0) break;
-    if (out.write(block.data(), n) != n) return false;
+    if (TWriteFault::Write(out, block.data(), n) != n) return false;
   }
   if (!out.flush()) return false;
   out.close();
@@ -533,6 +534,19 @@ void TPackFile::ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv) {
   }
 }
 
+void TPackFile::CheckFieldCount(int type, TLayoutVersion lv) {
+  // A line with fewer fields than its type has was cut, or written by
+  // mistake: its missing values would load as empty.
+  if (!allFields_) return;
+  int need = 0;
+  if (lv == TLayoutVersion::V4) {
+    need = RecordCatalogue::LineFieldCount(type) + 1;
+  } else {
+    for (const TLineField& lf : RecordCatalogue::Layout(type, lv)) need = std::max(need, lf.line + 1);
+  }
+  if (LineFields() < need && ErrorCode() == kTeNone) SetError(kTeFewFields);
+}
+
 void TPackFile::NoteFieldError() {
   if (Error() && docError_ == kTeNone) {
     docError_ = ErrorCode();
@@ -632,6 +646,7 @@ bool TPackFile::ReadDocument() {
   docLine_ = LineNumber();
   StartDocument(type, TRecord(RecordCatalogue::LayoutType(type)));
   ReadRecordLine(doc_.record, doc_.record.Type(), lv);
+  CheckFieldCount(doc_.record.Type(), lv);
   NoteFieldError();
 
   if (type == RecType::INDS) {
@@ -658,6 +673,7 @@ bool TPackFile::ReadDocument() {
       }
       TRecordNode node{TRecord(t), {}};
       ReadRecordLine(node.record, t, lv);
+      CheckFieldCount(t, lv);
       NoteFieldError();
       if (AddNested(std::move(node))) {
         ++counters_[t];
