@@ -105,11 +105,10 @@ void TFormatXML::BirthDate(int level, const QString& path, TRecord& r, int kindF
     NoteError(QStringLiteral("Ошибка чтения даты рождения."));
     return;
   }
+  // The parts of a special date stay empty, as the text format has them
+  // for a whole date.
   r.SetStr(kindField, QStringLiteral("СТАНДАРТ"));
   r.SetDate(dateField, packed);
-  r.SetInt(day, packed % 100);
-  r.SetInt(day + 1, packed / 100 % 100);
-  r.SetInt(day + 2, packed / 10000);
 }
 
 void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
@@ -120,6 +119,11 @@ void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
   a.country = xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/КодСтраны")).trimmed().toInt();
   if (a.country != 0) {
     a.text = xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/Адрес")).left(TAddressBlock::kTextWidth);
+    // Written by us the text is the address composed of its parts, as the
+    // text format carries it: the parts come back the same way. A free
+    // text of another program stays text.
+    TAddressBlock parts;
+    if (parts.Split(a.text) && parts.country == a.country && (a.index == 0 || parts.index == a.index)) a = parts;
     return;
   }
   const pugi::xml_node ru = e.child(Text::ToAnsi(QStringLiteral("РоссийскийАдрес")).constData());

@@ -7,6 +7,7 @@
 
 #include "exchange/text/pack_file.h"
 #include "exchange/xml/format_xml.h"
+#include "exchange/xml/record_diff.h"
 
 namespace {
 
@@ -20,6 +21,62 @@ QString TextError(const TTextRecordFile& f) {
   const int line = f.ErrorLine();
   const QString text = QStringLiteral("ошибка %1: %2").arg(f.ErrorCode()).arg(TTextRecordFile::ErrorText(f.ErrorCode()));
   return line > 0 ? QStringLiteral("строка %1: ").arg(line) + text : text;
+}
+
+// What was read from the input, to be compared with the output read back.
+struct TSource {
+  TRecord header[RecType::PACHK + 1];
+  std::vector<TRecordNode> docs;
+};
+
+// The values of the input that the output, read back, does not hold.
+QStringList Dropped(const TSource& in, const TSource& out) {
+  QStringList lost;
+  for (int t = RecType::RBTD; t <= RecType::PACHK; ++t) RecordDiff::Lost(in.header[t], out.header[t], lost);
+  for (size_t i = 0; i < in.docs.size(); ++i) {
+    if (i >= out.docs.size()) {
+      lost << RecordCatalogue::Tag(in.docs[i].record.Type());
+      break;
+    }
+    RecordDiff::Lost(in.docs[i], out.docs[i], lost);
+  }
+  return lost;
+}
+
+TSource ReadBackText(const QString& path) {
+  TSource s;
+  TPackFile r;
+  r.SetOemConversion(true);
+  if (!r.OpenRead(path)) return s;
+  for (int t = RecType::RBTD; t <= RecType::PACHK; ++t) r.GetRecord(t, s.header[t]);
+  while (r.ReadDocument()) s.docs.push_back(r.Document());
+  return s;
+}
+
+TSource ReadBackXml(const QString& path) {
+  TSource s;
+  TFormatXML r;
+  r.SetQuiet(true);
+  if (!r.OpenFile(path)) return s;
+  for (int t = RecType::RBTD; t <= RecType::PACHK; ++t) r.GetRecord(t, s.header[t]);
+  while (r.NextDocument()) s.docs.push_back(r.Document());
+  return s;
+}
+
+// The pack record of the text format holds values the XML format keeps in
+// its documents: the statement's category, and the correction of the work
+// before registration (an original pack "ИСХД", a correcting one its type).
+void PackValuesFromDocuments(int kind, const std::vector<TRecordNode>& docs, TRecord& pachk) {
+  if (docs.empty()) return;
+  const TRecord& first = docs.front().record;
+  if (kind == RecType::VUPL && pachk.Str(Pachk::Category).trimmed().isEmpty()) {
+    pachk.SetStr(Pachk::Category, first.Str(Vupl::Category));
+  } else if (kind == RecType::KONV && pachk.Str(Pachk::InfoType).trimmed().isEmpty() &&
+             pachk.Str(Pachk::CorrType).trimmed().isEmpty()) {
+    const QString type = first.Str(Konv::InfoType).trimmed();
+    if (type == QStringLiteral("КОРР") || type == QStringLiteral("ОТМН")) pachk.SetStr(Pachk::CorrType, type);
+    else pachk.SetStr(Pachk::InfoType, type);
+  }
 }
 
 // The written file moved to where the caller asked.
@@ -76,14 +133,18 @@ PackConvert::TResult XmlToText(const QString& input, const QString& output, cons
     r.error = TextError(out);
     return r;
   }
-  TRecord rec;
+  TSource source;
+  for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) in.GetRecord(t, source.header[t]);
+  while (in.NextDocument()) source.docs.push_back(in.Document());
+  TRecord pachk = source.header[RecType::PACHK];
+  PackValuesFromDocuments(in.KindCode(), source.docs, pachk);
   for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
-    in.GetRecord(t, rec);
+    TRecord rec = t == RecType::PACHK ? pachk : source.header[t];
     if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("04.00"));
     out.PutRecord(t, rec);
   }
-  while (in.NextDocument()) {
-    if (!PutNode(out, in.Document()) || !out.WriteDocument()) {
+  for (const TRecordNode& doc : source.docs) {
+    if (!PutNode(out, doc) || !out.WriteDocument()) {
       r.error = TextError(out);
       out.Close();
       QFile::remove(out.WorkFileName());
@@ -96,6 +157,7 @@ PackConvert::TResult XmlToText(const QString& input, const QString& output, cons
     return r;
   }
   const QString readError = in.LastError();
+  r.dropped = Dropped(source, ReadBackText(out.FinalFileName()));
   if (!Place(out.FinalFileName(), output, o.overwrite, r)) return r;
   r.ok = true;
   r.error = readError;
@@ -128,13 +190,16 @@ PackConvert::TResult TextToXml(const QString& input, const QString& output, cons
     r.error = out.Xml().LastError();
     return r;
   }
+  TSource source;
   TRecord rec;
   for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
     if (!in.GetRecord(t, rec)) continue;
+    source.header[t] = rec;
     if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("07.00"));
     out.PutRecord(t, rec);
   }
   while (in.ReadDocument()) {
+    source.docs.push_back(in.Document());
     PutNode(out, in.Document());
     if (!out.EmitDocument()) {
       r.error = QStringLiteral("Документ %1 (строка %2) не записан в XML: %3")
@@ -154,6 +219,7 @@ PackConvert::TResult TextToXml(const QString& input, const QString& output, cons
     r.error = out.Xml().LastError();
     return r;
   }
+  r.dropped = Dropped(source, ReadBackXml(out.FileName()));
   if (!Place(out.FileName(), output, o.overwrite, r)) return r;
   r.ok = true;
   return r;
