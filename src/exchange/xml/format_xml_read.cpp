@@ -192,6 +192,21 @@ void TFormatXML::ReadPackElements() {
       pachk_.SetReal(Pachk::SumFunded, Money(1, QStringLiteral("ИтогоСуммаВзносов/Накопительные")));
       pachk_.SetReal(Pachk::SumAddTariff, Money(1, QStringLiteral("ИтогоСуммаВзносов/Дополнительные")));
       break;
+    case RecType::VUPL:
+      // The statement's pack record holds its category and year, which
+      // this format keeps in the (only) document.
+      pachk_.SetStr(Pachk::Category, Text(1, QStringLiteral("ВЕДОМОСТЬ_УПЛАТЫ/КодКатегории")));
+      pachk_.SetInt(Pachk::CalcYear, Number(1, QStringLiteral("ВЕДОМОСТЬ_УПЛАТЫ/РасчетныйПериод")));
+      break;
+    case RecType::KONV: {
+      // The pack holds one correction type, the documents' (an original
+      // pack "ИСХД", a correcting or cancelling one its type alone).
+      const QString info = Short(Text(1, QStringLiteral("КОНВЕРТАЦИЯ/ТипСведений")));
+      const QString corr = Short(Text(1, QStringLiteral("КОНВЕРТАЦИЯ/ВидКорректировки")));
+      pachk_.SetStr(Pachk::CorrType, corr);
+      pachk_.SetStr(Pachk::InfoType, corr.isEmpty() ? info : QString());
+      break;
+    }
     case RecType::DSV3:
       pachk_.SetDate(Pachk::OrderDate, Date(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/ДатаПоручения")));
       pachk_.SetStr(Pachk::OrderNumber, Text(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/НомерПоручения")));
@@ -260,7 +275,8 @@ void TFormatXML::ReadPersonal(TRecord& r) {
     r.SetStr(Dubl::OldSex, Text(0, QStringLiteral("ПолИзСтрахового")));
     BirthDate(0, QStringLiteral("ДатаРожденияИзСтрахового"), r, Dubl::OldBirthKind, Dubl::OldBirthDate, Dubl::OldBirthDay);
     place(QStringLiteral("МестоРожденияИзСтрахового/"), "OldBirthPlaceKind");
-    Names(0, pre + QStringLiteral("ФИО"), r, Dubl::Surname);
+    // Current names that are all empty leave no "ФИО" behind, as for ADV-2.
+    if (xml_.Exists(0, pre + QStringLiteral("ФИО"))) Names(0, pre + QStringLiteral("ФИО"), r, Dubl::Surname);
   } else {
     Names(0, QStringLiteral("ФИО"), r, Ankt::Surname);
   }

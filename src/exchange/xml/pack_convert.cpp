@@ -63,22 +63,6 @@ TSource ReadBackXml(const QString& path) {
   return s;
 }
 
-// The pack record of the text format holds values the XML format keeps in
-// its documents: the statement's category, and the correction of the work
-// before registration (an original pack "ИСХД", a correcting one its type).
-void PackValuesFromDocuments(int kind, const std::vector<TRecordNode>& docs, TRecord& pachk) {
-  if (docs.empty()) return;
-  const TRecord& first = docs.front().record;
-  if (kind == RecType::VUPL && pachk.Str(Pachk::Category).trimmed().isEmpty()) {
-    pachk.SetStr(Pachk::Category, first.Str(Vupl::Category));
-  } else if (kind == RecType::KONV && pachk.Str(Pachk::InfoType).trimmed().isEmpty() &&
-             pachk.Str(Pachk::CorrType).trimmed().isEmpty()) {
-    const QString type = first.Str(Konv::InfoType).trimmed();
-    if (type == QStringLiteral("КОРР") || type == QStringLiteral("ОТМН")) pachk.SetStr(Pachk::CorrType, type);
-    else pachk.SetStr(Pachk::InfoType, type);
-  }
-}
-
 // The written file moved to where the caller asked.
 bool Place(const QString& written, const QString& output, bool overwrite, PackConvert::TResult& r) {
   QString target = output;
@@ -136,10 +120,8 @@ PackConvert::TResult XmlToText(const QString& input, const QString& output, cons
   TSource source;
   for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) in.GetRecord(t, source.header[t]);
   while (in.NextDocument()) source.docs.push_back(in.Document());
-  TRecord pachk = source.header[RecType::PACHK];
-  PackValuesFromDocuments(in.KindCode(), source.docs, pachk);
   for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
-    TRecord rec = t == RecType::PACHK ? pachk : source.header[t];
+    TRecord rec = source.header[t];
     if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("04.00"));
     out.PutRecord(t, rec);
   }
