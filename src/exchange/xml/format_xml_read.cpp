@@ -193,18 +193,21 @@ void TFormatXML::ReadPackElements() {
       pachk_.SetReal(Pachk::SumAddTariff, Money(1, QStringLiteral("ИтогоСуммаВзносов/Дополнительные")));
       break;
     case RecType::VUPL:
-      // The statement's pack record holds its category and year, which
-      // this format keeps in the (only) document.
-      pachk_.SetStr(Pachk::Category, Text(1, QStringLiteral("ВЕДОМОСТЬ_УПЛАТЫ/КодКатегории")));
-      pachk_.SetInt(Pachk::CalcYear, Number(1, QStringLiteral("ВЕДОМОСТЬ_УПЛАТЫ/РасчетныйПериод")));
-      break;
     case RecType::KONV: {
-      // The pack holds one correction type, the documents' (an original
-      // pack "ИСХД", a correcting or cancelling one its type alone).
-      const QString info = Short(Text(1, QStringLiteral("КОНВЕРТАЦИЯ/ТипСведений")));
-      const QString corr = Short(Text(1, QStringLiteral("КОНВЕРТАЦИЯ/ВидКорректировки")));
-      pachk_.SetStr(Pachk::CorrType, corr);
-      pachk_.SetStr(Pachk::InfoType, corr.isEmpty() ? info : QString());
+      // Values of the pack record that this format keeps in the documents:
+      // the statement's category and year; the correction type of work
+      // before registration, one per pack (an original pack "ИСХД", a
+      // correcting or cancelling one its type alone). The first document's.
+      if (documents_.empty()) break;
+      auto first = [&](const char* element) { return xml_.TextBelow(documents_.front(), S(element)).trimmed(); };
+      if (kind_ == RecType::VUPL) {
+        pachk_.SetStr(Pachk::Category, first("КодКатегории").left(4));
+        pachk_.SetInt(Pachk::CalcYear, first("РасчетныйПериод").toInt());
+      } else {
+        const QString corr = Short(first("ВидКорректировки"));
+        pachk_.SetStr(Pachk::CorrType, corr);
+        pachk_.SetStr(Pachk::InfoType, corr.isEmpty() ? Short(first("ТипСведений")) : QString());
+      }
       break;
     }
     case RecType::DSV3:
