@@ -1,10 +1,12 @@
 #include "ui/codes_form.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,41 @@
 
 using Workspace::TClassifierEditor;
 using Workspace::TClassifierField;
+
+namespace {
+
+// An empty date ("Срок действия с/по" not set) shows blank at the editor's
+// minimum date. Typing a digit into it starts a date of the reporting
+// year at its day, and the calendar opens on that year, not on the
+// minimum.
+class TEmptyDateHelper : public QObject {
+public:
+  TEmptyDateHelper(QDateEdit* edit, int year) : QObject(edit), edit_(edit), year_(year) {
+    edit->installEventFilter(this);
+    edit->calendarWidget()->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool empty = edit_->date() == edit_->minimumDate();
+    if (watched == edit_ && event->type() == QEvent::KeyPress && empty) {
+      const QString text = static_cast<QKeyEvent*>(event)->text();
+      if (text.size() == 1 && text[0].isDigit()) {
+        edit_->setDate(QDate(year_, 1, 1));
+        edit_->setSelectedSection(QDateTimeEdit::DaySection);
+      }
+    } else if (watched == edit_->calendarWidget() && event->type() == QEvent::Show && empty) {
+      edit_->calendarWidget()->setCurrentPage(year_, 1);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QDateEdit* edit_;
+  int year_;
+};
+
+}  // namespace
 
 TCodesForm::TCodesForm(TDataBox& box, const QString& objectName, const QString& caption,
                        std::function<bool(TDbTable&)> dialog, QWidget* parent)
@@ -123,6 +160,7 @@ void TCodesForm::BuildEditors() {
         de->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         de->setSpecialValueText(QStringLiteral(" "));
         de->setMinimumDate(QDate(1800, 1, 1));
+        new TEmptyDateHelper(de, box_.ReportYear());
         w = de;
         break;
       }
