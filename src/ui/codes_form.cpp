@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include "platform/dbf/dbf_table.h"
@@ -34,28 +35,33 @@ namespace {
 // minimum.
 class TEmptyDateHelper : public QObject {
 public:
-  TEmptyDateHelper(QDateEdit* edit, int year) : QObject(edit), edit_(edit), year_(year) {
+  TEmptyDateHelper(QDateEdit* edit, int year)
+      : QObject(edit), edit_(edit), calendar_(edit->calendarWidget()), year_(year) {
     edit->installEventFilter(this);
-    edit->calendarWidget()->installEventFilter(this);
+    calendar_->installEventFilter(this);
   }
 
 protected:
+  // Only key presses and the calendar's showing are looked at: other
+  // events also come while the editor is being destroyed.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool empty = edit_->date() == edit_->minimumDate();
-    if (watched == edit_ && event->type() == QEvent::KeyPress && empty) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && Empty()) {
       const QString text = static_cast<QKeyEvent*>(event)->text();
       if (text.size() == 1 && text[0].isDigit()) {
         edit_->setDate(QDate(year_, 1, 1));
         edit_->setSelectedSection(QDateTimeEdit::DaySection);
       }
-    } else if (watched == edit_->calendarWidget() && event->type() == QEvent::Show && empty) {
-      edit_->calendarWidget()->setCurrentPage(year_, 1);
+    } else if (watched == calendar_ && event->type() == QEvent::Show && Empty()) {
+      calendar_->setCurrentPage(year_, 1);
     }
     return QObject::eventFilter(watched, event);
   }
 
 private:
+  bool Empty() const { return edit_->date() == edit_->minimumDate(); }
+
   QDateEdit* edit_;
+  QPointer<QCalendarWidget> calendar_;
   int year_;
 };
 

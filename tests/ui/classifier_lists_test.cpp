@@ -67,6 +67,8 @@ protected:
     QTreeView* popup = TCodeLookup::Of(edit)->Popup();
     QStringList codes;
     for (int r = 0; r < popup->model()->rowCount(); ++r) codes << popup->model()->index(r, 0).data().toString();
+    if (const QString dir = qEnvironmentVariable("KVARIS_SHOTS"); !dir.isEmpty())
+      form_->grab().save(dir + "/card_category_list_" + QString::number(++shots_) + ".png");
     popup->hide();
     codes.sort();
     return codes;
@@ -83,6 +85,7 @@ protected:
   TTempDatabase db_;
   std::unique_ptr<TMainForm> form_;
   TPersonCardView* view_ = nullptr;
+  int shots_ = 0;
 };
 
 TEST_F(ClassifierLists, EditorChangesReachTheCardListAtOnce) {
