@@ -8,6 +8,7 @@
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
 #include "checks/full_inf_set.h"
+#include "dues/mass_corrections.h"
 #include "dues/pers_due_store.h"
 #include "dues/stage_editor.h"
 #include "dues/stage_store.h"
@@ -240,6 +241,31 @@ TEST_F(ClassifierCodes, StatementRecalculationLeavesOutDeletedCategories) {
     EXPECT_EQ(rows.GetString("CATCODE").trimmed(), U("ДЕЙ"));
   }
   EXPECT_EQ(count, 1);
+}
+
+// The mass corrections take the same codes as the card: a code out of its
+// classifier is refused before anyone is asked or written.
+TEST_F(ClassifierCodes, MassCorrectionsRefuseCodesOutOfTheClassifier) {
+  db.AddPersons(2);
+  for (const TCodeCase& c : kCases) {
+    SCOPED_TRACE(c.code);
+    db.Io().messages.clear();
+    db.Io().answers = {false};  // a correction that passes the codes is declined at the question
+    TDuesMassParams dues;
+    dues.values.catCode = U(c.code);
+    dues.fields = {"CATCODE"};
+    EXPECT_FALSE(MassCorrections::Dues(db.Box(), dues).done);
+    TStageMassParams stage;
+    stage.values.perBegin = 20100101;
+    stage.values.perEnd = 20101231;
+    stage.values.terCond = U(c.code);
+    stage.fields = {"PER_BEGIN", "PER_END", "TER_COND"};
+    db.Io().answers = {false};
+    EXPECT_FALSE(MassCorrections::Stage(db.Box(), stage).done);
+    const QStringList errors = db.Io().Texts("error");
+    EXPECT_EQ(errors.size(), c.fault ? 2 : 0) << errors.join("|").toStdString();
+    EXPECT_EQ(db.Io().Texts("ask").size(), c.fault ? 0 : 2);
+  }
 }
 
 }  // namespace
