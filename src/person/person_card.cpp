@@ -1,5 +1,6 @@
 #include "person/person_card.h"
 
+#include "checks/classifier_codes.h"
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
 #include "codes/clock.h"
@@ -289,9 +290,18 @@ bool TPersonCard::Validate() {
   if (mode == Codes::kModeOldInfo || mode == Codes::kModeSZV4 || mode == Codes::kModeSZVK)
     for (TCardPart* p : parts_)
       if (p->ShownIn(mode) && !p->Validate(*this, outcome_)) return false;
+  if ((mode == Codes::kModeOldInfo || mode == Codes::kModeSZV4) && !ValidateCategory()) return false;
   if (mode == Codes::kModeSZV4 && !ValidateIndividual()) return false;
   if (mode == Codes::kModeDSV1 && !ValidateDeclaration()) return false;
   return true;
+}
+
+bool TPersonCard::ValidateCategory() {
+  const QString control = ControlOf(QStringLiteral("Dbf_PersDue"), QStringLiteral("CATCODE"));
+  if (control.isEmpty()) return true;
+  TClassifierCodes codes(box_);
+  const QString fault = codes.CategoryFault(Value(control), box_.ReportYear());
+  return fault.isEmpty() || Refuse(fault, control, true);
 }
 
 bool TPersonCard::ValidateIndividual() {

@@ -137,6 +137,8 @@ private:
   bool Validate();
   bool ValidateBirthDates();
   bool ValidateIndividual();
+  // The category must be a code of its classifier in force in the year.
+  bool ValidateCategory();
   bool ValidateDeclaration();
   bool IsDuplicate();
   TPlan Plan();

@@ -120,6 +120,8 @@ signals:
   void OrganisationChanged();
   // The settings window was closed with "ОК" (EnterAsTab and the like).
   void SettingsChanged();
+  // A classifier editor closed: the look-up lists read their tables again.
+  void ClassifiersChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -190,6 +190,7 @@ void TPersonCardView::BuildLookups() {
   // Categories are those valid in the reporting year.
   connect(&form_, &TMainForm::YearChanged, this, &TPersonCardView::FillLookups);
   connect(&form_, &TMainForm::ModeChanged, this, &TPersonCardView::FillLookups);
+  connect(&form_, &TMainForm::ClassifiersChanged, this, &TPersonCardView::FillLookups);
 }
 
 void TPersonCardView::BuildAddressEditors() {
