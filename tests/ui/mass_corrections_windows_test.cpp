@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "storage/data_box.h"
 #include "support/temp_database.h"
+#include "ui/code_lookup.h"
 #include "ui/filter_commands.h"
 #include "ui/main_form.h"
 #include "ui/person_card/person_card_view.h"
@@ -61,6 +62,15 @@ protected:
       p.SetString("PFNUM", QStringLiteral("%1").arg(i + 1, 11, 10, QChar('0')));
       p.Post();
       keys_ << p.GetInt("UNIQNUM");
+    }
+    TDbTable& cat = db_.T("Dbf_CLCateg");
+    for (const char* code : {"НР", "СДП"}) {
+      cat.Append();
+      cat.SetString("ST_CODE", QString::fromUtf8(code));
+      cat.SetString("Name", QString::fromUtf8(code));
+      cat.SetDate("D_BEGIN", QDate(2002, 1, 1));
+      cat.SetDate("D_END", QDate(2030, 12, 31));
+      cat.Post();
     }
     qtIo_.SetParentWindow(nullptr);
     form_ = std::make_unique<TMainForm>(db_.Box(), qtIo_);
@@ -118,6 +128,7 @@ TEST_F(MassCorrectionWindows, PeriodsWindowAddsAPeriodToExactlyTheListedPersons)
     Type(Find<QLineEdit>(w, "TER_COND"), "РКС");
     EXPECT_TRUE(Find<QCheckBox>(w, "CH_TER_COND")->isChecked()) << "typing a value ticks its field";
     EXPECT_FALSE(Find<QCheckBox>(w, "CB_OnlyIfSingle")->isEnabled());
+    EXPECT_NE(TCodeLookup::Of(Find<QLineEdit>(w, "SPEC_COND")), nullptr) << "codes are chosen from their classifier";
     Shot(w, "stg_mass_form");
     QTest::mouseClick(Find<QPushButton>(w, "BB_Run"), Qt::LeftButton);
   });
@@ -190,6 +201,9 @@ TEST_F(MassCorrectionWindows, ContributionsWindowSetsTheTickedFieldsOfTheListedP
   db_.Io().answers = {true};
   OnNextDialogNamed("TVznosMassForm", [](QWidget* w) {
     EXPECT_EQ(w->windowTitle(), "Параметры массовой корректировки страховых взносов");
+    TCodeLookup* categories = TCodeLookup::Of(Find<QLineEdit>(w, "CATCODE"));
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(categories->Count(), 2) << "the categories of the classifier are offered";
     Type(Find<QLineEdit>(w, "ACCUMPART"), "100,50");
     auto* dop = Find<QComboBox>(w, "DOPCODE");
     dop->setFocus();

@@ -12,7 +12,7 @@ namespace {
 // Shows the window until its values can be read or it is cancelled.
 template <class TForm, class TParams>
 bool Choose(TMainForm& form, TParams& p) {
-  TForm dialog(&form);
+  TForm dialog(&form.Box(), &form);
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return false;
     QString error;

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/code_lookup.h"
+
 TMassFieldsForm::TMassFieldsForm(const QString& name, const QString& title,
                                  const std::vector<std::pair<QString, QString>>& fields, QWidget* parent)
     : QDialog(parent), fields_(fields) {
@@ -56,6 +58,17 @@ void TMassFieldsForm::UseChoices(const QString& field, const QStringList& items)
   grid_->removeWidget(edit);
   delete edit;
   grid_->addWidget(combo, row, column);
+}
+
+void TMassFieldsForm::UseLookups(const QStringList& fields, const TChoices& choices) {
+  for (const QString& field : fields) {
+    auto* edit = findChild<QLineEdit*>(field);
+    auto* tick = findChild<QCheckBox*>("CH_" + field);
+    if (!edit || !tick) continue;
+    auto* look = new TCodeLookup(edit);
+    look->SetChoices(choices(field));
+    look->onChosen = [tick] { tick->setChecked(true); };
+  }
 }
 
 void TMassFieldsForm::SetFieldsEnabled(bool on) {

@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
+
+#include "dues/stage_lookups.h"
 
 class QGridLayout;
 class QVBoxLayout;
@@ -28,6 +31,10 @@ protected:
   // The frame's layout: windows put their own controls above the fields.
   QVBoxLayout* Body() const { return body_; }
   void SetFieldsEnabled(bool on);
+  // The codes a field offers as a look-up list (empty: free text); a
+  // code chosen from the list ticks its field.
+  using TChoices = std::function<std::vector<TCodeChoice>(const QString& field)>;
+  void UseLookups(const QStringList& fields, const TChoices& choices);
 
 private:
   QVBoxLayout* body_ = nullptr;

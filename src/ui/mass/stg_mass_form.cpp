@@ -5,6 +5,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "storage/data_box.h"
+
 namespace {
 
 std::vector<std::pair<QString, QString>> Fields() {
@@ -26,7 +28,7 @@ std::vector<std::pair<QString, QString>> Fields() {
 
 }  // namespace
 
-TStgMassForm::TStgMassForm(QWidget* parent)
+TStgMassForm::TStgMassForm(TDataBox* box, QWidget* parent)
     : TMassFieldsForm(QStringLiteral("TStgMassForm"), QStringLiteral("Массовая корректировка записей о стаже"),
                       Fields(), parent) {
   auto* group = new QGroupBox(QStringLiteral("Режим корректировки"), this);
@@ -51,6 +53,13 @@ TStgMassForm::TStgMassForm(QWidget* parent)
   Body()->insertWidget(2, onlyIfSingle_);
   add_->setChecked(true);
   FollowMode();
+  if (!box) return;
+  // The codes valid somewhere in the reporting year.
+  TStageRow year;
+  year.perBegin = box->ReportYear() * 10000 + 101;
+  year.perEnd = box->ReportYear() * 10000 + 1231;
+  UseLookups({"SPEC_COND", "STG_RSN", "STG_INFO3", "WRK_RSN", "TER_COND"},
+             [box, year](const QString& field) { return StageLookups::Choices(*box, field, year); });
 }
 
 void TStgMassForm::FollowMode() {

@@ -7,11 +7,14 @@
 
 class QCheckBox;
 class QRadioButton;
+class TDataBox;
 
 class TStgMassForm : public TMassFieldsForm {
   Q_OBJECT
 public:
-  explicit TStgMassForm(QWidget* parent = nullptr);
+  // With a data module the code fields offer the classifiers' codes valid
+  // in its reporting year.
+  explicit TStgMassForm(TDataBox* box = nullptr, QWidget* parent = nullptr);
   // The choice as the core takes it; false with the reason for a value
   // that cannot be read.
   bool Params(TStageMassParams& p, QString* error) const;

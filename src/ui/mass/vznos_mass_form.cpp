@@ -1,5 +1,7 @@
 #include "ui/mass/vznos_mass_form.h"
 
+#include "person/card_lookups.h"
+
 namespace {
 
 std::vector<std::pair<QString, QString>> Fields() {
@@ -18,10 +20,13 @@ std::vector<std::pair<QString, QString>> Fields() {
 
 }  // namespace
 
-TVznosMassForm::TVznosMassForm(QWidget* parent)
+TVznosMassForm::TVznosMassForm(TDataBox* box, QWidget* parent)
     : TMassFieldsForm(QStringLiteral("TVznosMassForm"),
                       QStringLiteral("Параметры массовой корректировки страховых взносов"), Fields(), parent) {
   UseChoices(QStringLiteral("DOPCODE"), {QString(), QStringLiteral("АВИА")});
+  if (box)
+    UseLookups({"CATCODE", "INFOTYPE", "CORRTYPE"},
+               [box](const QString& field) { return Person::CardChoices(*box, field); });
 }
 
 bool TVznosMassForm::Params(TDuesMassParams& p, QString* error) const {
