@@ -18,6 +18,7 @@
 #include "stage/date_str.h"
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
+#include "storage/run_lock.h"
 #include "storage/view_guards.h"
 
 namespace {
@@ -95,6 +96,13 @@ TLoadResult TPackLoad::Load(const QString& path) {
     r.protocol << QStringLiteral("Организация не добавлена; ничего не загружено.");
     io.Info(kDone);
     return r;
+  }
+  // The organisation is known now: its folder takes the run.
+  std::optional<TRunLock> lock;
+  try {
+    lock.emplace(box_.OrgFolder());
+  } catch (const TKvError& e) {
+    return fail(e.Text() + notLoaded);
   }
 
   // The whole file is one change: any failure, a full disk included, puts

@@ -1,5 +1,7 @@
 #include "exchange/text/pack_file.h"
 
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -167,11 +169,13 @@ void TPackFile::WriteValue(const TLineField& lf, const TFieldDef& def, int type,
       v.remove(QLatin1Char('\r'));
       v.remove(QLatin1Char('\n'));
       v = v.trimmed();
-      PutRaw(i, v.isEmpty() ? QStringLiteral("0") : v);
+      // No document number is no number, not number 0: it reads back empty.
+      if (v.isEmpty() && std::strcmp(def.name, "DocNumber") != 0) v = QStringLiteral("0");
+      PutRaw(i, v);
       break;
     }
     case TFieldKind::Addr:
-      PutStr(i, rec.Address(f).Compose().left(TAddressBlock::kTextWidth));
+      PutStr(i, rec.Address(f).FileText());
       break;
     case TFieldKind::InsNum:
       PutInsNum(i, rec.Str(f));

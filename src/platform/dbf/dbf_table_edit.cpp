@@ -2,6 +2,7 @@
 #include "platform/dbf/dbf_table_impl.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <sys/mman.h>
 
 namespace Dbf {
@@ -196,6 +197,89 @@ void TDbfTableImpl::Delete() {
 
 // ------------------------------------------------------------ index files
 
+// A dBASE III memo file rewritten with only the memos of the records a
+// pack keeps. The swap of two files cannot be one step, so it goes:
+// the old memo is kept under a second name (a hard link: no copy, no new
+// space), the new one takes the memo's name, then the table takes its
+// name, then the old memo goes. A run killed in between is put right by
+// the next opening (RecoverPack).
+class TMemoShrink {
+public:
+  explicit TMemoShrink(TDbfTableImpl& t) : t_(t) {
+    if (t.hdr_.memo != TMemoKind::Dbt3 || !t.memo_.IsOpen() || !t.memo_.File().Writable()) return;
+    for (const TFieldLayout& l : t.hdr_.fields)
+      if (l.def.type == TFieldType::Memo) fields_.push_back(&l);
+    if (fields_.empty()) return;
+    memoPath_ = t.memo_.Path();
+    tmp_ = memoPath_ + QStringLiteral(".pack~");
+    QFile::remove(tmp_);
+    TMemoFile::Create(tmp_);
+    if (!memo_.Open(tmp_, TMemoKind::Dbt3, true))
+      throw TKvError(QStringLiteral("Невозможно создать файл %1").arg(tmp_));
+    on_ = true;
+  }
+  ~TMemoShrink() {
+    memo_.Close();
+    if (on_ && !replaced_) QFile::remove(tmp_);
+  }
+  // Copies the record's memos and points the record at the copies.
+  void Carry(char* record) {
+    if (!on_) return;
+    for (const TFieldLayout* l : fields_) {
+      const quint32 block = ParseMemoPointer(record + l->offset, l->def.width);
+      if (block == 0) continue;
+      const QByteArray ptr = FormatMemoPointer(memo_.Write(t_.memo_.Read(block)), l->def.width);
+      std::memcpy(record + l->offset, ptr.constData(), size_t(l->def.width));
+    }
+  }
+  void Replace() {
+    if (!on_) return;
+    memo_.File().Sync();
+    const QString old = OldName(t_.path_);
+    QFile::remove(old);
+    if (::link(QFile::encodeName(memoPath_).constData(), QFile::encodeName(old).constData()) != 0 ||
+        std::rename(QFile::encodeName(tmp_).constData(), QFile::encodeName(memoPath_).constData()) != 0) {
+      QFile::remove(old);
+      throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(memoPath_, TFileHandle::LastErrorText()));
+    }
+    replaced_ = true;
+  }
+  void PutBack() {
+    if (!replaced_) return;
+    std::rename(QFile::encodeName(OldName(t_.path_)).constData(), QFile::encodeName(memoPath_).constData());
+    replaced_ = false;
+  }
+  void Finish() {
+    if (!replaced_) return;
+    QFile::remove(OldName(t_.path_));
+    t_.memo_.Close();
+    t_.memo_.Open(memoPath_, TMemoKind::Dbt3, true);
+  }
+  // The name the old memo keeps until the table has taken its name.
+  static QString OldName(const QString& dbfPath) { return dbfPath + QStringLiteral(".memo~"); }
+
+private:
+  TDbfTableImpl& t_;
+  TMemoFile memo_;
+  std::vector<const TFieldLayout*> fields_;
+  QString memoPath_, tmp_;
+  bool on_ = false, replaced_ = false;
+};
+
+void RecoverPack(const QString& dbfPath) {
+  const QString old = TMemoShrink::OldName(dbfPath);
+  if (!QFileInfo::exists(old)) return;
+  const QString packed = dbfPath + QStringLiteral(".pack~");
+  if (QFileInfo::exists(packed)) {
+    // The table had not taken its new file: the old memo goes back.
+    const QString memo = TMemoFile::PathFor(dbfPath, TMemoKind::Dbt3);
+    if (std::rename(QFile::encodeName(old).constData(), QFile::encodeName(memo).constData()) == 0)
+      QFile::remove(packed);
+  } else {
+    QFile::remove(old);
+  }
+}
+
 void TDbfTableImpl::Pack() {
   RequireExclusive(QStringLiteral("Упаковка"));
   BrowseMode();
@@ -215,6 +299,9 @@ void TDbfTableImpl::Pack() {
       if (!*done) QFile::remove(p);
     }
   } cleanup{tmpPath, &done};
+  // The memos of the kept records go to a memo file of their own, so that
+  // the blocks of removed records are given back too.
+  TMemoShrink shrink(*this);
   QByteArray head(hdr_.headerLength, '\0');
   dbf_.ReadAt(0, head.data(), head.size());
   out.WriteAt(0, head);
@@ -226,6 +313,7 @@ void TDbfTableImpl::Pack() {
     if (p[0] == '*') return;
     map[rec - 1] = ++kept;
     chunk.append(p, hdr_.recordLength);
+    shrink.Carry(chunk.data() + chunk.size() - hdr_.recordLength);
     if (chunk.size() >= kBulkRead) {
       out.WriteAt(at, chunk);
       at += chunk.size();
@@ -240,9 +328,14 @@ void TDbfTableImpl::Pack() {
   // The new file takes over the locks before it takes the name.
   if (!out.TryLock(kLockOpen, 1, true) || !out.TryLock(kLockWrite, 1, true))
     throw TKvError(QStringLiteral("Не удалось заблокировать файл %1").arg(tmpPath));
-  if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path_).constData()) != 0)
-    throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(path_, TFileHandle::LastErrorText()));
+  shrink.Replace();
+  if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path_).constData()) != 0) {
+    const QString why = TFileHandle::LastErrorText();
+    shrink.PutBack();
+    throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(path_, why));
+  }
   done = true;
+  shrink.Finish();
   UnmapHeader();
   dbf_ = std::move(out);
   MapHeader();

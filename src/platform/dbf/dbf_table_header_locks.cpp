@@ -123,6 +123,8 @@ void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
     throw TKvError(excl ? QStringLiteral("Файл %1 занят другим пользователем").arg(QFileInfo(found).fileName())
                         : QStringLiteral("Файл %1 открыт другим пользователем монопольно").arg(QFileInfo(found).fileName()));
   }
+  // Nobody packs the table now (a pack holds it exclusively).
+  if (!ro) RecoverPack(found);
   try {
     path_ = found;
     undoEpoch_ = TFileUndo::Epoch();

@@ -113,6 +113,10 @@ private:
 }  // namespace TableDetail
 using namespace TableDetail;
 
+// Puts right what a pack killed between the memo and the table file left
+// (see TMemoShrink): before the table is opened for writing.
+void RecoverPack(const QString& dbfPath);
+
 class TDbfTableImpl : public TRecordSource {
 public:
   explicit TDbfTableImpl(TDbfTable* q) : q_(q), view_(hdr_, &memo_) {}
