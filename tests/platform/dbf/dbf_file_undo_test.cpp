@@ -10,14 +10,6 @@ using namespace DbfTest;
 
 namespace {
 
-void AddPerson(TDbfTable& t, int uniq, const QString& fam, const QString& note) {
-  t.Append();
-  t.SetNumber("UNIQNUM", uniq);
-  t.SetString("FAM", fam);
-  t.SetMemo("NOTE", note);
-  t.Post();
-}
-
 struct TFilesNow {
   QByteArray dbf, dbt, nsx;
   bool operator==(const TFilesNow&) const = default;
@@ -39,7 +31,7 @@ QStringList Rows(TDbfTable& t) {
 // The writes of a run: new rows (many, so that the index writes a new
 // snapshot), an edit with a longer memo, a delete.
 void RunWrites(TDbfTable& t) {
-  for (int i = 10; i < 400; ++i) AddPerson(t, i, QStringLiteral("НОВЫЙ%1").arg(i), QStringLiteral("новая %1").arg(i));
+  for (int i = 10; i < 400; ++i) AddNoted(t, i, QStringLiteral("НОВЫЙ%1").arg(i), QStringLiteral("новая %1").arg(i));
   t.SetTag("UNIQNUM");
   ASSERT_TRUE(t.Seek(2));
   t.Edit();
@@ -62,7 +54,7 @@ TEST_P(DbfFileUndo, RollbackGivesBackEveryFileAndEveryCursorSeesIt) {
   MakePeople(dir);
   TDbfTable writer, reader;
   writer.Open(dir.Path("P.dbf"));
-  for (int i = 1; i <= 5; ++i) AddPerson(writer, i, QStringLiteral("ИВАНОВ%1").arg(i), QStringLiteral("заметка %1").arg(i));
+  for (int i = 1; i <= 5; ++i) AddNoted(writer, i, QStringLiteral("ИВАНОВ%1").arg(i), QStringLiteral("заметка %1").arg(i));
   reader.Open(dir.Path("P.dbf"));
   const QStringList shown = Rows(reader);
   const TFilesNow before = Read(dir);
@@ -87,7 +79,7 @@ TEST_P(DbfFileUndo, RollbackGivesBackEveryFileAndEveryCursorSeesIt) {
   later.Open(dir.Path("P.dbf"));
   EXPECT_EQ(Rows(later), shown);
   // And the table goes on: a new row is seen by every cursor.
-  AddPerson(writer, 7, QStringLiteral("ПОСЛЕ"), QStringLiteral("после"));
+  AddNoted(writer, 7, QStringLiteral("ПОСЛЕ"), QStringLiteral("после"));
   for (TDbfTable* t : {&writer, &reader, &later}) {
     t->SetTag("UNIQNUM");
     ASSERT_TRUE(t->Seek(7));
@@ -107,20 +99,20 @@ TEST(DbfFileUndoNesting, InnerGoesBackToItsStartOuterToItsOwn) {
   MakePeople(dir);
   TDbfTable t;
   t.Open(dir.Path("P.dbf"));
-  AddPerson(t, 1, QStringLiteral("ПЕРВЫЙ"), QStringLiteral("1"));
+  AddNoted(t, 1, QStringLiteral("ПЕРВЫЙ"), QStringLiteral("1"));
   const TFilesNow start = Read(dir);
   TFileUndo outer;
-  AddPerson(t, 2, QStringLiteral("ВТОРОЙ"), QStringLiteral("2"));
+  AddNoted(t, 2, QStringLiteral("ВТОРОЙ"), QStringLiteral("2"));
   const TFilesNow middle = Read(dir);
   {
     TFileUndo inner;
-    AddPerson(t, 3, QStringLiteral("ТРЕТИЙ"), QStringLiteral("3"));
+    AddNoted(t, 3, QStringLiteral("ТРЕТИЙ"), QStringLiteral("3"));
   }  // not committed: undone
   EXPECT_EQ(Read(dir), middle);
   EXPECT_EQ(Rows(t), (QStringList{"1 ПЕРВЫЙ 1", "2 ВТОРОЙ 2"}));
   {
     TFileUndo inner;
-    AddPerson(t, 4, QStringLiteral("ЧЕТВЕРТЫЙ"), QStringLiteral("4"));
+    AddNoted(t, 4, QStringLiteral("ЧЕТВЕРТЫЙ"), QStringLiteral("4"));
     inner.Commit();
   }
   EXPECT_EQ(Rows(t), (QStringList{"1 ПЕРВЫЙ 1", "2 ВТОРОЙ 2", "4 ЧЕТВЕРТЫЙ 4"}));

@@ -141,4 +141,13 @@ inline QString MakePeople(const TScratch& dir) {
   return path;
 }
 
+// Posts a row of the MakePeople table.
+inline void AddNoted(Dbf::TDbfTable& t, int uniq, const QString& fam, const QString& note) {
+  t.Append();
+  t.SetNumber("UNIQNUM", uniq);
+  t.SetString("FAM", fam);
+  t.SetMemo("NOTE", note);
+  t.Post();
+}
+
 }  // namespace DbfTest

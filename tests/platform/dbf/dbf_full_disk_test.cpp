@@ -14,14 +14,6 @@ using namespace DbfTest;
 
 namespace {
 
-void AddPerson(TDbfTable& t, int uniq, const QString& fam, const QString& note) {
-  t.Append();
-  t.SetNumber("UNIQNUM", uniq);
-  t.SetString("FAM", fam);
-  t.SetMemo("NOTE", note);
-  t.Post();
-}
-
 qint64 EndOfRecords(const QByteArray& dbf) {
   return qint64(Le16(dbf, 8)) + qint64(Le32(dbf, 4)) * Le16(dbf, 10);
 }
@@ -40,7 +32,7 @@ TEST_P(DbfFullDisk, FillingInAnyWriteLeavesTheTableAsBefore) {
   {
     TDbfTable t;
     t.Open(path);
-    for (int i = 1; i <= 3; ++i) AddPerson(t, i, QStringLiteral("ИВАНОВ%1").arg(i), QStringLiteral("заметка %1").arg(i));
+    for (int i = 1; i <= 3; ++i) AddNoted(t, i, QStringLiteral("ИВАНОВ%1").arg(i), QStringLiteral("заметка %1").arg(i));
   }
   const QByteArray start = ReadAll(path);
   auto write = [&](TDbfTable& t) {
@@ -52,7 +44,7 @@ TEST_P(DbfFullDisk, FillingInAnyWriteLeavesTheTableAsBefore) {
       t.SetMemo("NOTE", QString(700, QChar(u'ж')));
       t.Post();
     } else {
-      AddPerson(t, 4, QStringLiteral("ПЕТРОВ"), QString(700, QChar(u'ж')));
+      AddNoted(t, 4, QStringLiteral("ПЕТРОВ"), QString(700, QChar(u'ж')));
     }
   };
   qint64 total = 0;
