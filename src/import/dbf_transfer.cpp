@@ -278,7 +278,10 @@ bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool 
       try {
         ImportRecord(bindings, year, askDate, setDate);
       } catch (const TKvError& e) {
-        report_.lines << QStringLiteral("Ошибка при загрузке записи №") + QString::number(n) + e.Text();
+        // Our own reasons begin with ": "; an engine's (a full disk) gets it.
+        const QString why = e.Text().isEmpty() || e.Text().startsWith(QLatin1Char(':')) ? e.Text()
+                                                                                         : QStringLiteral(": ") + e.Text();
+        report_.lines << QStringLiteral("Ошибка при загрузке записи №") + QString::number(n) + why;
         break;
       }
       ++report_.records;
@@ -407,6 +410,7 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
 
   TDbTable& pers = box_.Get(kPers);
   Person::TTableWrites writes;
+  writes.beforeWrite = beforeWrite;
   try {
     bool added = false;
     if (recNo != 0) {

@@ -55,6 +55,9 @@ public:
   void SetUpdateCompleteness(bool on) { updateCompleteness_ = on; }
   // For tests: the date that "today" means.
   std::function<QDate()> today;
+  // For tests: called before each table write of a record with the
+  // table's object name; it may throw, as a failing disk does.
+  std::function<void(const QString&)> beforeWrite;
 
   // Cuts a value at each separator, every part trimmed.
   static QStringList Split(const QString& text, QChar separator);

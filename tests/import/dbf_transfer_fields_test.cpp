@@ -11,6 +11,7 @@
 #include "import/dbf_transfer.h"
 #include "import/foreign_table_bytes.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/error.h"
 #include "platform/text.h"
 #include "storage/data_box.h"
 #include "storage/db_table.h"
@@ -346,5 +347,96 @@ const TNarrow kNarrow[] = {
 
 INSTANTIATE_TEST_SUITE_P(Widths, DbfNarrowExport, ::testing::ValuesIn(kNarrow),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// ---------------------------------------------------------------- a failing write
+
+// Every person with its rows, as text, for comparing before and after.
+QStringList Tables(TTempDatabase& db) {
+  QStringList out;
+  for (const char* name : {"Dbf_PersInfo", "Dbf_PersDue", "Dbf_Stage"}) {
+    auto v = db.Box().OpenSecondView(name);
+    for (v->First(); !v->Eof(); v->Next()) {
+      QStringList row{QString::fromLatin1(name)};
+      for (int i = 0; i < v->FieldCount(); ++i) row << v->GetString(i);
+      out << row.join("|");
+    }
+  }
+  return out;
+}
+
+struct TFailAt {
+  bool existing;  // the failing record's person is already there
+  int write;      // which write of that record fails (1-based)
+};
+
+class DbfFailingWrite : public DbfFields, public ::testing::WithParamInterface<TFailAt> {};
+
+TEST_P(DbfFailingWrite, ARecordWhoseWriteFailsLeavesNoneOfItsRowsAndStopsTheRun) {
+  const TFailAt& c = GetParam();
+  if (c.existing) AddPerson("ВТОРОЙ", "Б", "В", "22222222222", QDate(1971, 1, 1));
+  const QList<QStringList> rows = {{"111-111-111 11", "ПЕРВЫЙ", "20040101", "20041231", "10.00"},
+                                   {"222-222-222 22", "ВТОРОЙ-НОВЫЙ", "20040101", "20040630", "20.00"},
+                                   {"333-333-333 33", "ТРЕТИЙ", "20040101", "20041231", "30.00"}};
+  WriteFile("F.dbf", ForeignTable(0x03, 0x65, {{"PF", 'C', 14}, {"F", 'C', 20}, {"B", 'D', 8}, {"E", 'D', 8},
+                                               {"S", 'N', 10, 2}},
+                                  rows, Text::TCodePage::Cp866));
+  // The first record alone, to know what the tables hold after it.
+  WriteFile("One.dbf", ForeignTable(0x03, 0x65, {{"PF", 'C', 14}, {"F", 'C', 20}, {"B", 'D', 8}, {"E", 'D', 8},
+                                                 {"S", 'N', 10, 2}},
+                                    rows.mid(0, 1), Text::TCodePage::Cp866));
+  const QList<std::pair<const char*, const char*>> pairs = {
+      {"PF", "PFNUM"}, {"F", "FAM"}, {"B", "PER_BEGIN"}, {"E", "PER_END"}, {"S", "INSURPART"}};
+
+  Dbf::TDbfTable foreign;
+  foreign.Open(Path("F.dbf"), Dbf::TOpenMode::Shared, true);
+  TBindingSet set;
+  set.Setup(TBindingSet::TDirection::Import, "F", foreign.Fields());
+  QString msg;
+  for (auto [s, d] : pairs) ASSERT_TRUE(set.AddOneToOne(set.SourceIndex(s), set.DestIndex(d), msg));
+  TDbfTransfer t(db.Box(), foreign, Path("F.dbf"));
+  int writes = 0;
+  t.beforeWrite = [&](const QString&) {
+    ++writes;
+    // Three writes per record: the person, its contributions, its period.
+    if (writes == 3 + c.write) throw TKvError(QStringLiteral("Недостаточно места на диске"));
+  };
+  db.Io().answers = {false};
+  EXPECT_FALSE(t.RunImport(set.Bindings(), 2004, false));
+  const QStringList after = Tables(db);
+  ASSERT_FALSE(t.Report().lines.isEmpty());
+  EXPECT_EQ(t.Report().lines.last(), QStringLiteral("Ошибка при загрузке записи №2: Недостаточно места на диске"))
+      << t.Report().lines.join("\n").toStdString();
+  EXPECT_EQ(t.Report().personsAdded + t.Report().personsUpdated, 1);
+
+  // The same base with only the first record imported, for comparison.
+  TTempDatabase other;
+  if (c.existing) {
+    TDbTable& p = other.T("Dbf_PersInfo");
+    p.Append();
+    p.SetString("FAM", "ВТОРОЙ");
+    p.SetString("NAME1", "Б");
+    p.SetString("NAME2", "В");
+    p.SetString("PFNUM", "22222222222");
+    p.SetDate("BIRTHDAY", QDate(1971, 1, 1));
+    p.Post();
+  }
+  Dbf::TDbfTable one;
+  one.Open(Path("One.dbf"), Dbf::TOpenMode::Shared, true);
+  TBindingSet set1;
+  set1.Setup(TBindingSet::TDirection::Import, "F", one.Fields());
+  for (auto [s, d] : pairs) ASSERT_TRUE(set1.AddOneToOne(set1.SourceIndex(s), set1.DestIndex(d), msg));
+  TDbfTransfer t1(other.Box(), one, Path("One.dbf"));
+  other.Io().answers = {false};
+  ASSERT_TRUE(t1.RunImport(set1.Bindings(), 2004, false));
+  EXPECT_EQ(after, Tables(other)) << "existing " << c.existing << ", write " << c.write;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, DbfFailingWrite,
+                         ::testing::Values(TFailAt{false, 1}, TFailAt{false, 2}, TFailAt{false, 3},
+                                           TFailAt{true, 1}, TFailAt{true, 2}, TFailAt{true, 3}),
+                         [](const auto& info) {
+                           return std::string(info.param.existing ? "existing" : "new") + "_write" +
+                                  std::to_string(info.param.write);
+                         });
 
 }  // namespace
