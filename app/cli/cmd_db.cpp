@@ -6,6 +6,7 @@
 #include "cli/cmd_db_box.h"
 #include "codes/display_forms.h"
 #include "storage/folder_rules.h"
+#include "storage/org_card.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ QJsonObject LogJson(const TOpenLog& log) {
   return QJsonObject{{"foldersCreated", ToJson(log.folderCreated)},
                      {"tablesCreated", ToJson(log.tablesCreated)},
                      {"tablesConverted", ToJson(log.tablesConverted)},
+                     {"yearFoldersMoved", ToJson(log.yearFoldersMoved)},
+                     {"tablesRepaired", ToJson(log.tablesRepaired)},
+                     {"packsRemoved", ToJson(log.packsRemoved)},
+                     {"leftoversRemoved", ToJson(log.leftoversRemoved)},
                      {"indexesBuilt", ToJson(log.indexesBuilt)},
                      {"indexFilesDropped", log.indexFilesDropped},
                      {"countersRefreshed", log.countersRefreshed},
@@ -30,6 +35,10 @@ void PrintLog(QTextStream& out, const TOpenLog& log) {
   PrintList(out, "Создано папок", log.folderCreated);
   PrintList(out, "Создано таблиц", log.tablesCreated);
   PrintList(out, "Сконвертировано таблиц", log.tablesConverted);
+  if (!log.yearFoldersMoved.isEmpty()) PrintList(out, "Перенесено папок отчетных лет в OLD", log.yearFoldersMoved);
+  if (!log.tablesRepaired.isEmpty()) PrintList(out, "Исправлено поврежденных таблиц", log.tablesRepaired);
+  if (!log.packsRemoved.isEmpty()) PrintList(out, "Удалено незавершенных пачек", log.packsRemoved);
+  if (!log.leftoversRemoved.isEmpty()) PrintList(out, "Убрано остатков прерванных операций", log.leftoversRemoved);
   PrintList(out, "Построено индексов", log.indexesBuilt);
   out << "Удалено индексных файлов: " << log.indexFilesDropped << '\n';
   if (log.otherCopyRunning) out << "База данных открыта другой копией программы: индексные файлы оставлены\n";
@@ -67,17 +76,18 @@ int DbOpen(TCliContext& ctx) {
   // A database without an organisation gets one only when the command
   // line names it; otherwise the opening is cancelled, as the program's
   // organisation card would be.
+  if (!TOrgCard::RegNumDigits(regNum))
+    throw TUsageError(QStringLiteral("Неверный регистрационный номер \"%1\": нужно 12 цифр (999-999-999999)").arg(regNum));
   options.firstOrganisation = [&](TDataBox&, TDbTable& org) {
     if (orgName.trimmed().isEmpty()) return false;
     // The names keep no double quotes, as the organisation card stores them.
     const QString name = QString(orgName).replace('"', '\'').trimmed();
-    QString digits = regNum;
-    digits.remove('-');
-    org.SetString("REGNUM", digits.trimmed());
+    const QString digits = TOrgCard::RegNumDigits(regNum).value_or(QString());
+    org.SetString("REGNUM", digits);
     org.SetString("INN", inn.trimmed());
     org.SetString("SHORTNAME", name);
     org.SetString("FULLNAME", name);
-    const QString display = regNum.contains('-') ? Codes::RegNumDisplay(regNum) : Codes::RegNumFromDigits(digits);
+    const QString display = Codes::RegNumFromDigits(digits);
     org.SetString("VIEWNAME", digits.isEmpty() ? name : name + " (" + display + ")");
     return true;
   };

@@ -52,7 +52,7 @@ int Archive(TCliContext& ctx) {
   db.Open(ctx);
   TDbMaintenance m(db.box);
   const QString folder = dir.isEmpty() ? m.ArchiveFolder() : TFolderRules::WithSlash(dir);
-  const QString name = TDbMaintenance::ArchiveName(QDateTime::currentDateTime());
+  const QString name = TDbMaintenance::FreeArchiveName(folder, QDateTime::currentDateTime());
   if (!ctx.io.Ask(m.ArchiveQuestion(folder, name), QString())) return Result(ctx, db.box, false);
   const QString path = m.Archive(folder, name);
   if (!path.isEmpty() && !ctx.json) ctx.out() << path << '\n';

@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 #include "codes/doc_kinds.h"
 #include "packs/stored_pack_file.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "storage/run_lock.h"
 #include "storage/view_guards.h"
 
 namespace {
@@ -234,6 +236,19 @@ void TPackRegistry::DropPackRow(qint64 uniqNum) {
 // ------------------------------------------------------------ disbanding
 
 void TPackRegistry::DeleteDocuments(const TPackRow& pack) {
+  // The row counts no documents from now until the pack is formed again:
+  // a run killed meanwhile leaves it as an unfinished pack, which the next
+  // opening removes, instead of a pack whose file holds persons that are
+  // formed again elsewhere.
+  {
+    TDbTable& p = Packs();
+    TTableViewGuard guard(p);
+    if (SeekPack(p, pack.uniqNum) && p.GetInt("DOCSINPACK") != 0) {
+      p.Edit();
+      p.SetNumber("DOCSINPACK", 0);
+      p.Post();
+    }
+  }
   TDbTable& t = ExpPack();
   TTableViewGuard guard(t);
   t.SetFiltered(false);
@@ -247,6 +262,13 @@ void TPackRegistry::DeleteDocuments(const TPackRow& pack) {
 }
 
 bool TPackRegistry::Disband(const TPackRow& pack) {
+  std::optional<TRunLock> lock;
+  try {
+    lock.emplace(box_.OrgFolder());
+  } catch (const TKvError& e) {
+    box_.Io().Error(e.Text());
+    return false;
+  }
   try {
     DeleteDocuments(pack);
     TDbTable& p = Packs();

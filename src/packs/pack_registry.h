@@ -103,7 +103,7 @@ public:
   bool Disband(const TPackRow& pack);
 
   // Removes the pack's document rows (those whose Loaded flag is the
-  // pack's), keeping its row.
+  // pack's), keeping its row, which counts no documents until completed.
   void DeleteDocuments(const TPackRow& pack);
 
   // The stored file of a pack written into folder under the row's file

@@ -9,6 +9,8 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 
+#include <vector>
+
 namespace Person {
 
 QStringList TMassPersData::Fields() {
@@ -23,6 +25,27 @@ QStringList TMassPersData::TickedWith(const QString& field) {
   if (ext.contains(field.toUpper())) r << ext.value(field.toUpper());
   return r;
 }
+
+namespace {
+
+// The row's former bytes, written back over whatever a failed write left.
+void PutBack(TDbTable& pers, quint32 rec, const std::vector<QByteArray>& before) {
+  try {
+    if (!pers.Dbf::TDbfTable::GoTo(rec)) return;
+    // Only what differs is written: the same length in place, no new space.
+    std::vector<int> differ;
+    for (int f = 0; f < int(before.size()); ++f)
+      if (pers.GetRaw(f) != before[size_t(f)]) differ.push_back(f);
+    if (differ.empty()) return;
+    pers.Edit();
+    for (int f : differ) pers.SetRaw(f, before[size_t(f)]);
+    pers.Dbf::TDbfTable::Post();
+  } catch (...) {
+    if (pers.State() != Dbf::TEditState::Browse) pers.Cancel();
+  }
+}
+
+}  // namespace
 
 bool TMassPersData::Run(const QMap<QString, QString>& values) {
   written_ = 0;
@@ -67,20 +90,25 @@ bool TMassPersData::Run(const QMap<QString, QString>& values) {
   try {
     for (int i = 0; i < records.size(); ++i) {
       pers.Dbf::TDbfTable::GoTo(records[i]);
-      pers.Edit();
+      // A person is corrected whole or not at all: a write that fails half
+      // way (a full disk) gets the row's former bytes back, in place.
+      std::vector<QByteArray> before;
+      for (int f = 0; f < pers.FieldCount(); ++f) before.push_back(pers.GetRaw(f));
       try {
+        pers.Edit();
         for (const auto& [field, value] : fields) {
           if (value.isNull()) pers.SetEmpty(field);
           else pers.SetFieldValue(field, value);
         }
         pers.Dbf::TDbfTable::Post();
+        data.ScopeChildren();
+        completeness.UpdateCompleteness();
       } catch (...) {
         if (pers.State() != Dbf::TEditState::Browse) pers.Cancel();
+        PutBack(pers, records[i], before);
         throw;
       }
       ++written_;
-      data.ScopeChildren();
-      completeness.UpdateCompleteness();
       io.Progress(int(qint64(i + 1) * 100 / records.size()));
     }
   } catch (const TKvError& e) {

@@ -108,6 +108,7 @@ void TPersonCard::Load() {
   Clear();
   TDbTable* pers = box_.Table(kPersInfo);
   personKey_ = pers && HasRow(*pers) ? pers->GetInt("UNIQNUM") : 0;
+  loaded_ = true;
   if (personKey_ != 0) {
     box_.ScopeChildren();
     for (const TPersonBinding& b : Bindings()) {
@@ -173,6 +174,7 @@ bool TPersonCard::Edit() {
   }
   TDbTable* pers = box_.Table(kPersInfo);
   if (!pers || !HasRow(*pers)) return false;
+  if (!OnShownPerson()) return false;
   Load();
   const int mode = Mode();
   if (box_.Cfg().NoEditUnLoaded != 0 && mode >= Codes::kModeADV1 && mode <= Codes::kModeDSV1) {
@@ -227,6 +229,21 @@ bool TPersonCard::ConfirmLeave() {
   if (box_.Io().Ask(QStringLiteral("Сохранить изменения ?"))) return Save();
   Undo();
   return true;
+}
+
+const QString TPersonCard::kNotShownPerson = QStringLiteral(
+    "Текущая запись базы данных не совпадает с записью, показанной на экране.\r\n"
+    "Действие отменено, данные не изменены. Выберите сотрудника в списке ещё раз.");
+
+bool TPersonCard::OnShownPerson() {
+  // A card never loaded (the command line) acts where the cursor stands.
+  if (!loaded_) return true;
+  TDbTable* pers = box_.Table(kPersInfo);
+  const qint64 cursor = pers && HasRow(*pers) && !pers->IsDeleted() ? pers->GetInt("UNIQNUM") : 0;
+  if (cursor == personKey_ && cursor != 0) return true;
+  outcome_.message = kNotShownPerson;
+  box_.Io().Error(outcome_.message);
+  return false;
 }
 
 bool TPersonCard::Refuse(const QString& text, const QString& control, bool beep) {
@@ -482,6 +499,7 @@ bool TPersonCard::Delete() {
     box_.Io().Warning(outcome_.message);
     return false;
   }
+  if (!OnShownPerson()) return false;
   if (!box_.Io().Ask(QStringLiteral("Вы действительно хотите удалить данную запись ?"))) return false;
   box_.Io().Status(QStringLiteral("Удаление записи"));
   box_.DeletePersonCascade();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <optional>
 
 #include "codes/clock.h"
 #include "codes/type_codes.h"
@@ -14,6 +15,8 @@
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
 #include "storage/pack_register_rebuild.h"
+#include "storage/run_lock.h"
+#include "storage/unfinished_packs.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
@@ -66,6 +69,8 @@ QStringList TRecoverReport::Lines() const {
     out << QStringLiteral("Стаж СЗВ-К исправлен у работников: %1").arg(preRegistrationCorrected);
   if (addressesCorrected) out << QStringLiteral("Адресов исправлено: %1").arg(addressesCorrected);
   if (packsRecreated) out << QStringLiteral("Таблица пачек Packs.DBF создана заново");
+  if (packsUnfinished)
+    out << QStringLiteral("Незавершенных пачек удалено (их документы будут сформированы заново): %1").arg(packsUnfinished);
   if (packsAdded) out << QStringLiteral("Пачек восстановлено по выгруженным документам: %1").arg(packsAdded);
   if (packsMerged) out << QStringLiteral("Повторяющихся записей о пачках удалено: %1").arg(packsMerged);
   if (documentsCorrected) out << QStringLiteral("Документов исправлено: %1").arg(documentsCorrected);
@@ -455,6 +460,9 @@ void TAutoCorrect::CheckPacks() {
     if (packs) Reopen(*packs, path, false);
     report_.packsRecreated = true;
   }
+  // A pack a killed forming left unfinished goes first: the rebuild would
+  // count its documents into it and make it look whole.
+  report_.packsUnfinished = int(UnfinishedPacks::Remove(box_).size());
   const ::PackRegister::TRebuildResult r = ::PackRegister::Rebuild(folder);
   report_.packsAdded = r.added;
   report_.packsMerged = r.merged;
@@ -570,6 +578,13 @@ void TAutoCorrect::Contributions() {
 }
 
 bool TAutoCorrect::Run(const TRecoverOptions& options) {
+  std::optional<TRunLock> lock;
+  try {
+    lock.emplace(box_.OrgFolder());
+  } catch (const TKvError& e) {
+    box_.Io().Error(e.Text());
+    return false;
+  }
   options_ = options;
   report_ = TRecoverReport();
   keyFailed_ = false;

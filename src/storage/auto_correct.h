@@ -53,6 +53,7 @@ struct TRecoverReport {
   int preRegistrationCorrected = 0;  // persons whose work before registration changed
   int addressesCorrected = 0;   // rows of PersInf.dbf, Change.DBF, Dupl.DBF
   int packsAdded = 0;           // pack rows made from their documents
+  int packsUnfinished = 0;      // pack rows a killed forming left, removed with their documents
   int packsMerged = 0;          // repeated pack rows removed
   bool packsRecreated = false;  // Packs.DBF made anew (its memo file was gone)
   int documentsCorrected = 0;   // persons whose identity document was normalised

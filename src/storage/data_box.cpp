@@ -10,13 +10,20 @@
 #include "codes/quarters.h"
 #include "codes/type_codes.h"
 #include "codes/work_modes.h"
+#include "platform/dbf/dbf_file_check.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 #include "platform/user_io.h"
 #include "storage/data_box_names.h"
 #include "storage/folder_rules.h"
+#include "storage/auto_correct.h"
+#include "storage/db_maintenance.h"
+#include "storage/run_leftovers.h"
+#include "storage/org_card.h"
+#include "storage/run_lock.h"
 #include "storage/table_convert.h"
+#include "storage/unfinished_packs.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
@@ -223,6 +230,12 @@ void TDataBox::OpenDatabase(bool all) {
   const QString orgFolder = cfg_.OrgFolder;
   if (QDir(cfg_.BasePath).exists()) presence_.Join(cfg_.BasePath);
   TSettleOnExit settle{presence_};
+  // 0. What killed runs left half done is finished or removed first, and
+  // only while no other copy could be in the middle of such a run.
+  if (presence_.Joined() && presence_.Alone()) {
+    log_.leftoversRemoved << TRunLeftovers::Clean(cfg_.BasePath, TDbMaintenance(*this).ArchiveFolder());
+    presence_.Settle();
+  }
   // Converting moves table files aside: never while another copy has them.
   auto requireAlone = [this] {
     if (!presence_.Joined() || presence_.Alone()) return;
@@ -255,7 +268,7 @@ void TDataBox::OpenDatabase(bool all) {
     if (cmp < 0) {
       requireAlone();
       DropIndexFiles();
-      if (!TTableConvert::ConvertFolder(orgFolder, &io_)) Abort(QString());
+      if (!TTableConvert::ConvertFolder(orgFolder, &io_, &log_.tablesConverted, &log_.yearFoldersMoved)) Abort(QString());
       if (!dbSet_.StampVersion(cfg_.ProgramVersion)) Abort(dbSet_.LastError());
     } else if (cmp > 0) {
       if (!io_.Ask(QStringLiteral("Внимание!!!\r\nВерсия Базы Данных старше версии программы.\r\n"
@@ -277,15 +290,26 @@ void TDataBox::OpenDatabase(bool all) {
     log_.folderCreated << f;
   }
   presence_.Join(cfg_.BasePath);
-  if (!cfg_.TempPath.isEmpty() && !QDir(cfg_.TempPath).exists() && !QDir().mkpath(cfg_.TempPath)) {
-    if (!io_.Ask(QStringLiteral("Путь к временным файлам '") + Stored(cfg_.TempPath) +
-                 QStringLiteral("' создать невозможно \r\nПродолжить ?")))
-      Abort(QString());
+  // A temporary folder that cannot be made, or that is a file or not
+  // writable, is named as such; declining to go on says so, not that the
+  // tables failed to open.
+  if (!cfg_.TempPath.isEmpty()) {
+    const QString temp = Stored(cfg_.TempPath);
+    QString why;
+    if (!QDir(cfg_.TempPath).exists() && !QDir().mkpath(cfg_.TempPath))
+      why = QStringLiteral("Путь к временным файлам '") + temp + QStringLiteral("' создать невозможно ");
+    else if (!QFileInfo(cfg_.TempPath).isDir() || !TFolderRules::Writable(cfg_.TempPath))
+      why = QStringLiteral("Папка временных файлов '") + temp + QStringLiteral("' недоступна для записи ");
+    if (!why.isEmpty() && !io_.Ask(why + QStringLiteral("\r\nПродолжить ?")))
+      Abort(why.trimmed() + QStringLiteral(". Укажите другую папку временных файлов в настройках (TempPath)."));
   }
 
-  // 7. Every table, created when missing, with its production index.
+  // 7. Every table, created when missing, with its production index. A
+  // table whose file holds fewer records than its header counts would show
+  // fewer rows without a word: it is repaired only when the user agrees.
   for (auto& t : tables_) {
     if (!all && t->Def().folder != TTableFolder::Org) continue;
+    if (!t->IsSecondView()) RepairShortTable(t->Def(), FolderOf(t->Def()));
     OpenTable(*t, FolderOf(t->Def()));
   }
 
@@ -301,10 +325,52 @@ void TDataBox::OpenDatabase(bool all) {
   if (!dbSet_.StampVersion(cfg_.ProgramVersion)) Abort(dbSet_.LastError());
   cfg_.DBVersion = dbSet_.ReadVersion();
 
+  // 9a. Packs a killed forming left unfinished; never while a run of
+  // another copy holds the organisation (its pack is unfinished too).
+  if (const auto lock = TRunLock::TryTake(orgFolder)) {
+    try {
+      log_.packsRemoved = UnfinishedPacks::Remove(*this);
+    } catch (const TKvError& e) {
+      io_.Error(QStringLiteral("Не удалось удалить незавершенные пачки:\r\n") + e.Text());
+    }
+    if (!log_.packsRemoved.isEmpty())
+      io_.Warning(QStringLiteral("Формирование пачек было прервано. Незавершенные пачки удалены, их документы будут "
+                                 "сформированы заново:\r\n") +
+                  log_.packsRemoved.join(QStringLiteral("\r\n")));
+  }
+  // 9b. A repaired table may have lost rows that others refer to: the
+  // key and link check the user agreed to goes over them.
+  if (!log_.tablesRepaired.isEmpty()) {
+    TRecoverOptions o;
+    o.regroupSZVK = o.checkSZVK = o.convAddr = o.checkPacks = o.checkDocNum = o.checkFull = false;
+    TAutoCorrect(*this).Run(o);
+  }
+
   // 10. The address classifier.
   if (cfg_.ToUseKladr && !TFolderRules::KladrFilesPresent(cfg_.KladrPath, cfg_.CodesPath)) {
     if (io_.Ask(QStringLiteral("Не удалось открыть КЛАДР.\r\nОтключить КЛАДР?"))) cfg_.ToUseKladr = false;
   }
+}
+
+void TDataBox::RepairShortTable(const TTableDef& def, const QString& folder) {
+  const QString path = TFolderRules::FindFile(folder, def.fileName);
+  if (path.isEmpty()) return;
+  const QString problem = Dbf::TableFileProblem(path, false);
+  if (problem.isEmpty()) return;
+  if (!io_.Ask(problem + QStringLiteral("\r\nИсправить таблицу (в ней останутся только целые записи) и выполнить "
+                                        "автокорректировку БД?")))
+    Abort(problem + QStringLiteral("\r\nБаза данных не открыта: исправьте таблицу или восстановите ее из архива."));
+  if (presence_.Joined() && !presence_.Alone())
+    Abort(problem + QStringLiteral("\r\nИсправление невозможно: база данных открыта другой копией программы."));
+  try {
+    // An exclusive opening sets the header to the records really there.
+    Dbf::TDbfTable t;
+    t.Open(path, TOpenMode::Exclusive);
+    t.Close();
+  } catch (const TKvError& e) {
+    Abort(problem + "\r\n" + e.Text());
+  }
+  log_.tablesRepaired << path;
 }
 
 void TDataBox::OpenTable(TDbTable& t, const QString& folder) {
@@ -635,11 +701,13 @@ QString TDataBox::NewOrgFolderName() {
 }
 
 bool TDataBox::FindOrAddOrganisation(const TEmployerRec& employer) {
-  QString num = employer.regNum.trimmed();
-  for (int i = 0; i < 2; ++i) {
-    const int dash = num.indexOf('-');
-    if (dash >= 0) num.remove(dash, 1);
-  }
+  // A number that is not one (from a file, say) never becomes an
+  // organisation nor looks one up.
+  const std::optional<QString> digits = TOrgCard::RegNumDigits(employer.regNum);
+  if (!digits)
+    throw TKvError(QStringLiteral("Неверный регистрационный номер организации: \"") + employer.regNum.trimmed() +
+                   QStringLiteral("\". Номер состоит из 12 цифр (999-999-999999)."));
+  const QString num = *digits;
   TDbTable& org = Get(kOrganiz);
   const QString tag = org.Tag();
   org.SetTag(QStringLiteral("REGNUM"));

@@ -49,6 +49,10 @@ struct TOpenLog {
   QStringList tablesCreated;    // full paths
   QStringList indexesBuilt;     // full paths of the .nsx files built
   QStringList tablesConverted;  // full paths
+  QStringList yearFoldersMoved; // full paths of the year folders taken in, as they were
+  QStringList tablesRepaired;   // damaged tables whose header was set to the whole records
+  QStringList packsRemoved;     // pack rows a killed run left unfinished, removed with their documents
+  QStringList leftoversRemoved; // what killed runs left behind, finished or removed
   QStringList folderCreated;
   int indexFilesDropped = 0;
   // Index files were due to be dropped (or tables converted) but another
@@ -242,6 +246,9 @@ public:
 private:
   QString FolderOf(const TTableDef& def) const;
   void OpenTable(TDbTable& t, const QString& folder);
+  // Asks before a table whose file is shorter than its header says is set
+  // to its whole records; aborts the opening when the user declines.
+  void RepairShortTable(const TTableDef& def, const QString& folder);
   void OrderPersons();
   void ReplaceQuotes();
   void ChooseOrganisation();

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "platform/dbf/dbf_file_check.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
 #include "platform/zip_archive.h"
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
+#include "storage/run_leftovers.h"
+#include "storage/schema.h"
 
 using Dbf::TDbfTable;
 using Dbf::TOpenMode;
@@ -138,6 +141,23 @@ QString TDbMaintenance::ArchiveFolder() const {
 
 QString TDbMaintenance::ArchiveName(const QDateTime& when) { return when.toString(QStringLiteral("ddMMhhmm")) + ".zip"; }
 
+namespace {
+
+// name, or name_2, name_3 … (before the extension) when taken.
+QString FreeName(const QString& folder, const QString& name) {
+  const QFileInfo fi(name);
+  const QString stem = fi.completeBaseName(), ext = fi.suffix().isEmpty() ? QString() : "." + fi.suffix();
+  QString candidate = name;
+  for (int n = 2; TFolderRules::FileExists(folder, candidate); ++n) candidate = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(ext);
+  return candidate;
+}
+
+}  // namespace
+
+QString TDbMaintenance::FreeArchiveName(const QString& folder, const QDateTime& when) {
+  return FreeName(folder, ArchiveName(when));
+}
+
 QString TDbMaintenance::ArchiveQuestion(const QString& folder, const QString& name) const {
   QString shortName;
   TDbfTable org;
@@ -160,12 +180,24 @@ QString TDbMaintenance::ArchiveQuestion(const QString& folder, const QString& na
 
 QString TDbMaintenance::Archive(const QString& folder, const QString& name) {
   TUserIo& io = box_.Io();
-  const QString rel = OrgRelative(box_);
-  if (folder.isEmpty() || rel.isEmpty() || !QDir().mkpath(folder)) {
+  if (folder.isEmpty() || OrgRelative(box_).isEmpty() || !QDir().mkpath(folder)) {
     io.Error(QStringLiteral("Невозможно создать выходной каталог!"));
     return {};
   }
-  const QString path = TFolderRules::WithSlash(folder) + name;
+  const QString path = WriteArchive(folder, name);
+  if (path.isEmpty()) {
+    io.Error(QStringLiteral("Ошибка при архивации данных. Данные не были сохранены в архиве."));
+    return {};
+  }
+  io.Info(QStringLiteral("Создание архива успешно завершено."));
+  return path;
+}
+
+// The zip of the organisation folder's tables, under a name no file of the
+// folder has; empty when it could not be written (nothing is left then).
+QString TDbMaintenance::WriteArchive(const QString& folder, const QString& name) {
+  const QString rel = OrgRelative(box_);
+  const QString path = TFolderRules::WithSlash(folder) + FreeName(folder, name);
   try {
     // Table and memo files only; a link could lead anywhere.
     const QFileInfoList files = QDir(box_.OrgFolder()).entryInfoList({"*.dbf", "*.dbt"}, QDir::Files | QDir::NoSymLinks, QDir::Name);
@@ -175,10 +207,8 @@ QString TDbMaintenance::Archive(const QString& folder, const QString& name) {
     zip.Close();
   } catch (const TKvError&) {
     QFile::remove(path);
-    io.Error(QStringLiteral("Ошибка при архивации данных. Данные не были сохранены в архиве."));
     return {};
   }
-  io.Info(QStringLiteral("Создание архива успешно завершено."));
   return path;
 }
 
@@ -190,12 +220,15 @@ namespace {
 // kept.
 class TBesideFolder {
 public:
-  explicit TBesideFolder(const QString& base, const QString& what)
-      : dir_(QDir::cleanPath(base) + "/.kvaris-" + what + "-XXXXXX") {
+  explicit TBesideFolder(const QString& base, const char* prefix)
+      : dir_(QDir::cleanPath(base) + "/" + QString::fromLatin1(prefix) + "XXXXXX") {
     dir_.setAutoRemove(false);
+    if (dir_.isValid()) TRunLeftovers::SetInUse(dir_.path(), true);
   }
   ~TBesideFolder() {
-    if (!kept_ && dir_.isValid()) QDir(dir_.path()).removeRecursively();
+    if (!dir_.isValid()) return;
+    TRunLeftovers::SetInUse(dir_.path(), false);
+    if (!kept_) QDir(dir_.path()).removeRecursively();
   }
   bool Valid() const { return dir_.isValid(); }
   QString Path() const { return dir_.path() + '/'; }
@@ -206,7 +239,23 @@ private:
   bool kept_ = false;
 };
 
+// The tables restore takes, as the schema spells them.
+QStringList RestoredTables() {
+  QStringList names;
+  for (const TTableDef* def : TSchema::InFolder(TTableFolder::Org)) names << def->fileName;
+  names << TSchema::DBSet().fileName;
+  return names;
+}
+
 }  // namespace
+
+bool TDbMaintenance::RestoreTakes(const QString& fileName) {
+  for (const QString& table : RestoredTables()) {
+    if (fileName.compare(table, Qt::CaseInsensitive) == 0) return true;
+    if (fileName.compare(QFileInfo(table).completeBaseName() + ".dbt", Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
 
 bool TDbMaintenance::Restore(const QString& archive) {
   TUserIo& io = box_.Io();
@@ -215,11 +264,12 @@ bool TDbMaintenance::Restore(const QString& archive) {
     return false;
   };
   const QString base = box_.BaseFolder();
-  const QString org = box_.OrgFolder();
+  const QString org = TFolderRules::WithSlash(box_.OrgFolder());
   const QString rel = OrgRelative(box_);
   if (rel.isEmpty()) return refuse(QStringLiteral("Папка организации лежит вне папки базы данных"));
 
-  // 1. Every entry checked before anything is written.
+  // 1. Every entry checked before anything is written; only the tables of
+  // the organisation folder are taken, whatever else the archive holds.
   TZipReader zip;
   try {
     if (Fails(TRestoreStep::Read)) throw TKvError(QStringLiteral("Архив не читается"));
@@ -228,58 +278,46 @@ bool TDbMaintenance::Restore(const QString& archive) {
     return refuse(e.Text());
   }
   const QString prefix = rel + '/';
-  QStringList inner;
-  for (const TZipReader::TEntry& e : zip.Entries()) {
+  std::vector<std::pair<int, QString>> taken;  // entry, bare name
+  for (int i = 0; i < int(zip.Entries().size()); ++i) {
+    const TZipReader::TEntry& e = zip.Entries()[size_t(i)];
     if (!e.name.startsWith(prefix, Qt::CaseInsensitive))
       return refuse(QStringLiteral("Запись архива \"%1\" не относится к папке организации %2").arg(e.name, rel));
     const QString rest = QDir::cleanPath(e.name.mid(prefix.size()));
-    if (rest.isEmpty() || rest == "." || rest.startsWith("..")) {
-      if (e.folder) {
-        inner << QString();
-        continue;
-      }
-      return refuse(QStringLiteral("Недопустимая запись архива \"%1\"").arg(e.name));
-    }
-    for (const QString& seen : inner)
-      if (!seen.isEmpty() && seen.compare(rest, Qt::CaseInsensitive) == 0)
+    if (e.folder || rest.isEmpty() || rest == "." || rest.contains('/') || !RestoreTakes(rest)) continue;
+    for (const auto& [j, seen] : taken)
+      if (seen.compare(rest, Qt::CaseInsensitive) == 0)
         return refuse(QStringLiteral("Запись архива \"%1\" повторяется").arg(e.name));
-    inner << rest;
+    taken.emplace_back(i, rest);
   }
 
   // 2. Unpacked beside the database.
-  TBesideFolder unpacked(base, "restore");
+  TBesideFolder unpacked(base, TRunLeftovers::kUnpackedPrefix);
   if (!unpacked.Valid()) return refuse(QStringLiteral("Невозможно создать временную папку в ") + TFolderRules::ToStored(base));
   try {
     if (Fails(TRestoreStep::Unpack)) throw TKvError(QStringLiteral("Ошибка распаковки"));
-    for (int i = 0; i < int(zip.Entries().size()); ++i) {
-      const QString& rest = inner[i];
-      if (rest.isEmpty()) continue;
-      const QString target = unpacked.Path() + rest;
-      if (!TFolderRules::Inside(unpacked.Path(), target)) throw TKvError(QStringLiteral("Недопустимая запись архива ") + rest);
-      if (zip.Entries()[size_t(i)].folder) {
-        QDir().mkpath(target);
-        continue;
-      }
-      QDir().mkpath(QFileInfo(target).absolutePath());
-      zip.Extract(i, target);
-    }
+    for (const auto& [i, name] : taken) zip.Extract(i, unpacked.Path() + name);
   } catch (const TKvError& e) {
     return refuse(e.Text());
   }
 
-  // 3. Every table opens and the key counter reads.
+  // 3. Every table is there and whole, opens, and the key counter reads.
   try {
     if (Fails(TRestoreStep::Verify)) throw TKvError(QStringLiteral("Проверка не пройдена"));
-    const QFileInfoList tables = QDir(unpacked.Path()).entryInfoList({"*.dbf"}, QDir::Files);
-    for (const QFileInfo& f : tables) {
+    for (const QString& table : RestoredTables()) {
+      const QString path = TFolderRules::FindFile(unpacked.Path(), table);
+      if (path.isEmpty()) {
+        if (table.compare(TSchema::DBSet().fileName, Qt::CaseInsensitive) == 0)
+          throw TKvError(QStringLiteral("В архиве нет счетчика ключей ") + table);
+        throw TKvError(QStringLiteral("В архиве нет таблицы ") + table);
+      }
+      if (const QString problem = Dbf::TableFileProblem(path); !problem.isEmpty()) throw TKvError(problem);
       TDbfTable t;
-      t.Open(f.absoluteFilePath(), TOpenMode::Shared, true);
+      t.Open(path, TOpenMode::Shared, true);
       t.VisibleCount();
     }
-    const QString set = TFolderRules::FindFile(unpacked.Path(), "DBSet.dbf");
-    if (set.isEmpty()) throw TKvError(QStringLiteral("В архиве нет счетчика ключей DBSet.dbf"));
     TDbfTable t;
-    t.Open(set, TOpenMode::Shared, true);
+    t.Open(TFolderRules::FindFile(unpacked.Path(), TSchema::DBSet().fileName), TOpenMode::Shared, true);
     t.First();
     if (t.Eof() || !t.HasField("UPersInfo")) throw TKvError(QStringLiteral("Счетчик ключей DBSet.dbf не читается"));
     t.GetInt("UPersInfo");
@@ -287,10 +325,18 @@ bool TDbMaintenance::Restore(const QString& archive) {
     return refuse(e.Text());
   }
 
-  // 4. The swap, only when no other copy has the database open.
+  // 4. Only when no other copy has the database open.
   if (!box_.AloneOnDatabase()) {
     box_.ShareDatabase();
     return refuse(QStringLiteral("База данных открыта другой копией программы"));
+  }
+  // 5. What is replaced is archived first.
+  QString saved;
+  if (const QString folder = ArchiveFolder(); !folder.isEmpty() && !Fails(TRestoreStep::SaveReplaced) && QDir().mkpath(folder))
+    saved = WriteArchive(folder, ArchiveName(QDateTime::currentDateTime()));
+  if (saved.isEmpty()) {
+    box_.ShareDatabase();
+    return refuse(QStringLiteral("Не удалось сохранить в архив заменяемые данные"));
   }
   if (Fails(TRestoreStep::Close)) {
     box_.ShareDatabase();
@@ -305,37 +351,54 @@ bool TDbMaintenance::Restore(const QString& archive) {
       return false;
     }
   };
-  TBesideFolder replaced(base, "replaced");
-  const QString orgPath = QDir::cleanPath(org);
-  const QString oldPath = QDir::cleanPath(replaced.Path()) + "/" + QFileInfo(orgPath).fileName();
-  if (!replaced.Valid() || Fails(TRestoreStep::MoveOld) || !QDir().rename(orgPath, oldPath)) {
-    if (!reopen()) throw TKvError(QStringLiteral("Ошибка открытия файлов базы данных. Путь ") + TFolderRules::ToStored(base));
-    return refuse(QStringLiteral("Невозможно переместить папку ") + TFolderRules::ToStored(org));
+  auto lost = [&] { return TKvError(QStringLiteral("Ошибка открытия файлов базы данных. Путь ") + TFolderRules::ToStored(base)); };
+
+  // 6. The swap, file by file, with notes that let the next opening put
+  // everything back after a kill. The old tables (with their memo and
+  // index files) leave first, then the restored ones come in.
+  TBesideFolder replaced(base, TRunLeftovers::kReplacedPrefix);
+  QStringList plan{QDir::cleanPath(org)};
+  for (const auto& [i, name] : taken) plan << name;
+  QStringList old;
+  for (const QFileInfo& f : QDir(org).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+    const QString n = f.fileName();
+    const bool index = f.suffix().compare("nsx", Qt::CaseInsensitive) == 0 && RestoreTakes(f.completeBaseName() + ".dbf");
+    if (RestoreTakes(n) || index) old << n;
   }
-  auto putBack = [&] {
-    QDir(orgPath).removeRecursively();
-    return QDir().rename(oldPath, orgPath);
-  };
-  if (Fails(TRestoreStep::MoveNew) || !QDir().rename(QDir::cleanPath(unpacked.Path()), orgPath)) {
-    const bool back = putBack();
+  auto undo = [&] {
+    box_.CloseDatabase(false);
+    const bool back = TRunLeftovers::PutBack(replaced.Path());
     if (!back || !reopen()) {
       replaced.Keep();
-      throw TKvError(QStringLiteral("Ошибка открытия файлов базы данных. Путь ") + TFolderRules::ToStored(base));
+      throw lost();
     }
-    return refuse(QStringLiteral("Невозможно переместить восстановленную папку"));
+  };
+  bool moved = replaced.Valid() && TRunLeftovers::WriteNote(replaced.Path(), TRunLeftovers::kPlanFile, plan.join('\n'));
+  if (!moved) {
+    if (!reopen()) throw lost();
+    return refuse(QStringLiteral("Невозможно создать временную папку в ") + TFolderRules::ToStored(base));
   }
-  unpacked.Keep();  // it is the organisation folder now
+  for (const QString& n : old)
+    moved = moved && !Fails(TRestoreStep::MoveOld) && QFile::rename(org + n, replaced.Path() + n);
+  moved = moved && TRunLeftovers::WriteNote(replaced.Path(), TRunLeftovers::kMovedFile);
+  if (!moved) {
+    undo();
+    return refuse(QStringLiteral("Невозможно переместить таблицы папки ") + TFolderRules::ToStored(org));
+  }
+  for (const auto& [i, name] : taken)
+    moved = moved && !Fails(TRestoreStep::MoveNew) && QFile::rename(unpacked.Path() + name, org + name);
+  if (!moved) {
+    undo();
+    return refuse(QStringLiteral("Невозможно переместить восстановленные таблицы"));
+  }
 
-  // 5. The database must open on what was restored; otherwise the old
-  // folder goes back.
+  // 7. The database must open on what was restored; otherwise the old
+  // tables go back.
   if (Fails(TRestoreStep::Reopen) || !reopen()) {
-    box_.CloseDatabase(false);
-    if (!putBack() || !reopen()) {
-      replaced.Keep();
-      throw TKvError(QStringLiteral("Ошибка открытия файлов базы данных. Путь ") + TFolderRules::ToStored(base));
-    }
+    undo();
     return refuse(QStringLiteral("Восстановленная база данных не открывается"));
   }
+  TRunLeftovers::WriteNote(replaced.Path(), TRunLeftovers::kDoneFile);
   io.Info(QStringLiteral("Информация была успешно восстановлена из архива"));
   return true;
 }

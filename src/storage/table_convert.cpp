@@ -133,7 +133,7 @@ Dbf::TFieldList TTableConvert::TargetFields(const QString& path, const TTableDef
 }
 
 bool TTableConvert::CopyRows(const QString& source, const QString& target, int year, qint64 levShift,
-                             qint64 numShift) {
+                             qint64 numShift, QString* why) {
   TDbfTable from, to;
   try {
     from.Open(source, TOpenMode::Shared, true);
@@ -154,8 +154,10 @@ bool TTableConvert::CopyRows(const QString& source, const QString& target, int y
     from.SetShowDeleted(false);
     for (from.First(); !from.Eof(); from.Next()) {
       to.Append();
+      int field = -1;
       try {
         for (const auto& [dst, src] : pairs) {
+          field = src;
           if (from.IsEmpty(src)) continue;
           const bool memoFrom = from.Field(src).type == Dbf::TFieldType::Memo;
           const bool memoTo = to.Field(dst).type == Dbf::TFieldType::Memo;
@@ -174,16 +176,31 @@ bool TTableConvert::CopyRows(const QString& source, const QString& target, int y
           const bool shifted = (dst == num && numShift != -1) || (dst == lev && levShift != -1);
           if (!shifted && !SameValue(from, src, to, dst)) throw TKvError(QStringLiteral("Значение не сохранилось"));
         }
+        field = -1;
         if (numShift != -1 && num >= 0) to.SetNumber(num, double(to.GetInt(num) + numShift));
         if (levShift != -1 && lev >= 0) to.SetNumber(lev, double(to.GetInt(lev) + levShift));
         if (infoYear >= 0 && to.GetInt(infoYear) == 0) to.SetNumber(infoYear, year);
         to.Post();
-      } catch (const TKvError&) {
+      } catch (const TKvError& e) {
+        // Which row and value stopped it, so that it can be mended.
+        if (why) {
+          *why = QStringLiteral("Запись %1").arg(from.RecNo());
+          if (field >= 0) {
+            QString value;
+            try {
+              value = QString::fromLatin1(from.GetRaw(field)).trimmed();
+            } catch (const TKvError&) {
+            }
+            *why += QStringLiteral(", поле %1 (значение \"%2\")").arg(from.Field(field).name, value);
+          }
+          *why += QStringLiteral(": ") + e.Text();
+        }
         to.Cancel();
         return false;
       }
     }
-  } catch (const TKvError&) {
+  } catch (const TKvError& e) {
+    if (why) *why = e.Text();
     return false;
   }
   return true;
@@ -223,7 +240,8 @@ bool TTableConvert::ConvertTable(const QString& folder, const TTableDef& def, TU
   }
   auto undo = [&] {
     QFile::remove(path);
-    QFile::remove(dir + QFileInfo(name).completeBaseName() + ".dbt");
+    if (const QString made = TFolderRules::FindFile(dir, QFileInfo(name).completeBaseName() + ".dbt"); !made.isEmpty())
+      QFile::remove(made);
     if (!memo.isEmpty()) QFile::rename(movedMemo, memo);
     QFile::rename(moved, path);
   };
@@ -237,8 +255,8 @@ bool TTableConvert::ConvertTable(const QString& folder, const TTableDef& def, TU
     undo();
     return false;
   }
-  if (!CopyRows(moved, path, TClock::Today().year())) {
-    Say(io, QStringLiteral("Ошибка копирования данных таблицы:") + Where(name, dir));
+  if (QString why; !CopyRows(moved, path, TClock::Today().year(), -1, -1, &why)) {
+    Say(io, QStringLiteral("Ошибка копирования данных таблицы:") + Where(name, dir) + (why.isEmpty() ? QString() : "\r\n" + why));
     undo();
     return false;
   }
@@ -319,10 +337,11 @@ bool TTableConvert::ConsolidateYear(const QString& orgFolder, int year, TUserIo*
     if (name == "privstg.dbf") levShift = stageShift;
     if (name == "orgundue.dbf") levShift = dueShift;
     const QString target = TFolderRules::FindFile(dir, def->fileName);
-    if (target.isEmpty() || !CopyRows(source, target, year, levShift, numShift)) {
+    QString why;
+    if (target.isEmpty() || !CopyRows(source, target, year, levShift, numShift, &why)) {
       putBack();
       Say(io, QStringLiteral("Ошибка консалидации таблицы:") + Where(def->fileName, yearDir) +
-                  QStringLiteral("\r\nГод:") + QString::number(year));
+                  QStringLiteral("\r\nГод:") + QString::number(year) + (why.isEmpty() ? QString() : "\r\n" + why));
       return false;
     }
   }
@@ -345,7 +364,7 @@ bool TTableConvert::ConsolidateYear(const QString& orgFolder, int year, TUserIo*
   return true;
 }
 
-bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io) {
+bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io, QStringList* converted, QStringList* yearsMoved) {
   const QString dir = TFolderRules::WithSlash(orgFolder);
   for (const TTableDef* def : TSchema::InFolder(TTableFolder::Org)) {
     const QString nsx = TFolderRules::FindFile(dir, def->BaseName() + ".nsx");
@@ -363,11 +382,14 @@ bool TTableConvert::ConvertFolder(const QString& orgFolder, TUserIo* io) {
     if (!NeedsConversion(path, *def)) continue;
     if (!ConvertTable(dir, *def, io))
       Say(io, QStringLiteral("Ошибка конвертирования таблицы:") + Where(def->fileName, dir));
+    else if (converted)
+      *converted << path;
   }
   // An early layout kept a sub-folder per reporting year.
   for (int year = 2002; year <= TClock::Today().year(); ++year) {
     if (!QFileInfo(dir + QString::number(year)).isDir()) continue;
     if (!ConsolidateYear(dir, year, io)) return false;
+    if (yearsMoved) *yearsMoved << dir + QString::number(year);
   }
   try {
     PackRegister::Rebuild(dir);

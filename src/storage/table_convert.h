@@ -9,6 +9,7 @@
 // back; a value that did not survive fails the conversion, which then puts
 // the old file back. A backup never replaces an earlier one.
 #include <QString>
+#include <QStringList>
 
 #include "storage/schema.h"
 
@@ -32,9 +33,10 @@ public:
   // Copies every row of source (physical order) into target by field name.
   // A UNIQNUM / UNIQLEV1 shift of -1 means none; a target row whose
   // InfoYear is empty gets year. False when a row could not be copied or a
-  // value does not read back as it was (that row is cancelled).
+  // value does not read back as it was (that row is cancelled); why then
+  // names the source table, its record and field, and the value.
   static bool CopyRows(const QString& source, const QString& target, int year, qint64 levShift = -1,
-                       qint64 numShift = -1);
+                       qint64 numShift = -1, QString* why = nullptr);
 
   // The name the old file is moved to: "$" + file, or, when a backup of
   // that name (or its memo) is there already, "$2_" + file, "$3_" + file …
@@ -50,7 +52,10 @@ public:
   // it; then takes in the year sub-folders of an early layout and rebuilds
   // the pack register. False when a table could not be created, a year
   // could not be taken in or the register not rebuilt (after the message).
-  static bool ConvertFolder(const QString& orgFolder, TUserIo* io);
+  // converted gets the path of every table converted, yearsMoved that of
+  // every year folder taken in (as it was before it moved).
+  static bool ConvertFolder(const QString& orgFolder, TUserIo* io, QStringList* converted = nullptr,
+                            QStringList* yearsMoved = nullptr);
 
   // Copies every table of the year sub-folder (orgFolder + year) into the
   // organisation's tables, each row with its year, then moves the

@@ -78,7 +78,7 @@ void AutoCorrect(TMainForm& main, TDataBox& box) {
 void Archive(TMainForm& main, TDataBox& box) {
   TDbMaintenance m(box);
   const QString folder = m.ArchiveFolder();
-  const QString name = TDbMaintenance::ArchiveName(QDateTime::currentDateTime());
+  const QString name = TDbMaintenance::FreeArchiveName(folder, QDateTime::currentDateTime());
   if (!box.Io().Ask(m.ArchiveQuestion(folder, name), QString())) return;
   TBusyRun busy(main, 1);
   Guarded(box, [&] { m.Archive(folder, name); });

@@ -118,13 +118,13 @@ TEST(AutoCorrectSteps, PackTableWithoutItsMemoFileIsMadeAnew) {
   TTempDatabase db(2);
   const QString org = db.OrgFolder();
   PutRawRows(org + "ExpPack.dbf", {{{"UNIQLEV1", 1}, {"INFOYEAR", 2004}, {"PACKNUM", 3}, {"DOCTYPE", "ИН41"}}});
-  ASSERT_TRUE(QFile::remove(org + "Packs.dbt"));
+  ASSERT_TRUE(QFile::remove(org + "Packs.DBT"));
 
   TAutoCorrect fix(db.Box());
   ASSERT_TRUE(fix.Run(Only(&TRecoverOptions::checkPacks))) << db.Io().Texts("error").join('\n').toStdString();
   EXPECT_TRUE(fix.Report().packsRecreated);
   EXPECT_EQ(fix.Report().packsAdded, 1);
-  EXPECT_TRUE(QFile::exists(org + "Packs.dbt"));
+  EXPECT_TRUE(QFile::exists(org + "Packs.DBT"));
   EXPECT_EQ(PackRows(org + "Packs.DBF"), (QStringList{"1:2004/3/ИН41 docs=1 file="}));
   // The data module's table object works on the new file.
   TDbTable& packs = db.T("Dbf_Packs");

@@ -110,7 +110,8 @@ TEST(DataBoxOrg, FindOrAddOrganisation) {
   EXPECT_EQ(box.OrgFolder(), db.BaseFolder() + "Org2/");
   TDbTable& org = box.Get("Dbf_Organiz");
   ASSERT_TRUE(org.Locate("WDIR", "Org2\\"));
-  EXPECT_EQ(org.GetString("REGNUM"), "8721");
+  // Stored as the card stores it: twelve digits, the groups padded.
+  EXPECT_EQ(org.GetString("REGNUM"), "087002000001");
   EXPECT_EQ(org.GetString("VIEWNAME"), "ЗАО \"Новая\" (087-002-000001)");
   EXPECT_EQ(org.GetString("CODEJP"), "123");
   // Quotes do not survive the next opening.

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <sys/stat.h>
 #include <zip.h>
@@ -147,7 +149,7 @@ TEST(DbMaintenance, ArchiveThenRestoreGivesTheSameFiles) {
     for (const auto& e : zip.Entries()) names << e.name;
     EXPECT_EQ(names.size(), int(archived.size()));
     EXPECT_TRUE(names.contains("Org1/PersInf.dbf"));
-    EXPECT_TRUE(names.contains("Org1/Packs.dbt"));
+    EXPECT_TRUE(names.contains("Org1/Packs.DBT"));
   }
 
   db.AddPersons(4);
@@ -261,4 +263,129 @@ TEST(DbMaintenance, FailureAtEachRestoreStepLeavesTheDatabase) {
   m.failAt = nullptr;
   EXPECT_TRUE(m.Restore(archive));
   EXPECT_EQ(db.T("Dbf_PersInfo").VisibleCount(), 3u);
+}
+
+namespace {
+
+QByteArray Cut(QByteArray table, int keepRecords) {
+  const int headerLength = quint8(table[8]) | (quint8(table[9]) << 8);
+  const int recordLength = quint8(table[10]) | (quint8(table[11]) << 8);
+  table.truncate(headerLength + keepRecords * recordLength);
+  return table;
+}
+
+}  // namespace
+
+TEST(DbMaintenance, RestoreTakesOnlyWholeTablesOfTheSchema) {
+  TTempDatabase db(4);
+  QTemporaryDir tmp;
+  const auto good = Entries(db.OrgFolder());
+  auto changed = [&](const QString& name, const std::function<void(QByteArray&)>& how) {
+    std::vector<TEntrySpec> all;
+    for (TEntrySpec e : good) {
+      if (e.name == name) how(e.bytes);
+      all.push_back(e);
+    }
+    return all;
+  };
+  std::vector<TEntrySpec> noPersons;
+  for (const auto& e : good)
+    if (e.name != "Org1/PersInf.dbf") noPersons.push_back(e);
+  // A pack row whose memo points past the end of the memo file.
+  db.T("Dbf_Packs").Append();
+  db.T("Dbf_Packs").SetNumber("UNIQNUM", 1);
+  db.T("Dbf_Packs").SetRaw("FILEDATA", QByteArray(600, 'x'));
+  db.T("Dbf_Packs").Post();
+  const auto withPack = Entries(db.OrgFolder());
+  std::vector<TEntrySpec> shortMemo;
+  for (TEntrySpec e : withPack) {
+    if (e.name.endsWith(".dbt", Qt::CaseInsensitive) && e.name.contains("Packs", Qt::CaseInsensitive)) e.bytes.truncate(512);
+    shortMemo.push_back(e);
+  }
+  db.T("Dbf_Packs").First();
+  db.T("Dbf_Packs").Delete();
+  const struct {
+    const char* what;
+    std::vector<TEntrySpec> entries;
+    const char* reason;
+  } cases[] = {
+      {"a table missing", noPersons, "В архиве нет таблицы PersInf.dbf"},
+      {"a table cut in half", changed("Org1/PersInf.dbf", [](QByteArray& b) { b = Cut(b, 2); }),
+       "в заголовке записей 4, в файле только 2"},
+      {"a memo block past the memo file", shortMemo, "ссылается за конец файла"},
+  };
+  const auto before = Snapshot(db.OrgFolder());
+  TDbMaintenance m(db.Box());
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.Io().messages.clear();
+    EXPECT_FALSE(m.Restore(WriteZip(tmp.filePath(QStringLiteral("%1.zip").arg(++n)), c.entries)));
+    const QStringList errors = db.Io().Texts("error");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.reason))) << errors[0].toStdString();
+    EXPECT_EQ(Snapshot(db.OrgFolder()), before);
+    EXPECT_EQ(db.T("Dbf_PersInfo").VisibleCount(), 4u);
+  }
+
+  // Files that are no tables of the folder stay out of it; what was there
+  // and is no table stays as it was.
+  std::vector<TEntrySpec> extra = good;
+  extra.push_back({"Org1/evil.sh", "#!/bin/sh\nrm -rf ~\n", S_IFREG | 0755});
+  extra.push_back({"Org1/KVARIS.INI", "[Path]\nBasePath=/\n"});
+  extra.push_back({"Org1/Filter.dat", "FAM='X'"});
+  extra.push_back({"Org1/OLD/2003/PersInf.dbf", "not ours"});
+  QDir().mkpath(db.OrgFolder() + "OLD/2002");
+  QFile kept(db.OrgFolder() + "OLD/2002/stage.dbf");
+  ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+  kept.write("the only copy of 2002");
+  kept.close();
+  QFile mine(db.OrgFolder() + "Filter.dat");
+  ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+  mine.write("FAM='MINE'");
+  mine.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(db.OrgFolder()).constData(), 0755), 0);
+  db.AddPersons(3);
+  const QString archives = m.ArchiveFolder();
+  const int archivesBefore = QDir(archives).entryList({"*.zip"}, QDir::Files).size();
+
+  db.Io().messages.clear();
+  ASSERT_TRUE(m.Restore(WriteZip(tmp.filePath("extra.zip"), extra))) << db.Io().Texts("error").join('\n').toStdString();
+  EXPECT_EQ(db.T("Dbf_PersInfo").VisibleCount(), 4u);
+  for (const char* name : {"evil.sh", "KVARIS.INI", "OLD/2003"})
+    EXPECT_FALSE(QFileInfo::exists(db.OrgFolder() + name)) << name;
+  EXPECT_EQ(ReadFile(db.OrgFolder() + "OLD/2002/stage.dbf"), QByteArray("the only copy of 2002"));
+  EXPECT_EQ(ReadFile(db.OrgFolder() + "Filter.dat"), QByteArray("FAM='MINE'"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(db.OrgFolder()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_TRUE(Leftovers(db.BaseFolder()).isEmpty()) << Leftovers(db.BaseFolder()).join(' ').toStdString();
+  // What was replaced went into an archive of its own, with its 7 persons.
+  const QStringList zips = QDir(archives).entryList({"*.zip"}, QDir::Files, QDir::Time);
+  ASSERT_EQ(zips.size(), archivesBefore + 1);
+  QTemporaryDir back;
+  TZipReader z;
+  z.Open(QDir(archives).filePath(zips.first()));
+  for (int i = 0; i < int(z.Entries().size()); ++i)
+    if (z.Entries()[size_t(i)].name == "Org1/PersInf.dbf") z.Extract(i, back.filePath("PersInf.dbf"));
+  TDbfTable saved;
+  saved.Open(back.filePath("PersInf.dbf"), TOpenMode::Shared, true);
+  EXPECT_EQ(saved.VisibleCount(), 7u);
+}
+
+TEST(DbMaintenance, ArchivesOfOneMinuteNeverOverwriteEachOther) {
+  TTempDatabase db(2);
+  TDbMaintenance m(db.Box());
+  const QString folder = m.ArchiveFolder();
+  const QDateTime when(QDate(2026, 12, 25), QTime(14, 30));
+  const QString first = m.Archive(folder, TDbMaintenance::FreeArchiveName(folder, when));
+  EXPECT_TRUE(first.endsWith("/25121430.zip")) << first.toStdString();
+  const QByteArray firstBytes = ReadFile(first);
+  db.AddPersons(5);
+  EXPECT_EQ(TDbMaintenance::FreeArchiveName(folder, when), "25121430_2.zip");
+  // Even when asked for the taken name, the archive goes beside it.
+  const QString second = m.Archive(folder, "25121430.zip");
+  EXPECT_TRUE(second.endsWith("/25121430_2.zip")) << second.toStdString();
+  EXPECT_EQ(ReadFile(first), firstBytes);
+  EXPECT_NE(ReadFile(second), firstBytes);
 }

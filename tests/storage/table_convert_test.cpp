@@ -24,7 +24,7 @@ namespace {
 // Replaces a table by one of these fields, filled by fill.
 void Rebuild(const QString& path, const TFieldList& fields, const std::function<void(TDbfTable&)>& fill) {
   const QString stem = path.left(path.lastIndexOf('.'));
-  for (const char* ext : {".dbf", ".DBF", ".nsx", ".dbt"}) QFile::remove(stem + ext);
+  for (const char* ext : {".dbf", ".DBF", ".nsx", ".dbt", ".DBT"}) QFile::remove(stem + ext);
   TDbfTable::Create(path, fields);
   TDbfTable t;
   t.Open(path, TOpenMode::Exclusive);
@@ -258,12 +258,15 @@ TEST(TableConvert, FailedConversionLeavesTheOldTable) {
     t.SetMemo("FILEDATA", "ВТОРАЯ");
     t.Post();
   });
-  const QByteArray dbf = Digest(folder + "Packs.DBF"), dbt = Digest(folder + "Packs.dbt");
+  const QByteArray dbf = Digest(folder + "Packs.DBF"), dbt = Digest(folder + "Packs.DBT");
   TScriptedUserIo io;
   EXPECT_FALSE(TTableConvert::ConvertTable(folder, def, &io));
-  EXPECT_EQ(io.Texts("error"), QStringList{"Ошибка копирования данных таблицы:Packs.DBF\r\nПуть: " +
-                                           QString(folder).replace('/', '\\')});
+  // The table, and the record, field and value that stopped it.
+  ASSERT_EQ(io.Texts("error").size(), 1);
+  EXPECT_TRUE(io.Texts("error")[0].startsWith("Ошибка копирования данных таблицы:Packs.DBF\r\nПуть: " +
+                                              QString(folder).replace('/', '\\') + "\r\nЗапись 2, поле PACKNUM (значение \"N-13\")"))
+      << io.Texts("error")[0].toStdString();
   EXPECT_EQ(Digest(folder + "Packs.DBF"), dbf);
-  EXPECT_EQ(Digest(folder + "Packs.dbt"), dbt);
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Packs.DBF", "Packs.dbt"}));
+  EXPECT_EQ(Digest(folder + "Packs.DBT"), dbt);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"Packs.DBF", "Packs.DBT"}));
 }

@@ -140,7 +140,7 @@ TEST_F(TableConvertYears, YearFoldersAreTakenInWithEveryRowAndMemo) {
   EXPECT_FALSE(QFileInfo::exists(org + "2002"));
   EXPECT_FALSE(QFileInfo::exists(org + "2003"));
   EXPECT_TRUE(QFileInfo::exists(org + "OLD/2002/Stage.dbf"));
-  EXPECT_TRUE(QFileInfo::exists(org + "OLD/2003/Packs.dbt"));
+  EXPECT_TRUE(QFileInfo::exists(org + "OLD/2003/Packs.DBT"));
   // Nothing of the work is left behind.
   EXPECT_TRUE(QDir(org).entryList({".kvaris*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
@@ -165,7 +165,9 @@ TEST_F(TableConvertYears, AYearThatCannotBeTakenInLeavesTheTablesAsTheyWere) {
   EXPECT_FALSE(TTableConvert::ConsolidateYear(org, 2002, &io));
   ASSERT_EQ(io.Texts("error").size(), 1);
   EXPECT_TRUE(io.Texts("error")[0].startsWith("Ошибка консалидации таблицы:convstg.dbf")) << io.Texts("error")[0].toStdString();
-  EXPECT_TRUE(io.Texts("error")[0].endsWith("Год:2002"));
+  // The year, and the record, field and value that stopped it.
+  EXPECT_TRUE(io.Texts("error")[0].contains("Год:2002\r\nЗапись 1, поле PER_BEGIN (значение \"32.13.1999\")"))
+      << io.Texts("error")[0].toStdString();
   QMap<QString, QByteArray> after;
   for (const QString& f : QDir(org).entryList(QDir::Files)) after.insert(f, Digest(org + f));
   EXPECT_EQ(after, before);

@@ -34,8 +34,13 @@ void TDbfTable::Create(const QString& path, const TFieldList& fields) {
   bytes.append(char(0x1A));
   try {
     if (h.memo == TMemoKind::Dbt3) {
+      // The memo file's extension follows the table's case (Packs.DBF,
+      // Packs.DBT): tools on a case-sensitive file system look for exactly
+      // that spelling beside the table.
       QFileInfo fi(path);
-      const QString mp = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".dbt");
+      const QString suffix = fi.suffix();
+      const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper() && suffix != suffix.toLower();
+      const QString mp = fi.path() + QLatin1Char('/') + fi.completeBaseName() + (upper ? QStringLiteral(".DBT") : QStringLiteral(".dbt"));
       QFile::remove(FindFileNoCase(mp));  // a stale memo file of a table that is gone
       TMemoFile::Create(mp);
     }

@@ -2,6 +2,7 @@
 #include "platform/dbf/dbf_table_impl.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <sys/mman.h>
 
 namespace Dbf {
@@ -25,6 +26,7 @@ void TDbfTableImpl::Post() {
   }
   quint32 rec = recNo_;
   quint32 newCount = hdrCount_;
+  QByteArray before;
   if (state_ == TEditState::Insert) {
     // The file holds fewer records than its header counts (it was cut):
     // a record written after the gap would leave junk between. Only an
@@ -42,9 +44,17 @@ void TDbfTableImpl::Post() {
     } else {
       QByteArray out = buf_;
       out.append(char(0x1A));
-      dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+      try {
+        dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+      } catch (...) {
+        CutBack(rec);
+        throw;
+      }
     }
   } else {
+    // The bytes it replaces go back if the post fails after them.
+    before.resize(buf_.size());
+    if (dbf_.ReadAt(hdr_.RecordOffset(rec), before.data(), before.size()) != before.size()) before.clear();
     dbf_.WriteAt(hdr_.RecordOffset(rec), buf_);
   }
   // The header goes last: until it is written the record is not counted.
@@ -54,18 +64,68 @@ void TDbfTableImpl::Post() {
   written_ = buf_.constData();
   try {
     for (auto& ix : indexes_) ix->RecordWritten(rec, *this);
+    written_ = nullptr;
+    w.Finish(newCount);
   } catch (...) {
     written_ = nullptr;
     if (state_ == TEditState::Insert && batchHeld_) DropPendingRow(rec);
+    // A new record goes again (the header uncounts it when it came to
+    // count it before its keys could be written), and the keys in memory
+    // are read from the files once more: a failed post leaves no row.
+    if (state_ == TEditState::Insert && !batchHeld_) {
+      if (hdrCount_ >= rec && count_ >= rec) Uncount(rec);
+      if (hdrCount_ < rec) CutBack(rec);
+    }
+    if (state_ == TEditState::Edit && !before.isEmpty()) {
+      try {
+        dbf_.WriteAt(hdr_.RecordOffset(rec), before);  // in place: no new space
+      } catch (...) {
+      }
+      InvalidateCache();
+    }
+    for (auto& ix : indexes_) ix->Forget();
     throw;
   }
-  written_ = nullptr;
-  w.Finish(newCount);
   InvalidateCache();
   memoPending_.clear();
   state_ = TEditState::Browse;
   recNo_ = rec;
   bof_ = eof_ = false;
+}
+
+void TDbfTableImpl::Uncount(quint32 rec) {
+  // In place, so it works on a full disk; the counter still moves on so
+  // that other cursors look again.
+  try {
+    QByteArray head(20, '\0');
+    if (dbf_.ReadAt(0, head.data(), 20) != 20) return;
+    const quint32 counter = counter_ + 1;
+    TDbfHeader::PatchCounts(head, Today(), rec - 1, counter);
+    dbf_.WriteAt(1, head.constData() + 1, 19);
+    SetCounts(rec - 1, counter);
+  } catch (...) {
+    // Counted it stays: a whole record, its keys rebuilt at the next look.
+  }
+}
+
+void TDbfTableImpl::CutBack(quint32 rec) {
+  // Undone in place: the end marker goes where the record began, and the
+  // file is cut after it. No new space is needed, so it works on a full
+  // disk too; a foreign reader, or the next exclusive open (which adopts
+  // whole rows past the count), never sees a row that was not posted.
+  try {
+    const qint64 at = hdr_.RecordOffset(rec);
+    const qint64 size = dbf_.Size();
+    if (size > at + 1) dbf_.Truncate(at + 1);
+    if (size > at) {
+      const char eof = 0x1A;
+      dbf_.WriteAt(at, &eof, 1);
+    }
+  } catch (...) {
+    // The header does not count it: readers by the count never see it.
+  }
+  count_ = qMin(count_, rec - 1);
+  InvalidateCache();
 }
 
 void TDbfTableImpl::Cancel() {
@@ -137,6 +197,89 @@ void TDbfTableImpl::Delete() {
 
 // ------------------------------------------------------------ index files
 
+// A dBASE III memo file rewritten with only the memos of the records a
+// pack keeps. The swap of two files cannot be one step, so it goes:
+// the old memo is kept under a second name (a hard link: no copy, no new
+// space), the new one takes the memo's name, then the table takes its
+// name, then the old memo goes. A run killed in between is put right by
+// the next opening (RecoverPack).
+class TMemoShrink {
+public:
+  explicit TMemoShrink(TDbfTableImpl& t) : t_(t) {
+    if (t.hdr_.memo != TMemoKind::Dbt3 || !t.memo_.IsOpen() || !t.memo_.File().Writable()) return;
+    for (const TFieldLayout& l : t.hdr_.fields)
+      if (l.def.type == TFieldType::Memo) fields_.push_back(&l);
+    if (fields_.empty()) return;
+    memoPath_ = t.memo_.Path();
+    tmp_ = memoPath_ + QStringLiteral(".pack~");
+    QFile::remove(tmp_);
+    TMemoFile::Create(tmp_);
+    if (!memo_.Open(tmp_, TMemoKind::Dbt3, true))
+      throw TKvError(QStringLiteral("Невозможно создать файл %1").arg(tmp_));
+    on_ = true;
+  }
+  ~TMemoShrink() {
+    memo_.Close();
+    if (on_ && !replaced_) QFile::remove(tmp_);
+  }
+  // Copies the record's memos and points the record at the copies.
+  void Carry(char* record) {
+    if (!on_) return;
+    for (const TFieldLayout* l : fields_) {
+      const quint32 block = ParseMemoPointer(record + l->offset, l->def.width);
+      if (block == 0) continue;
+      const QByteArray ptr = FormatMemoPointer(memo_.Write(t_.memo_.Read(block)), l->def.width);
+      std::memcpy(record + l->offset, ptr.constData(), size_t(l->def.width));
+    }
+  }
+  void Replace() {
+    if (!on_) return;
+    memo_.File().Sync();
+    const QString old = OldName(t_.path_);
+    QFile::remove(old);
+    if (::link(QFile::encodeName(memoPath_).constData(), QFile::encodeName(old).constData()) != 0 ||
+        std::rename(QFile::encodeName(tmp_).constData(), QFile::encodeName(memoPath_).constData()) != 0) {
+      QFile::remove(old);
+      throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(memoPath_, TFileHandle::LastErrorText()));
+    }
+    replaced_ = true;
+  }
+  void PutBack() {
+    if (!replaced_) return;
+    std::rename(QFile::encodeName(OldName(t_.path_)).constData(), QFile::encodeName(memoPath_).constData());
+    replaced_ = false;
+  }
+  void Finish() {
+    if (!replaced_) return;
+    QFile::remove(OldName(t_.path_));
+    t_.memo_.Close();
+    t_.memo_.Open(memoPath_, TMemoKind::Dbt3, true);
+  }
+  // The name the old memo keeps until the table has taken its name.
+  static QString OldName(const QString& dbfPath) { return dbfPath + QStringLiteral(".memo~"); }
+
+private:
+  TDbfTableImpl& t_;
+  TMemoFile memo_;
+  std::vector<const TFieldLayout*> fields_;
+  QString memoPath_, tmp_;
+  bool on_ = false, replaced_ = false;
+};
+
+void RecoverPack(const QString& dbfPath) {
+  const QString old = TMemoShrink::OldName(dbfPath);
+  if (!QFileInfo::exists(old)) return;
+  const QString packed = dbfPath + QStringLiteral(".pack~");
+  if (QFileInfo::exists(packed)) {
+    // The table had not taken its new file: the old memo goes back.
+    const QString memo = TMemoFile::PathFor(dbfPath, TMemoKind::Dbt3);
+    if (std::rename(QFile::encodeName(old).constData(), QFile::encodeName(memo).constData()) == 0)
+      QFile::remove(packed);
+  } else {
+    QFile::remove(old);
+  }
+}
+
 void TDbfTableImpl::Pack() {
   RequireExclusive(QStringLiteral("Упаковка"));
   BrowseMode();
@@ -156,6 +299,9 @@ void TDbfTableImpl::Pack() {
       if (!*done) QFile::remove(p);
     }
   } cleanup{tmpPath, &done};
+  // The memos of the kept records go to a memo file of their own, so that
+  // the blocks of removed records are given back too.
+  TMemoShrink shrink(*this);
   QByteArray head(hdr_.headerLength, '\0');
   dbf_.ReadAt(0, head.data(), head.size());
   out.WriteAt(0, head);
@@ -167,6 +313,7 @@ void TDbfTableImpl::Pack() {
     if (p[0] == '*') return;
     map[rec - 1] = ++kept;
     chunk.append(p, hdr_.recordLength);
+    shrink.Carry(chunk.data() + chunk.size() - hdr_.recordLength);
     if (chunk.size() >= kBulkRead) {
       out.WriteAt(at, chunk);
       at += chunk.size();
@@ -181,9 +328,14 @@ void TDbfTableImpl::Pack() {
   // The new file takes over the locks before it takes the name.
   if (!out.TryLock(kLockOpen, 1, true) || !out.TryLock(kLockWrite, 1, true))
     throw TKvError(QStringLiteral("Не удалось заблокировать файл %1").arg(tmpPath));
-  if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path_).constData()) != 0)
-    throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(path_, TFileHandle::LastErrorText()));
+  shrink.Replace();
+  if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path_).constData()) != 0) {
+    const QString why = TFileHandle::LastErrorText();
+    shrink.PutBack();
+    throw TKvError(QStringLiteral("Невозможно заменить файл %1: %2").arg(path_, why));
+  }
   done = true;
+  shrink.Finish();
   UnmapHeader();
   dbf_ = std::move(out);
   MapHeader();

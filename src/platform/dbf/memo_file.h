@@ -30,6 +30,7 @@ public:
   TMemoKind Kind() const { return kind_; }
   const QString& Path() const { return file_.Path(); }
   TFileHandle& File() { return file_; }
+  int BlockSize() const { return blockSize_; }
 
   // The content of the memo starting at a block; empty for block 0, a
   // block past the end of the file, or a damaged block.
