@@ -316,4 +316,28 @@ TEST_F(PersonFilterTest, SearchUnderAFilterTakesTheNextPersonShown) {
   EXPECT_EQ(PersonSurnames(box()), (QStringList{"АНДРЕЕВ", "БОРИСОВ", "ВАСИЛЬЕВ", "ГРИГОРЬЕВ"}));
 }
 
+// Е and Ё are one letter to the search, the list's quick search and the
+// department of the filter, typed either way.
+TEST_F(PersonFilterTest, EAndYoAreOneLetterToSearchAndFilter) {
+  Add("ФЁДОРОВ", "ОТДЕЛ ЁЛКИ", 50, true);
+  Add("ЕЛИСЕЕВ", "СКЛАД", 60, true);
+  for (const char* typed : {"федоров", "ФЁДОРОВ", "ФЕДОР"}) {
+    const TFindResult r = FindPerson(box(), {QString::fromUtf8(typed), "", ""});
+    EXPECT_TRUE(r.found) << typed;
+    EXPECT_EQ(r.recNo ? Names({r.recNo}).first() : QString(), QString::fromUtf8("Ф")) << typed;
+  }
+  const TFindResult yo = FindPerson(box(), {QString::fromUtf8("ЁЛИСЕЕВ"), "", ""});
+  EXPECT_TRUE(yo.found);
+  EXPECT_EQ(yo.recNo ? Names({yo.recNo}).first() : QString(), QString::fromUtf8("Е"));
+  EXPECT_EQ(Matching(QString::fromUtf8("office=отдел елки")), QStringList{QString::fromUtf8("Ф")});
+  EXPECT_EQ(Matching(QString::fromUtf8("office=ОТДЕЛ ЁЛКИ")), QStringList{QString::fromUtf8("Ф")});
+  TPersonList list(box());
+  list.Rebuild();
+  bool found = false;
+  const int row = list.QuickSearch(QString::fromUtf8("ФЕДОРОВ"), &found);
+  EXPECT_TRUE(found);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(list.Row(row).fam, QString::fromUtf8("ФЁДОРОВ"));
+}
+
 }  // namespace
