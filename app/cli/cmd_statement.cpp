@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "cli/cli_session.h"
+#include "cli/pdf_forms.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
 #include "documents/adv11.h"
@@ -208,6 +210,7 @@ int FormPack(TCliContext& ctx) {
   const QString start = ctx.TakeOption("--start");
   const QString count = ctx.TakeOption("--packs");
   const QString to = ctx.TakeOption("--to");
+  const QString pdf = ctx.TakeOption("--pdf");
   const bool test = ctx.TakeFlag("--test");
   const QStringList pos = ctx.Positionals(0, 1);
   if (!format.isEmpty() && format != "text" && format != "xml")
@@ -230,7 +233,13 @@ int FormPack(TCliContext& ctx) {
   if (!start.isEmpty()) o.startNumber = CliNumber(start, "--start");
   o.testMode = o.testMode || test;
   o.keepFolder = to;
+  std::unique_ptr<TPdfForms> forms;
+  if (!pdf.isEmpty()) {
+    forms = std::make_unique<TPdfForms>(box, pdf);
+    forms->Attach(o);
+  }
   const TFormingResult r = StatementPack::Form(box, s.uniqNum, o);
+  if (forms) forms->Finish();
   if (r.packs.isEmpty()) return 1;
   for (const TFormedPack& p : r.packs) {
     if (ctx.json)
@@ -264,9 +273,10 @@ KV_CLI_COMMAND("statement recalc", "[--year Y] [--filtered] [--org ID] [--json]"
                "Пересчитать ведомости года по страховым взносам застрахованных лиц",
                "--filtered: только лица установленного фильтра (\"по отфильтрованным\").\n" + kCommon, Recalc);
 KV_CLI_COMMAND("statement form", "[KEY | --category C] [--year Y] [--packs N] [--format text|xml] [--start N] [--to DIR] "
-               "[--test] [--org ID] [--json]",
+               "[--pdf FILE] [--test] [--org ID] [--json]",
                "Проверить и сохранить ведомость (как \"Далее\" окна) и сформировать пачку АДВ-11",
                "--packs N: количество пачек с документами (иначе сохраненное);\n"
                "вопросы окна задаются на терминале или отвечаются --yes/--no;\n"
-               "--to DIR: копия файла пачки в папку.\n" + kCommon,
+               "--to DIR: копия файла пачки в папку;\n"
+               "--pdf FILE: печатная форма АДВ-11 пачки в файл PDF.\n" + kCommon,
                FormPack);
