@@ -83,6 +83,8 @@ void PrintDbf(TCliContext& ctx, const TDbfRunReport& r, int misses, bool import)
       o["periodsUpdated"] = r.periodsUpdated;
       o["duesWritten"] = r.duesWritten;
       o["paymentsWritten"] = r.paymentsWritten;
+      o["personsWithoutKey"] = r.personsWithoutKey;
+      o["personsByClockNum"] = r.personsByClockNum;
     } else {
       o["rowsExported"] = r.rowsExported;
     }
@@ -141,8 +143,10 @@ int ExportDbf(TCliContext& ctx) { return RunDbf(ctx, false); }
 KV_CLI_COMMAND("import text", "TEMPLATE FILE [--org ID] [--json]",
                "Загрузить лиц, стаж и взносы из текстового файла по шаблону",
                "Лицо находится по FAM, NAME1, NAME2 (и PFNUM) или по одному PFNUM из шаблона;\n"
-               "одинаковые периоды повторно не добавляются. Ошибочная строка останавливает\n"
-               "загрузку; загруженное до нее остается.\n" + kCommon,
+               "одинаковые периоды повторно не добавляются. Ошибочная строка (и второе лицо\n"
+               "с уже имеющимся страховым номером, период с началом позже конца) останавливает\n"
+               "загрузку; загруженное до нее остается. Ключевые поля (UNIQNUM, UNIQLEV1,\n"
+               "INFOYEAR …) шаблона не загружаются.\n" + kCommon,
                ImportText);
 KV_CLI_COMMAND("export text", "TEMPLATE FILE [--org ID] [--json]",
                "Выгрузить лиц, стаж и взносы в текстовый файл по шаблону",
@@ -152,7 +156,8 @@ KV_CLI_COMMAND("import dbf", "BINDINGS FILE [--year Y] [--windows] [--org ID] [-
                "FILE открывается только для чтения и не меняется.\n"
                "--year: год для стажа и взносов (по умолчанию отчетный).\n"
                "--windows: данные в кодировке Windows (иначе DOS).\n"
-               "--yes/--no: ответ на вопрос о дате заполнения анкеты.\n" + kCommon,
+               "--yes/--no: ответ на вопросы (дата заполнения анкеты; поиск лиц по табельному\n"
+               "номеру, когда ключевые поля не сопоставлены или пусты).\n" + kCommon,
                ImportDbf);
 KV_CLI_COMMAND("export dbf", "BINDINGS FILE [--windows] [--org ID] [--json]",
                "Выгрузить лиц в чужую таблицу DBF по файлу соответствий полей",

@@ -6,7 +6,9 @@
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
 #include "dues/money.h"
+#include "import/export_fit.h"
 #include "import/field_captions.h"
+#include "import/foreign_table_check.h"
 #include "import/person_finder.h"
 #include "person/card_values.h"
 #include "person/table_writes.h"
@@ -151,7 +153,9 @@ void TDbfTransfer::StorePerson(const QString& field, const QString& text, QStrin
   const Dbf::TFieldDef* f = FieldOf(kPers, field);
   if (!f) return;
   QString value = Same(field, "PFNUM") ? Digits(text) : text;
-  if (Same(field, "FAM") || Same(field, "NAME1") || Same(field, "NAME2")) value = TPersonFinder::NameKey(value);
+  // Names are kept upper case; one too long for its field is refused
+  // whole below, never cut.
+  if (Same(field, "FAM") || Same(field, "NAME1") || Same(field, "NAME2")) value = Text::Upper(value.trimmed());
   QVariant v;
   if (!Accept(*f, value, v)) {
     // The field keeps what it had; the report names it.
@@ -222,8 +226,16 @@ void TDbfTransfer::StorePart(const QString& dest, const QString& previousDest, c
 
 bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool windowsCodePage) {
   report_ = TDbfRunReport();
+  clockAnswer_ = -1;
   if (bindings.isEmpty()) return false;
   TUserIo& io = box_.Io();
+  try {
+    ForeignTable::CheckWhole(foreign_.FilePath());
+  } catch (const TKvError& e) {
+    report_.message = e.Text();
+    io.Error(e.Text());
+    return false;
+  }
   TDbTable& pers = box_.Get(kPers);
   {
     TKeepYear keep(box_, year);
@@ -269,6 +281,15 @@ bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool 
   } catch (...) {
   }
   report_.ok = report_.lines.isEmpty() || !report_.lines.last().startsWith(QStringLiteral("Ошибка"));
+  // Persons added only because their record had no key are said: binding
+  // no key (or leaving it empty) adds them again at every import.
+  if (report_.personsWithoutKey > 0)
+    report_.lines << QStringLiteral("-----------------------------------")
+                  << QStringLiteral("Добавлено лиц, для которых нет ключа (страхового номера или фамилии, имени, "
+                                    "отчества и даты рождения): %1")
+                         .arg(report_.personsWithoutKey);
+  if (report_.personsByClockNum > 0)
+    report_.lines << QStringLiteral("Найдено лиц по табельному номеру: %1").arg(report_.personsByClockNum);
   report_.message = report_.lines.isEmpty() ? QStringLiteral("Операция завершена") : QStringLiteral("Отчет ошибок импорта");
   if (report_.lines.isEmpty()) io.Info(report_.message);
   return report_.ok;
@@ -277,7 +298,7 @@ bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool 
 void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bool& askDate, bool& setDate) {
   TUserIo& io = box_.Io();
   // The key: an insurance number, or surname, names and birth date.
-  QString pfSrc;
+  QString pfSrc, clockSrc;
   QString famSrc, n1Src, n2Src, birthSrc;
   QString beginSrc, endSrc, payNumSrc, payDateSrc, addYearSrc;
   bool stages = false, payments = false;
@@ -295,6 +316,7 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
       else if (Same(b.dest, "BIRTHDAY")) birthSrc = b.source;
       if (!famSrc.isEmpty() && !n1Src.isEmpty() && !n2Src.isEmpty() && !birthSrc.isEmpty()) keyDone = true;
     }
+    if (pers && Same(b.dest, "CLOCKNUM")) clockSrc = b.source;
     if (Same(b.dest, "PER_BEGIN")) beginSrc = b.source;
     if (Same(b.dest, "PER_END")) endSrc = b.source;
     if (Same(b.dest, "PAYNUM")) payNumSrc = b.source;
@@ -312,9 +334,33 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
   };
 
   quint32 recNo = 0;
-  if (!pfSrc.isEmpty()) recNo = finder_->ByPfNum(Digits(text(pfSrc)));
-  else if (!famSrc.isEmpty() && !n1Src.isEmpty() && !n2Src.isEmpty() && !birthSrc.isEmpty())
+  bool keyless = false;
+  if (!pfSrc.isEmpty()) {
+    const QString digits = Digits(text(pfSrc));
+    if (digits.isEmpty()) keyless = true;
+    else recNo = finder_->ByPfNum(digits);
+  } else if (!famSrc.isEmpty() && !n1Src.isEmpty() && !n2Src.isEmpty() && !birthSrc.isEmpty()) {
     recNo = finder_->ByNames(text(famSrc), text(n1Src), text(n2Src), date(birthSrc));
+  } else {
+    keyless = true;
+  }
+  // Without a key every record would be a new person; a bound clock
+  // number can stand in for the key when the user wants it.
+  if (keyless && !clockSrc.isEmpty()) {
+    if (clockAnswer_ < 0)
+      clockAnswer_ = io.Ask(pfSrc.isEmpty()
+                                ? QStringLiteral("Ключевые поля (страховой номер или фамилия, имя, отчество и дата "
+                                                 "рождения) не сопоставлены.\rИскать лиц по табельному номеру?")
+                                : QStringLiteral("Есть записи без страхового номера.\rИскать такие записи по "
+                                                 "табельному номеру?"),
+                            QStringLiteral("Запрос"))
+                         ? 1
+                         : 0;
+    if (clockAnswer_ == 1) {
+      recNo = finder_->ByClockNum(NumberOfDigits(text(clockSrc)).toLongLong());
+      if (recNo != 0) ++report_.personsByClockNum;
+    }
+  }
 
   person_.clear();
   QStringList unwritten;
@@ -450,6 +496,7 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
     }
     writes.Commit();
     added ? ++report_.personsAdded : ++report_.personsUpdated;
+    if (added && keyless) ++report_.personsWithoutKey;
   } catch (const TKvError&) {
     // The record is taken back whole: no person without its rows.
     writes.Rollback();
@@ -483,15 +530,38 @@ bool TDbfTransfer::RunExport(const QList<TFieldsPaar>& bindings, bool windowsCod
     io.Progress(0);
     for (pers.First(); !pers.Eof() && pers.RecNo() != 0; pers.Next()) {
       foreign_.Append();
+      const int row = report_.rowsExported + 1;
       try {
         for (const TFieldsPaar& b : bindings) {
           if (b.OneToMany() || !foreign_.HasField(b.dest) || !pers.HasField(b.source)) continue;
           const QVariant v = pers.GetFieldValue(b.source);
           const int di = foreign_.FieldIndex(b.dest);
-          if (v.isNull()) foreign_.SetEmpty(di);
-          else if (v.typeId() == QMetaType::QDate && foreign_.Field(di).type == Dbf::TFieldType::Date)
-            foreign_.SetDate(di, v.toDate());
-          else foreign_.SetString(di, pers.GetString(b.source));
+          if (v.isNull()) {
+            foreign_.SetEmpty(di);
+            continue;
+          }
+          // What does not fit is reported by row and field, and the
+          // export goes on with the next value.
+          const Dbf::TFieldDef& fd = foreign_.Field(di);
+          ExportFit::TFit fit = ExportFit::Fit(fd, v, pers.GetString(b.source));
+          if (fit.outcome != ExportFit::TOutcome::Refused) {
+            try {
+              using T = Dbf::TFieldType;
+              if (fd.type == T::Date) foreign_.SetDate(di, fit.date);
+              else if (fd.type == T::Num || fd.type == T::Float)
+                foreign_.SetRaw(di, fit.text.rightJustified(fd.width, QLatin1Char(' ')).toLatin1());
+              else if (fd.type == T::Char) foreign_.SetString(di, fit.text);
+              else if (v.typeId() == QMetaType::QDate) foreign_.SetDate(di, v.toDate());
+              else foreign_.SetFieldValue(di, v);
+            } catch (const TKvError& e) {
+              fit.outcome = ExportFit::TOutcome::Refused;
+              fit.why = e.Text();
+              foreign_.SetEmpty(di);
+            }
+          }
+          if (fit.outcome != ExportFit::TOutcome::Whole)
+            report_.lines << QStringLiteral("Запись №%1, поле %2: %3").arg(row).arg(fd.name, fit.why);
+          if (fit.outcome == ExportFit::TOutcome::Refused) foreign_.SetEmpty(di);
         }
         foreign_.Post();
       } catch (...) {
@@ -515,7 +585,8 @@ bool TDbfTransfer::RunExport(const QList<TFieldsPaar>& bindings, bool windowsCod
   io.Progress(0);
   if (!ok) return false;
   report_.ok = true;
-  report_.message = QStringLiteral("Операция завершена");
-  io.Info(report_.message);
+  // Values cut, rounded or left out are shown in the report instead.
+  report_.message = report_.lines.isEmpty() ? QStringLiteral("Операция завершена") : QStringLiteral("Отчет ошибок экспорта");
+  if (report_.lines.isEmpty()) io.Info(report_.message);
   return true;
 }

@@ -34,6 +34,8 @@ struct TDbfRunReport {
   int duesWritten = 0;
   int paymentsWritten = 0;
   int rowsExported = 0;
+  int personsWithoutKey = 0;  // added because their record had no key to match
+  int personsByClockNum = 0;  // found by clock number for want of a key
   QStringList lines;    // the report of unwritten fields and failures
 };
 
@@ -74,4 +76,5 @@ private:
   QString fileName_;
   TDbfRunReport report_;
   bool updateCompleteness_ = true;
+  int clockAnswer_ = -1;  // matching by clock number: not asked yet, no, yes
 };

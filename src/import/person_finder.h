@@ -3,11 +3,15 @@
 // only ever compared as data (index keys and field values), never put
 // into an expression, so no quote, operator or bracket in a name can
 // change which rows match. Matches are exact: a surname that merely
-// begins like another one is a different person.
+// begins like another one is a different person. Names match whatever
+// their case, also where an older base or another tool stored them in
+// mixed case.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class TDataBox;
 namespace Dbf {
@@ -27,12 +31,23 @@ public:
   // when there is none.
   quint32 ByNames(const QString& fam, const QString& name1, const QString& name2,
                   const std::optional<QDate>& birth = std::nullopt, const QString* pfDigits = nullptr);
+  // The first person with this clock number; 0 when there is none (or
+  // the number is 0).
+  quint32 ByClockNum(qint64 clockNum);
 
   // The digits of a text, at most 11 (what PFNUM holds).
   static QString PfDigits(const QString& text);
-  // Names are kept upper case, as the person card keeps them.
+  // Names are compared upper case, blanks around them aside, over the
+  // width the table keeps.
   static QString NameKey(const QString& text);
 
 private:
+  bool Matches(const QString& f, const QString& n1, const QString& n2, const std::optional<QDate>& birth,
+               const QString* pfDigits) const;
+  void IndexMixedCase();
   std::unique_ptr<Dbf::TDbfTable> view_;
+  // Persons whose stored names are not kept upper case: the name index
+  // cannot find them by an upper-case key. Gathered once per run.
+  bool mixedIndexed_ = false;
+  QHash<QString, std::vector<quint32>> mixed_;
 };

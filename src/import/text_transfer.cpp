@@ -7,6 +7,7 @@
 #include "checks/data_box_check_data.h"
 #include "codes/display_forms.h"
 #include "dues/money.h"
+#include "import/field_captions.h"
 #include "import/person_finder.h"
 #include "person/table_writes.h"
 #include "platform/dbf/dbf_table.h"
@@ -39,6 +40,14 @@ QString TableOfPrefix(const QString& prefix) {
   if (prefix == QLatin1String("STAGE")) return kStage;
   if (prefix == QLatin1String("PERSDUE")) return kDue;
   return QString();
+}
+
+// Keys and links are the program's own: a file that set them would give
+// rows another owner or year. The year of a period and of its
+// contributions follows from the period's end.
+bool Importable(const QString& table, const QString& field) {
+  if (table != kPers && field.compare(QLatin1String("INFOYEAR"), Qt::CaseInsensitive) == 0) return false;
+  return FieldCaptions::Offered(table, field);
 }
 
 // The run was abandoned at once (no key); no closing message follows.
@@ -93,7 +102,7 @@ bool TTextTransfer::TFile::StoreValue(const QString& name, int type, const TTemp
   if (pass == kNoPass || prefix != QLatin1String(kPrefixes[pass])) return true;
   const TTableDef* def = TSchema::FindByObject(TableOfPrefix(prefix));
   const int fi = def ? def->FieldIndex(field) : -1;
-  if (fi < 0) return true;
+  if (fi < 0 || !Importable(def->objectName, field)) return true;
   const Dbf::TFieldDef& fd = def->fields[fi];
   const QString f = fd.name.toUpper();
   using T = Dbf::TFieldType;
@@ -116,9 +125,12 @@ bool TTextTransfer::TFile::StoreValue(const QString& name, int type, const TTemp
     case kTtWord:
     case kTtByte:
       if (fd.type == T::Logical) v = value.number > 0 ? QString(QChar(char16_t(value.number))) : QString();
-      else v = QString::number(value.number);
+      else if (!value.text.trimmed().isEmpty()) v = QString::number(value.number);
       break;
-    case kTtReal: v = Money::Text(value.kopecks); break;
+    case kTtReal:
+      // An empty field stays empty: 0.00 would be a value nobody gave.
+      if (!value.text.trimmed().isEmpty()) v = Money::Text(value.kopecks);
+      break;
     default: {
       QString t = value.text;
       if (fd.type == T::Date) {
@@ -296,6 +308,20 @@ bool TTextTransfer::LoadLines(bool stages, bool dues) {
     return false;
   }
 
+  // Key and link fields of the template are not loaded; the user is told.
+  QStringList keys;
+  for (const auto& p : file_->Positions()) {
+    const auto [prefix, field] = SplitName(p.name);
+    const QString table = TableOfPrefix(prefix);
+    const TTableDef* def = TSchema::FindByObject(table);
+    if (def && def->FieldIndex(field) >= 0 && !Importable(table, field)) keys << p.name.trimmed();
+  }
+  if (!keys.isEmpty()) {
+    const QString text = QStringLiteral("Ключевые поля не загружаются: ") + keys.join(QStringLiteral(", "));
+    report_.notes << text;
+    io.Warning(text);
+  }
+
   TDbTable& pers = box_.Get(kPers);
   TDbTable& stage = box_.Get(kStage);
   TDbTable& due = box_.Get(kDue);
@@ -359,11 +385,30 @@ bool TTextTransfer::LoadLines(bool stages, bool dues) {
     };
     const bool lineStages = stages && !blank(file_->values[kStagePass]);
     const bool lineDues = dues && !blank(file_->values[kDuePass]);
+    QDate begin, end;
+    for (const auto& [name, v] : file_->values[kStagePass]) {
+      if (name.compare(QLatin1String("PER_BEGIN"), Qt::CaseInsensitive) == 0) begin = v.toDate();
+      if (name.compare(QLatin1String("PER_END"), Qt::CaseInsensitive) == 0) end = v.toDate();
+    }
+    auto stopAt = [&](const QString& text) {
+      report_.notes << Note(line, Who(f, n1, n2, pf) + QStringLiteral(": ") + text +
+                                      QStringLiteral(" — загрузка остановлена"));
+      report_.message = text;
+      io.Error(Note(line, text));
+      return false;
+    };
+    if (lineStages && begin.isValid() && end.isValid() && begin > end)
+      return stopAt(QStringLiteral("начало периода %1 позже его конца %2")
+                        .arg(begin.toString(QStringLiteral("dd.MM.yyyy")), end.toString(QStringLiteral("dd.MM.yyyy"))));
 
     // The person: exact match on what the template names as keys.
     quint32 recNo = 0;
     if (names) recNo = finder.ByNames(f, n1, n2, std::nullopt, pfAt >= 0 ? &pf : nullptr);
     else recNo = finder.ByPfNum(pf);
+    // Another person already has this insurance number: the person card
+    // refuses such a second person too.
+    if (recNo == 0 && !pf.isEmpty() && finder.ByPfNum(pf) != 0)
+      return stopAt(QStringLiteral("Такая запись уже есть (страховой номер)"));
 
     Person::TTableWrites writes;
     try {
@@ -380,11 +425,6 @@ bool TTextTransfer::LoadLines(bool stages, bool dues) {
       bool periodAdded = false, periodUpdated = false;
       if (lineStages) {
         Person::TFieldValues sv = file_->values[kStagePass];
-        QDate begin, end;
-        for (const auto& [name, v] : sv) {
-          if (name.compare(QLatin1String("PER_BEGIN"), Qt::CaseInsensitive) == 0) begin = v.toDate();
-          if (name.compare(QLatin1String("PER_END"), Qt::CaseInsensitive) == 0) end = v.toDate();
-        }
         if (end.isValid()) year = end.year();
         // The same period of the same person is one period, however often
         // its line is imported.
@@ -444,11 +484,7 @@ bool TTextTransfer::LoadLines(bool stages, bool dues) {
       const QStringList left = writes.Rollback();
       QString text = e.Text();
       if (!left.isEmpty()) text += QStringLiteral("; не отменено: ") + left.join(QStringLiteral("; "));
-      report_.notes << Note(line, Who(f, n1, n2, pf) + QStringLiteral(": ") + text +
-                                      QStringLiteral(" — загрузка остановлена"));
-      report_.message = text;
-      io.Error(Note(line, text));
-      return false;
+      return stopAt(text);
     }
     io.Progress(file_->Progress());
   }
@@ -475,24 +511,32 @@ bool TTextTransfer::UnLoad(const QString& path) {
     stageView->SetTag(QStringLiteral("UniqLev1"));
     dueView->SetTag(QStringLiteral("UniqLev1"));
     const quint32 count = pers.VisibleCount();
+    const int reportYear = box_.ReportYear();
     io.Progress(0);
     quint32 done = 0;
     file_->rows[1] = &pers;
     for (pers.First(); !pers.Eof() && !stop_ && !failed; pers.Next()) {
       if (io.CancelRequested() && io.Ask(QStringLiteral("Прервать обработку данных ?"))) break;
-      const QString key = TSchema::PersonYearKey(pers.GetInt("UNIQNUM"), 0).left(10);
-      stageView->SetScope(QVariant(key));
-      dueView->SetScope(QVariant(key));
+      const qint64 person = pers.GetInt("UNIQNUM");
+      stageView->SetScope(QVariant(TSchema::PersonYearKey(person, 0).left(10)));
       stageView->First();
-      dueView->First();
-      file_->rows[3] = dueView->Eof() && dueView->Bof() ? nullptr : dueView.get();
+      // A line carries the contributions of its period's year (of the
+      // reporting year when the person has no period): the import puts
+      // them back into that year.
+      auto dues = [&](int year) {
+        dueView->SetScope(QVariant(TSchema::PersonYearKey(person, year)));
+        dueView->First();
+        file_->rows[3] = dueView->Eof() && dueView->Bof() ? nullptr : dueView.get();
+      };
       if (stageView->Eof() && stageView->Bof()) {
         file_->rows[2] = nullptr;
+        dues(reportYear);
         if (!file_->WriteDataLine()) failed = true;
         else ++report_.linesWritten;
       } else {
         file_->rows[2] = stageView.get();
         for (; !stageView->Eof(); stageView->Next()) {
+          dues(int(stageView->GetInt("InfoYear")));
           if (!file_->WriteDataLine()) {
             failed = true;
             break;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "import/text_transfer.h"
@@ -215,6 +216,8 @@ TEST_P(ImportMatching, ImportedNamesAreComparedAsDataAndExactly) {
   const TNameCase& c = GetParam();
   AddPerson({QString::fromUtf8(c.existing), "ИВАН", "ИВАНОВИЧ", "", QDate(1960, 1, 1), {}, "", 0});
   AddPerson({"ДРУГОЙ", "ИВАН", "ИВАНОВИЧ", "", QDate(1961, 1, 1), {}, "", 0});
+  // Its upper-case key sorts between "ИВАНОВ" and a stored "Иванов".
+  AddPerson({"ИВАНОВО", "ИВАН", "ИВАНОВИЧ", "", QDate(1962, 1, 1), {}, "", 0});
   const QByteArray tpl = "#USE_SEP\r\n#STR_SEP2=<,>\r\nFAM,0,#STR\r\nNAME1,1,#STR\r\nNAME2,2,#STR\r\nPHONE,3,#STR\r\n";
   const QByteArray data = Ansi(QStringLiteral("<%1>,<ИВАН>,<ИВАНОВИЧ>,<555>\r\n").arg(QString::fromUtf8(c.imported)));
   TTransferReport r;
@@ -241,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TNameCase{"a bracket", "ИВАНОВ", "ИВАНОВ)", false},
                       TNameCase{"a prefix of a stored name", "ИВАНОВСКИЙ", "ИВАНОВ", false},
                       TNameCase{"a stored prefix of the name", "ИВАНОВ", "ИВАНОВСКИЙ", false},
-                      TNameCase{"other case, blanks around", "ИВАНОВ", " иванов ", true}),
+                      TNameCase{"other case, blanks around", "ИВАНОВ", " иванов ", true},
+                      TNameCase{"stored in mixed case", "Иванов", "ИВАНОВ", true},
+                      TNameCase{"stored in lower case, imported mixed", "иванов", "Иванов", true},
+                      TNameCase{"stored in mixed case, another name", "Иванова", "ИВАНОВ", false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(TextTransfer, AMalformedLineStopsTheRunWithItsNumberAndEarlierLinesStay) {
@@ -316,6 +322,130 @@ TEST_F(TextTransfer, AMissingDataFileIsNamedInTheMessage) {
   ASSERT_TRUE(t.ReadTemplate(Path("t.tpl")));
   EXPECT_FALSE(t.Load(Path("none.txt"), true, true));
   EXPECT_EQ(db.Io().Texts("error").last(), QStringLiteral("Ошибка открытия файла: ") + Path("none.txt"));
+}
+
+TEST_F(TextTransfer, EachExportedPeriodCarriesTheContributionsOfItsOwnYear) {
+  AddPerson({"ИВАНОВ", "ИВАН", "ИВАНОВИЧ", "11223344595", QDate(1960, 5, 1),
+             {{QDate(2009, 1, 1), QDate(2009, 12, 31)}, {QDate(2010, 1, 1), QDate(2010, 6, 30)}}, "", 0});
+  auto addDue = [&](int year, const char* sum) {
+    TDbTable& due = db.T("Dbf_PersDue");
+    due.Append();
+    due.SetNumber("UNIQLEV1", 1);
+    due.SetNumber("InfoYear", year);
+    due.SetString("INSURPART", sum);
+    due.Post();
+  };
+  addDue(2009, "100.00");
+  addDue(2010, "200.00");
+  const QStringList before = Snapshot();
+  Write(Path("t.tpl"), QByteArray(kDelimited));
+  {
+    TTextTransfer out(db.Box());
+    ASSERT_TRUE(out.ReadTemplate(Path("t.tpl")));
+    ASSERT_TRUE(out.UnLoad(Path("out.txt")));
+  }
+  const QStringList lines = Text::Decode(Read(Path("out.txt")), Text::TCodePage::Cp1251).split("\r\n", Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("\"31.12.2009\";\"РКС\";100.00;"))) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("\"30.06.2010\";\"РКС\";200.00;"))) << lines[1].toStdString();
+  // Loaded back, every year keeps its own sums.
+  TTextTransfer in(db.Box());
+  ASSERT_TRUE(in.ReadTemplate(Path("t.tpl")));
+  ASSERT_TRUE(in.Load(Path("out.txt"), true, true));
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TextTransfer, APersonWithoutPeriodsExportsTheContributionsOfTheReportingYear) {
+  AddPerson({"ПЕТРОВА", "АННА", "СЕРГЕЕВНА", "12345678964", QDate(1975, 12, 31), {}, "", 0});
+  for (int year : {db.Box().ReportYear() - 1, db.Box().ReportYear()}) {
+    TDbTable& due = db.T("Dbf_PersDue");
+    due.Append();
+    due.SetNumber("UNIQLEV1", 1);
+    due.SetNumber("InfoYear", year);
+    due.SetString("INSURPART", year == db.Box().ReportYear() ? "7.00" : "3.00");
+    due.Post();
+  }
+  Write(Path("t.tpl"), QByteArray(kDelimited));
+  TTextTransfer out(db.Box());
+  ASSERT_TRUE(out.ReadTemplate(Path("t.tpl")));
+  ASSERT_TRUE(out.UnLoad(Path("out.txt")));
+  EXPECT_TRUE(Text::Decode(Read(Path("out.txt")), Text::TCodePage::Cp1251).endsWith(";;;;7.00;\r\n"))
+      << Text::Decode(Read(Path("out.txt")), Text::TCodePage::Cp1251).toStdString();
+}
+
+TEST_F(TextTransfer, EmptyNumberFieldsStayEmpty) {
+  const QByteArray tpl = "#USE_SEP\r\nPFNUM,0,#STR\r\nStage.PER_BEGIN,1,#DATE\r\nStage.PER_END,2,#DATE\r\n"
+                         "Stage.REGKOEF,3,#REAL\r\nStage.STG_INFO1,4,#LONG\r\nPersDue.INSURPART,5,#REAL\r\n"
+                         "PersDue.ACCUMPART,6,#REAL\r\nPersDue.M_WORKDIS,7,#WORD\r\n";
+  ASSERT_TRUE(Import(tpl, Ansi("\"123-456-789 64\",01/01/2004,31/12/2004,,,12.50,,\r\n")));
+  auto st = db.Box().OpenSecondView("Dbf_Stage");
+  st->First();
+  ASSERT_FALSE(st->Eof());
+  EXPECT_TRUE(st->IsEmpty("REGKOEF")) << st->GetString("REGKOEF").toStdString();
+  EXPECT_TRUE(st->IsEmpty("STG_INFO1")) << st->GetString("STG_INFO1").toStdString();
+  auto due = db.Box().OpenSecondView("Dbf_PersDue");
+  due->First();
+  ASSERT_FALSE(due->Eof());
+  EXPECT_EQ(due->GetString("INSURPART"), "12.50");
+  EXPECT_TRUE(due->IsEmpty("ACCUMPART")) << due->GetString("ACCUMPART").toStdString();
+  EXPECT_TRUE(due->IsEmpty("M_WORKDIS")) << due->GetString("M_WORKDIS").toStdString();
+}
+
+TEST_F(TextTransfer, KeyAndLinkFieldsOfATemplateAreNotLoaded) {
+  AddPerson({"ИВАНОВ", "ИВАН", "ИВАНОВИЧ", "11223344595", QDate(1960, 5, 1), {}, "", 0});
+  const QByteArray tpl = "#USE_SEP\r\nPFNUM,0,#STR\r\nUNIQNUM,1,#LONG\r\nFULLINFSET,2,#STR\r\n"
+                         "Stage.PER_BEGIN,3,#DATE\r\nStage.PER_END,4,#DATE\r\nStage.UNIQNUM,5,#LONG\r\n"
+                         "Stage.UNIQLEV1,6,#LONG\r\nStage.INFOYEAR,7,#LONG\r\nPersDue.UNIQLEV1,8,#LONG\r\n"
+                         "PersDue.INFOYEAR,9,#LONG\r\nPersDue.INSURPART,10,#REAL\r\n";
+  const QByteArray data = Ansi("\"111-111-111 11\",1,\"FFFF\",01/01/2004,31/12/2004,1,1,1999,1,1999,5.00\r\n"
+                               "\"222-222-222 22\",1,\"FFFF\",01/01/2004,31/12/2004,1,1,1999,1,1999,6.00\r\n");
+  TTransferReport r;
+  ASSERT_TRUE(Import(tpl, data, &r)) << r.notes.join("\n").toStdString();
+  EXPECT_EQ(r.personsAdded, 2);
+  EXPECT_EQ(db.Io().Texts("warning").last(),
+            QStringLiteral("Ключевые поля не загружаются: UNIQNUM, FULLINFSET, STAGE.UNIQNUM, STAGE.UNIQLEV1, "
+                           "STAGE.INFOYEAR, PERSDUE.UNIQLEV1, PERSDUE.INFOYEAR"));
+  // Every person keeps a key of its own and gets its own period and sums.
+  EXPECT_EQ(Snapshot(), (QStringList{"|||11111111111||2004:01.01.2004-31.12.2004 |2004:5.00/",
+                                     "|||22222222222||2004:01.01.2004-31.12.2004 |2004:6.00/",
+                                     "ИВАНОВ|ИВАН|ИВАНОВИЧ|11223344595|01.05.1960||"}));
+  auto pers = db.Box().OpenSecondView("Dbf_PersInfo");
+  QSet<qint64> keys;
+  for (pers->First(); !pers->Eof(); pers->Next()) {
+    keys << pers->GetInt("UNIQNUM");
+    EXPECT_NE(pers->GetString("FULLINFSET"), "FFFF");
+  }
+  EXPECT_EQ(keys.size(), 3);
+}
+
+TEST_F(TextTransfer, ASecondPersonWithAnExistingInsuranceNumberIsRefused) {
+  AddPerson({"ИВАНОВ", "ИВАН", "ИВАНОВИЧ", "11223344595", QDate(1960, 5, 1), {}, "", 0});
+  const QStringList before = Snapshot();
+  const QByteArray tpl = "#USE_SEP\r\nFAM,0,#STR\r\nNAME1,1,#STR\r\nNAME2,2,#STR\r\nPFNUM,3,#STR\r\n";
+  TTransferReport r;
+  EXPECT_FALSE(Import(tpl, Ansi("\"ПЕТРОВ\",\"ИВАН\",\"ИВАНОВИЧ\",\"112-233-445 95\"\r\n"), &r));
+  EXPECT_EQ(Snapshot(), before);
+  ASSERT_EQ(r.notes.size(), 1);
+  EXPECT_EQ(r.notes[0], QStringLiteral("Строка 1: ПЕТРОВ ИВАН ИВАНОВИЧ, 11223344595: Такая запись уже есть "
+                                       "(страховой номер) — загрузка остановлена"));
+  EXPECT_EQ(db.Io().Texts("error").last(), QStringLiteral("Строка 1: Такая запись уже есть (страховой номер)"));
+  // The same names with that number are that person.
+  EXPECT_TRUE(Import(tpl, Ansi("\"иванов\",\"иван\",\"иванович\",\"112-233-445 95\"\r\n"), &r));
+  EXPECT_EQ(r.personsUpdated, 1);
+}
+
+TEST_F(TextTransfer, APeriodThatStartsAfterItsEndStopsTheRunBeforeItsLineIsWritten) {
+  const QByteArray data = Ansi(
+      "\"ПЕРВЫЙ\";\"А\";\"Б\";\"111-111-111 11\";\"01.01.1970\";\"01.01.2004\";\"31.12.2004\";\"\";\"1.00\";1\r\n"
+      "\"ВТОРОЙ\";\"А\";\"Б\";\"222-222-222 22\";\"01.01.1970\";\"01.12.2004\";\"30.11.2004\";\"\";\"1.00\";1\r\n"
+      "\"ТРЕТИЙ\";\"А\";\"Б\";\"333-333-333 33\";\"01.01.1970\";\"01.01.2004\";\"31.12.2004\";\"\";\"1.00\";1\r\n");
+  TTransferReport r;
+  EXPECT_FALSE(Import(kDelimited, data, &r));
+  const QStringList s = Snapshot();
+  ASSERT_EQ(s.size(), 1);
+  EXPECT_TRUE(s[0].startsWith(QStringLiteral("ПЕРВЫЙ|"))) << s[0].toStdString();
+  EXPECT_EQ(db.Io().Texts("error").last(),
+            QStringLiteral("Строка 2: начало периода 01.12.2004 позже его конца 30.11.2004"));
 }
 
 }  // namespace

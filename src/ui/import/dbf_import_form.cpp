@@ -161,9 +161,10 @@ bool TDbfImportForm::RunTransfer() {
   }
   box_.EnableControls();
   QApplication::restoreOverrideCursor();
-  if (import_ && !t.Report().lines.isEmpty()) {
+  if (!t.Report().lines.isEmpty()) {
     TFm_ImpResult result(t.Report().lines, box_.Io(), this);
     result.setObjectName(QStringLiteral("TFm_ImpResult"));
+    if (!import_) result.setWindowTitle(QStringLiteral("Отчет ошибок экспорта"));
     result.exec();
   }
   return ok;
