@@ -255,6 +255,10 @@ TEST_P(FormAudit, EveryValueIsPrintedWholeOnItsPage) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
   ReportPainter::WritePdf(pages, pdf);
+  // A folder to keep the files in, for looking at them.
+  if (const QString keep = qEnvironmentVariable("KVARIS_FORM_AUDIT_KEEP"); !keep.isEmpty())
+    QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("%1_%2.pdf").arg(QString::fromLatin1(form.what),
+                                                                        QString::fromLatin1(person.what))));
   const QStringList read = PdfPages(pdf);
   ASSERT_GE(read.size(), pages.PageCount());
 
