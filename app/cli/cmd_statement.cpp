@@ -11,6 +11,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/pdf_forms.h"
+#include "cli/statement_json.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
 #include "documents/adv11.h"
@@ -39,18 +40,9 @@ public:
   int year = 0;
 };
 
-QString M(qint64 kopecks) { return Money::Text(kopecks); }
-
-QJsonObject TotalsJson(const TDueTotals& t) {
-  return {{"insPart", M(t.ins)}, {"accPart", M(t.acc)}, {"addTarif", M(t.add)}};
-}
-
-QJsonArray RowsJson(const std::vector<TDueRow>& rows) {
-  QJsonArray a;
-  for (const TDueRow& r : rows)
-    a.append(QJsonObject{{"year", r.year}, {"insPart", M(r.ins)}, {"accPart", M(r.acc)}, {"addTarif", M(r.add)}});
-  return a;
-}
+using StatementJson::M;
+constexpr auto TotalsJson = &StatementJson::Totals;
+constexpr auto RowsJson = &StatementJson::Rows;
 
 QString DateText(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString(); }
 

@@ -1,13 +1,13 @@
 #include "dues/mass_corrections.h"
 
-#include <QCoreApplication>
-
+#include "dues/money.h"
 #include "dues/pers_due_store.h"
 #include "dues/stage_store.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
+#include "stage/stage_row_text.h"
 #include "storage/data_box.h"
-#include "storage/schema.h"
+#include "storage/write_journal.h"
 
 namespace MassCorrections {
 
@@ -60,41 +60,200 @@ void ApplyFields(TPersDue& d, const TPersDue& v, const std::set<QString>& f) {
   if (on("PAYNAME")) d.payName = v.payName;
 }
 
+std::function<void(const QString&)>& BeforeWrite() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+const QStringList& StageFields() {
+  static const QStringList fields = {"PER_BEGIN", "PER_END",   "SPEC_COND", "POSCODE",   "STG_RSN",
+                                     "STG_INFO1", "STG_INFO2", "STG_INFO3", "WRK_RSN",   "WRK_INFO1",
+                                     "WRK_INFO2", "WRK_INFO3", "TER_COND",  "REGKOEF"};
+  return fields;
+}
+
+const QStringList& DuesFields() {
+  static const QStringList fields = {"CATCODE",   "DOPCODE",   "INFOTYPE",  "CORRTYPE",
+                                     "INSURPART", "ACCUMPART", "ADDTARIF",  "M_WORKDIS",
+                                     "D_WORKDIS", "M_SAL_LES", "D_SAL_LES"};
+  return fields;
+}
+
 namespace {
 
-// Every person the person table shows, in its order; the table's place and
-// the data module's state are put back afterwards.
-template <class F>
-void ForEachPerson(TDataBox& box, const QString& status, F f) {
-  TDbTable& pers = box.Get(QStringLiteral("Dbf_PersInfo"));
-  const quint32 at = pers.RecNo();
-  const bool bulk = box.Bulk();
-  box.SetBulk(true);
-  box.Io().Status(status);
-  std::vector<qint64> keys;
-  for (pers.First(); pers.RecNo() != 0 && !pers.Eof(); pers.Next()) keys.push_back(pers.GetInt("UNIQNUM"));
-  try {
-    for (size_t i = 0; i < keys.size(); ++i) {
-      f(keys[i]);
-      box.Io().Progress(int((i + 1) * 100 / keys.size()));
-    }
-  } catch (...) {
-    box.SetBulk(bulk);
-    if (at != 0) pers.GoTo(at);
-    throw;
-  }
-  box.SetBulk(bulk);
-  if (at != 0) pers.GoTo(at);
-  box.Io().Progress(0);
+// The offered field of that name (any case); empty when none.
+QString Offered(const QStringList& offered, const QString& name) {
+  for (const QString& f : offered)
+    if (f.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return f;
+  return {};
+}
+
+QString NotCorrected(const QString& name) { return QStringLiteral("Поле не корректируется: ") + name; }
+
+int IntOr(const QString& text, int fallback) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : fallback;
 }
 
 }  // namespace
 
-bool Stage(TDataBox& box, const TStageMassParams& p, int* count) {
+bool StageValues(const QMap<QString, QString>& texts, TStageMassParams& p, QString* error) {
+  for (auto it = texts.begin(); it != texts.end(); ++it) {
+    const QString field = Offered(StageFields(), it.key());
+    if (field.isEmpty()) {
+      if (error) *error = NotCorrected(it.key());
+      return false;
+    }
+    if (!StageRowText::Set(p.values, field, it.value(), error)) return false;
+    p.fields.insert(field);
+  }
+  return true;
+}
+
+bool DuesValues(const QMap<QString, QString>& texts, TDuesMassParams& p, QString* error) {
+  for (auto it = texts.begin(); it != texts.end(); ++it) {
+    const QString field = Offered(DuesFields(), it.key());
+    if (field.isEmpty()) {
+      if (error) *error = NotCorrected(it.key());
+      return false;
+    }
+    const QString t = it.value();
+    TPersDue& v = p.values;
+    if (field == "CATCODE") v.catCode = t.trimmed().toUpper();
+    else if (field == "DOPCODE") v.dopCode = PersDueRules::DopCodeFromText(t.trimmed().toUpper());
+    else if (field == "INFOTYPE") v.infoType = IntOr(t, 1);
+    else if (field == "CORRTYPE") v.corrType = IntOr(t, 0);
+    else if (field == "INSURPART") v.insurPart = Money::ParseOr0(t);
+    else if (field == "ACCUMPART") v.accumPart = Money::ParseOr0(t);
+    else if (field == "ADDTARIF") v.addTarif = Money::ParseOr0(t);
+    else if (field == "M_WORKDIS") v.mWorkDis = IntOr(t, 0);
+    else if (field == "D_WORKDIS") v.dWorkDis = IntOr(t, 0);
+    else if (field == "M_SAL_LES") v.mSalLes = IntOr(t, 0);
+    else if (field == "D_SAL_LES") v.dSalLes = IntOr(t, 0);
+    p.fields.insert(field);
+  }
+  return true;
+}
+
+namespace {
+
+const QString kAbortQuestion = QStringLiteral("Прервать обработку данных ?");
+const QString kDone = QStringLiteral("Операция успешно завершена");
+
+// The periods' rows reach the tables through the run's journal.
+class TJournalWrites : public StageStore::TRowWrites {
+public:
+  explicit TJournalWrites(TWriteJournal& j) : j_(j) {}
+  void EditAndPost(TDbTable& t, const StageStore::TRowValues& v) override {
+    j_.Edit(t, [&v](TDbTable& row) { Set(row, v); });
+  }
+  void AppendAndPost(TDbTable& t, const StageStore::TRowValues& v) override {
+    j_.Append(t, [&v](TDbTable& row) { Set(row, v); });
+  }
+  void Delete(TDbTable& t) override { j_.Delete(t); }
+
+private:
+  static void Set(TDbTable& t, const StageStore::TRowValues& values) {
+    for (const auto& [field, value] : values) {
+      if (value.isNull()) t.SetEmpty(field);
+      else t.SetFieldValue(field, value);
+    }
+  }
+  TWriteJournal& j_;
+};
+
+// Thrown out of a person's step when the user aborts with Escape.
+struct TAborted {};
+
+// Walks every person the person table shows, in its order, with status
+// and progress; a person's step returns true when it changed the person.
+// Every write goes through one journal: a failure or an abort undoes them
+// all. The person table's place and the data module's state come back.
+template <class F>
+TRunResult ForEachPerson(TDataBox& box, TWriteJournal& journal, F step) {
+  TUserIo& io = box.Io();
+  TDbTable& pers = box.Get(QStringLiteral("Dbf_PersInfo"));
+  const Dbf::TPosition start = pers.SavePosition();
+  const bool bulk = box.Bulk();
+  box.SetBulk(true);
+  io.Status(QStringLiteral("Обработка записей"));
+  io.Progress(0);
+  std::vector<qint64> keys;
+  for (pers.First(); pers.RecNo() != 0 && !pers.Eof(); pers.Next()) keys.push_back(pers.GetInt("UNIQNUM"));
+  TRunResult result;
+  QString failure;
+  bool aborted = false;
+  try {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (io.CancelRequested() && io.Ask(kAbortQuestion)) throw TAborted{};
+      result.persons += step(keys[i]) ? 1 : 0;
+      ++result.listed;
+      io.Progress(int((i + 1) * 100 / keys.size()));
+    }
+    result.done = true;
+  } catch (const TAborted&) {
+    aborted = true;
+  } catch (const TKvError& e) {
+    failure = e.Text();
+  } catch (const std::exception& e) {
+    failure = QString::fromLocal8Bit(e.what());
+  }
+  QStringList left;
+  if (!result.done) {
+    left = journal.Rollback();
+    result.persons = 0;
+  } else {
+    journal.Commit();
+  }
+  box.SetBulk(bulk);
+  pers.RestorePosition(start);
+  box.ScopeChildren();
+  io.Progress(0);
+  io.Status(QStringLiteral("Просмотр записей"));
+  const QString unchanged = left.isEmpty() ? QStringLiteral("Данные не изменены.")
+                                           : QStringLiteral("Не удалось вернуть прежнее состояние:\r\n") +
+                                                 left.join(QStringLiteral("\r\n"));
+  if (aborted) io.Warning(QStringLiteral("Обработка прервана.\r\n") + unchanged);
+  else if (!result.done) io.Error(failure + QStringLiteral("\r\n") + unchanged);
+  else io.Info(kDone);
+  return result;
+}
+
+bool InYearRange(DateStr::TPackedDate d, int year) {
+  const int y = int(d / 10000);
+  return d == 0 || (y >= year - 1 && y <= year + 1);
+}
+
+// The dates a period may take in the reporting year: the checks of the
+// entry window that need no other field.
+QString DateError(const TStageMassParams& p, int year) {
+  const bool begin = p.fields.count(QStringLiteral("PER_BEGIN")) > 0;
+  const bool end = p.fields.count(QStringLiteral("PER_END")) > 0;
+  if (begin && !InYearRange(p.values.perBegin, year))
+    return QStringLiteral("Дата начала не должна выходить за рамки отч. периода !");
+  if (end && !InYearRange(p.values.perEnd, year))
+    return QStringLiteral("Дата конца не должна выходить за рамки отч. периода !");
+  if (begin && end && p.values.perBegin != 0 && p.values.perEnd != 0 && p.values.perEnd < p.values.perBegin)
+    return QStringLiteral(" Неправильно введен период !").trimmed();
+  return {};
+}
+
+}  // namespace
+
+TRunResult Stage(TDataBox& box, const TStageMassParams& p) {
   TUserIo& io = box.Io();
   if (box.WorkMode() != 5) {
     io.Error(QStringLiteral("Массовая корректировка стажа возможна только в режиме работы с индивидуальными сведениями"));
-    return false;
+    return {};
+  }
+  const int year = box.ReportYear();
+  if (p.mode != TStageMassMode::DeleteAll) {
+    const QString wrong = DateError(p, year);
+    if (!wrong.isEmpty()) {
+      io.Error(wrong);
+      return {};
+    }
   }
   const QString question =
       p.mode == TStageMassMode::Add
@@ -102,60 +261,53 @@ bool Stage(TDataBox& box, const TStageMassParams& p, int* count) {
       : p.mode == TStageMassMode::Change
           ? QStringLiteral("Будут изменены записи стажа по всем сотрудникам, представленным в списке (с учетом фильтра).")
           : QStringLiteral("Будут удалены записи о стаже у всех сотрудников, представленным в списке (с учетом фильтра).");
-  if (!io.Ask(question, QString())) return false;
-  const int year = box.ReportYear();
-  int changed = 0;
-  ForEachPerson(box, QStringLiteral("Обработка записей"), [&](qint64 person) {
-    TMemStage mem;
-    StageStore::LoadInto(mem, box, person, year, 5);
+  if (!io.Ask(question, QString())) return {};
+  TWriteJournal journal;
+  journal.beforeWrite = BeforeWrite();
+  TJournalWrites writes(journal);
+  return ForEachPerson(box, journal, [&](qint64 person) {
+    std::vector<TStageRow> rows = StageStore::Load(box, person, year, 5);
     int mains = 0;
-    for (const TStageRow& r : mem.Rows()) mains += r.IsMain() ? 1 : 0;
-    std::vector<TStageRow> rows = mem.Rows();
-    bool touched = false;
+    for (const TStageRow& r : rows) mains += r.IsMain() ? 1 : 0;
     switch (p.mode) {
       case TStageMassMode::Add: {
-        if (p.onlyIfNone && mains > 0) return;
+        if (p.onlyIfNone && mains > 0) return false;
         TStageRow r;
         ApplyFields(r, p.values, p.fields);
         r.uniqNum = StageStore::NewKey(box, 5);
         r.uniqLev1 = person;
         r.infoYear = year;
         rows.push_back(r);
-        touched = true;
         break;
       }
       case TStageMassMode::Change:
-        if (mains == 0 || (p.onlyIfSingle && mains != 1)) return;
+        if (mains == 0 || (p.onlyIfSingle && mains != 1)) return false;
         for (TStageRow& r : rows)
           if (r.IsMain()) ApplyFields(r, p.values, p.fields);
-        touched = true;
         break;
       case TStageMassMode::DeleteAll:
+        if (mains == 0) return false;
         for (TStageRow& r : rows) r.deleted = true;
-        touched = mains > 0;
         break;
     }
-    if (!touched) return;
     TMemStage out;
     out.Load(rows);
-    StageStore::Save(box, out, person, year, 5);
-    ++changed;
+    StageStore::Save(box, out, person, year, 5, &writes);
+    return true;
   });
-  if (count) *count = changed;
-  io.Info(QStringLiteral("Операция успешно завершена"));
-  return true;
 }
 
-bool Dues(TDataBox& box, const TDuesMassParams& p, int* count) {
+TRunResult Dues(TDataBox& box, const TDuesMassParams& p) {
   TUserIo& io = box.Io();
   if (box.WorkMode() != 5) {
     io.Error(QStringLiteral("Массовая корректировка страховых взносов возможна только в режиме работы с индивидуальными сведениями"));
-    return false;
+    return {};
   }
-  if (!io.Ask(QStringLiteral("Данные о страховых взносах всех выбранных сотрудников будут заменены"), QString())) return false;
+  if (!io.Ask(QStringLiteral("Данные о страховых взносах всех выбранных сотрудников будут заменены"), QString())) return {};
   const int year = box.ReportYear();
-  int changed = 0;
-  ForEachPerson(box, QStringLiteral("Обработка записей"), [&](qint64 person) {
+  TWriteJournal journal;
+  journal.beforeWrite = BeforeWrite();
+  return ForEachPerson(box, journal, [&](qint64 person) {
     TPersDue d;
     if (auto stored = PersDueStore::Find(box, person, year)) {
       d = *stored;
@@ -165,11 +317,21 @@ bool Dues(TDataBox& box, const TDuesMassParams& p, int* count) {
       d.infoYear = year;
     }
     ApplyFields(d, p.values, p.fields);
-    PersDueStore::Save(box, d);
-    ++changed;
+    PersDueStore::Save(box, d, &journal);
+    return true;
   });
-  if (count) *count = changed;
-  return true;
+}
+
+bool Stage(TDataBox& box, const TStageMassParams& p, int* count) {
+  const TRunResult r = Stage(box, p);
+  if (count) *count = r.persons;
+  return r.done;
+}
+
+bool Dues(TDataBox& box, const TDuesMassParams& p, int* count) {
+  const TRunResult r = Dues(box, p);
+  if (count) *count = r.persons;
+  return r.done;
 }
 
 }  // namespace MassCorrections

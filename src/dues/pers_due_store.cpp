@@ -3,6 +3,7 @@
 #include "storage/data_box.h"
 #include "storage/schema.h"
 #include "storage/view_guards.h"
+#include "storage/write_journal.h"
 
 namespace PersDueStore {
 namespace {
@@ -30,10 +31,17 @@ TPersDue LoadOrNew(TDataBox& box, qint64 person, int year, int mode) {
   return PersDueRules::NewRecord(person, year, mode);
 }
 
-void Save(TDataBox& box, const TPersDue& due) {
+void Save(TDataBox& box, const TPersDue& due, TWriteJournal* journal) {
   TDbTable& t = box.Get(QStringLiteral("Dbf_PersDue"));
   TTableViewGuard back(t, TTableViewGuard::TBack::First);
-  if (Position(t, due.uniqLev1, due.infoYear))
+  const bool found = Position(t, due.uniqLev1, due.infoYear);
+  if (journal) {
+    const auto fill = [&due](TDbTable& row) { PersDueRules::Write(due, row); };
+    if (found) journal->Edit(t, fill);
+    else journal->Append(t, fill);
+    return;
+  }
+  if (found)
     t.Edit();
   else
     t.Append();

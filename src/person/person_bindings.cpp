@@ -102,10 +102,11 @@ std::map<int, QList<std::pair<QString, QString>>> Tabs() {
        "ME6_PFNum LE6_Fam LE6_Name1 LE6_Name2 CB6_TBirthDay DE6_BirthDay DE6_DateReg LE6_LiveCond FE6_DistrKoef "
        "SE6_SZVKCType"},
   };
+  // The declaration carries the address of residence (F_), as its document writes it.
   m[Codes::kModeDSV1] = {
       {"TS_DeclAddPay",
        "ME7_PFNum LE7_Fam LE7_Name1 LE7_Name2 CB7_Sex CB7_TBirthDay DE7_BirthDay DE7_DateDeclAP CH7_DeclAddPay " +
-           Address('7', "") + " ED7_Phone"},
+           Address('7', "F_") + " ED7_Phone"},
   };
   m[Codes::kModeDSV3] = {
       {"TS_AddPaysRegistry", "ME8_PFNum LE8_Fam LE8_Name1 LE8_Name2"},

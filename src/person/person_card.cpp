@@ -297,6 +297,7 @@ bool TPersonCard::ValidateIndividual() {
   return false;
 }
 
+// The declaration's address is the address of residence (F_ fields).
 bool TPersonCard::ValidateDeclaration() {
   QStringList lines;
   QString first;
@@ -304,7 +305,7 @@ bool TPersonCard::ValidateDeclaration() {
     lines << text;
     if (first.isEmpty()) first = ControlOf(kPersInfo, QString::fromLatin1(field));
   };
-  const QString country = FieldText("COUNTRY").trimmed();
+  const QString country = FieldText("F_COUNTRY").trimmed();
   int code = 0;
   if (!country.isEmpty()) {
     bool digits = false;
@@ -312,15 +313,15 @@ bool TPersonCard::ValidateDeclaration() {
     if (!digits) code = box_.CountryCode(country);
   }
   const bool empty = [&] {
-    for (const char* f : {"INDEX", "REGION", "DISTR", "CITY", "STREET"})
+    for (const char* f : {"F_INDEX", "F_REGION", "F_DISTR", "F_CITY", "F_STREET"})
       if (!FieldText(QString::fromLatin1(f)).trimmed().isEmpty()) return false;
     return true;
   }();
-  if (FieldText("INDEX").trimmed().isEmpty() && (country.isEmpty() || code == 643))
-    note(QStringLiteral("Почтовый индекс должен быть заполнен."), "INDEX");
-  if (FieldText("HOUSE").trimmed().isEmpty() || FieldText("FLAT").trimmed().isEmpty())
-    note(QStringLiteral("Вероятно дом и/или квартира должны быть заполнены."), "HOUSE");
-  if (empty) note(QStringLiteral("Адрес места жительства должен быть заполнен."), "INDEX");
+  if (FieldText("F_INDEX").trimmed().isEmpty() && (country.isEmpty() || code == 643))
+    note(QStringLiteral("Почтовый индекс должен быть заполнен."), "F_INDEX");
+  if (FieldText("F_HOUSE").trimmed().isEmpty() || FieldText("F_FLAT").trimmed().isEmpty())
+    note(QStringLiteral("Вероятно дом и/или квартира должны быть заполнены."), "F_HOUSE");
+  if (empty) note(QStringLiteral("Адрес места жительства должен быть заполнен."), "F_INDEX");
   const QString intent = FieldText("DECLADDPAY").trimmed();
   if (!(intent == "1" || intent.toUpper() == "T")) {
     note(QStringLiteral("Т.к. не стоит отметка напротив \"Намерение добровольного вступления... \","), "DECLADDPAY");
@@ -399,6 +400,15 @@ bool TPersonCard::Save() {
   TUserIo& io = box_.Io();
   if (state_ == TRecordState::View) return true;
   io.Status(QStringLiteral("Сохранение записи"));
+  // A save that stops leaves the card editing, and the status says so.
+  struct TStateText {
+    const TPersonCard& card;
+    TUserIo& io;
+    ~TStateText() {
+      if (card.state_ == TRecordState::Insert) io.Status(QStringLiteral("Добавление записи"));
+      else if (card.state_ == TRecordState::Edit) io.Status(QStringLiteral("Редактирование записи"));
+    }
+  } stateText{*this, io};
   TDbTable& pers = box_.Get(kPersInfo);
   // An empty list has no current row (counting the rows would walk them all).
   if (!HasRow(pers) && state_ == TRecordState::Edit) state_ = TRecordState::Insert;

@@ -19,6 +19,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "ui/table_rows_model.h"
+#include "ui/whole_text_tip.h"
 #include "ui_codes_form.h"
 
 using Workspace::TClassifierEditor;
@@ -138,6 +139,7 @@ void TCodesForm::BuildEditors() {
         auto* ed = new QLineEdit(ui_->P_Editors);
         ed->setObjectName(QStringLiteral("ED_") + f.name.toUpper());
         ed->setMaxLength(f.width);
+        ShowWholeTextAsTip(ed);
         // Codes and names are kept in upper case.
         connect(ed, &QLineEdit::textEdited, ed, [ed](const QString& t) {
           const int pos = ed->cursorPosition();

@@ -3,7 +3,9 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 #include "platform/user_io.h"
 #include "ui_form_find.h"
@@ -19,6 +21,11 @@ TFormFind::TFormFind(TDataBox& box, TUserIo& io, QWidget* parent)
   fam->completer()->setCompletionMode(QCompleter::PopupCompletion);
   fam->completer()->setCaseSensitivity(Qt::CaseInsensitive);
   fam->lineEdit()->installEventFilter(this);
+  // While the completer's list is shown it takes the keys and hands them
+  // to the field past the field's filters: it is watched too.
+  fam->completer()->popup()->installEventFilter(this);
+  // Pasted text is refused the same way (without the beep).
+  fam->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^0-9A-Za-z]*")), fam));
   ui_->ME1_ClockNum->setText(QString());
   ui_->ME2_PFNum->setText(QString());
   connect(fam, &QComboBox::editTextChanged, this, [this](const QString& t) {
@@ -52,7 +59,8 @@ Workspace::TFindRequest TFormFind::Request() const {
 
 bool TFormFind::eventFilter(QObject* watched, QEvent* event) {
   // Surnames are Cyrillic: a digit or a Latin letter is refused.
-  if (watched == ui_->LE1_Fam->lineEdit() && event->type() == QEvent::KeyPress) {
+  const bool surname = watched == ui_->LE1_Fam->lineEdit() || watched == ui_->LE1_Fam->completer()->popup();
+  if (surname && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (text.size() == 1 && (text[0].isDigit() || (text[0].unicode() < 128 && text[0].isLetter()))) {
       io_.Beep();

@@ -112,6 +112,15 @@ void TFormVedDue::Guarded(F&& f) {
 
 bool TFormVedDue::Execute(TDataBox& box, int year, const QDate& dateFill, QWidget* parent, qint64* statement) {
   TYearFor guard(box, year);
+  // The window's own status texts ("Редактирование ведомости") end with it.
+  TMainForm* main = nullptr;
+  for (QWidget* w = parent; w && !main; w = w->parentWidget()) main = qobject_cast<TMainForm*>(w);
+  const QString status = main ? main->StatusText() : QStringLiteral("Просмотр записей");
+  struct TStatusBack {
+    TUserIo& io;
+    QString text;
+    ~TStatusBack() { io.Status(text); }
+  } back{box.Io(), status};
   TFormVedDue w(box, year, dateFill, parent);
   const bool ok = w.exec() == QDialog::Accepted;
   if (statement) *statement = w.editor_.Statement().uniqNum;

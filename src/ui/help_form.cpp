@@ -23,7 +23,10 @@ THelpForm::THelpForm(const QString& programFolder, const QString& document, QWid
   browser_->setOpenLinks(false);
   connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     if (url.scheme().isEmpty() || url.isLocalFile()) {
-      if (!url.fragment().isEmpty() && url.path().isEmpty()) GoToHeading(url.fragment());
+      // The browser hands a link "#heading" over resolved against the guide's
+      // own file; headings of a Markdown text have no anchors to scroll to.
+      const bool here = url.path().isEmpty() || url.adjusted(QUrl::RemoveFragment) == browser_->source().adjusted(QUrl::RemoveFragment);
+      if (!url.fragment().isEmpty() && here) GoToHeading(url.fragment(QUrl::FullyDecoded));
       else if (url.isRelative() || url.isLocalFile()) browser_->setSource(browser_->source().resolved(url));
       return;
     }

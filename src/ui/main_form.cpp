@@ -276,6 +276,20 @@ Workspace::TCommandState TMainForm::CommandState() const {
   return s;
 }
 
+namespace {
+
+// The menu shows the first key: "Enter" as the keyboard names it, with the
+// main Return key working as well.
+QList<QKeySequence> ShownShortcuts(const QString& keys) {
+  if (keys.isEmpty()) return {};
+  if (!keys.endsWith(QStringLiteral("Return"))) return {QKeySequence(keys)};
+  QString enter = keys;
+  enter.replace(QStringLiteral("Return"), QStringLiteral("Enter"));
+  return {QKeySequence(enter), QKeySequence(keys)};
+}
+
+}  // namespace
+
 void TMainForm::UpdateCommands() {
   const Workspace::TCommandState s = CommandState();
   for (const QString& name : Workspace::CommandNames())
@@ -288,8 +302,9 @@ void TMainForm::UpdateCommands() {
   if (auto* group = findChild<QMenu*>(QStringLiteral("MM_Group")))
     group->menuAction()->setEnabled(Command("MM_PersonData")->isEnabled() || Command("N4")->isEnabled() ||
                                     Command("MM_ApplyForSelected")->isEnabled());
-  for (const QString& name : {QStringLiteral("MM_Insert"), QStringLiteral("MM_Edit"), QStringLiteral("MM_Delete")})
-    Command(name)->setShortcut(QKeySequence(Workspace::CommandShortcut(name, recordState_)));
+  for (const QString& name : {QStringLiteral("MM_Insert"), QStringLiteral("MM_Edit"), QStringLiteral("MM_Delete"),
+                              QStringLiteral("MM_Post")})
+    Command(name)->setShortcuts(ShownShortcuts(Workspace::CommandShortcut(name, recordState_)));
   filter_->setText(box_.FilterOn() ? QStringLiteral("ФИЛЬТР") : QString());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/db_table.h"
+#include "ui/whole_text_tip.h"
 #include "ui_predpr_form.h"
 
 namespace {
@@ -29,6 +30,7 @@ QString RegNumText(const QLineEdit* e) {
 TPredprForm::TPredprForm(TDataBox& box, TDbTable& organiz, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TPredprForm>()), box_(box), organiz_(organiz) {
   ui_->setupUi(this);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) ShowWholeTextAsTip(edit);
   for (const auto& info : TOrgCard::Fields()) {
     QWidget* w = findChild<QWidget*>(QString::fromLatin1(info.control));
     if (!w) continue;

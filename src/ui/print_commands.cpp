@@ -38,10 +38,11 @@ void PreviewCurrentDocument(TMainForm& main, TDataBox& box) {
   PreviewReport(form, PaintOptions(box), main.windowTitle(), &main);
 }
 
-void PreviewEmptyForm(TMainForm& main, TDataBox& box, const QString& name) {
+// The preview is titled with the form's name as the menu gives it.
+void PreviewEmptyForm(TMainForm& main, TDataBox& box, const QString& name, const QString& title) {
   const TReportTemplatePtr t = ReportLocator::Load(name + QStringLiteral("EMP.frf"), DocForms::TemplateFolders(box));
   TMapReportSource none;
-  PreviewReport(ReportPreparer::Prepare(t, none), PaintOptions(box), name, &main);
+  PreviewReport(ReportPreparer::Prepare(t, none), PaintOptions(box), title, &main);
 }
 
 // Errors end the command with their message, never the program.
@@ -65,6 +66,9 @@ void RegisterPrintCommands(TMainForm& main, TDataBox& box) {
     const QString form = QString::fromLatin1(name);
     if (QAction* a = main.findChild<QAction*>(QStringLiteral("MM_Blank") + form))
       QObject::connect(a, &QAction::triggered, &main,
-                       [&main, &box, form] { Guarded(box, [&] { PreviewEmptyForm(main, box, form); }); });
+                       [&main, &box, form, a] {
+                         const QString title = a->text().remove(QLatin1Char('&'));
+                         Guarded(box, [&] { PreviewEmptyForm(main, box, form, title); });
+                       });
   }
 }

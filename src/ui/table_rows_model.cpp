@@ -31,11 +31,13 @@ int TTableRowsModel::rowCount(const QModelIndex& parent) const { return parent.i
 int TTableRowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(fields_.size()); }
 
 QVariant TTableRowsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !view_ || !index.isValid()) return {};
+  // The tooltip is the whole text of a cell too narrow for it.
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !view_ || !index.isValid()) return {};
   if (!view_->GoTo(RecNo(index.row()))) return {};
   const int f = view_->FieldIndex(fields_.value(index.column()));
   if (f < 0) return {};
   const QString text = view_->GetString(f);
+  if (role == Qt::ToolTipRole) return text.trimmed();
   // A memo shows its first line only.
   return view_->Field(f).type == Dbf::TFieldType::Memo ? text.section('\n', 0, 0) : text.trimmed();
 }

@@ -30,7 +30,9 @@ const QHash<QString, TRule>& Rules() {
       {"SB_Undo", TRule::Editing},         {"MM_Import", TRule::Viewing},
       {"MM_Export", TRule::Viewing},       {"MM_Printer", TRule::Always},
       {"MM_Blank", TRule::Always},         {"MM_PersonData", TRule::Selection},
-      {"N4", TRule::Selection},            {"MM_ApplyForSelected", TRule::Selection},
+      // The mass corrections of periods and contributions walk the list
+      // as the filter shows it, not a selection.
+      {"N4", TRule::ViewingRows},          {"MM_ApplyForSelected", TRule::ViewingRows},
       {"MM_UpdateFromADV23", TRule::ViewingRows},
       {"MM_ClearBoundleInfo", TRule::ViewingRows},
       {"MM_DeleteAll", TRule::Viewing},    {"MM_ShowLastLog", TRule::Always},

@@ -7,6 +7,7 @@
 #include "checks/full_inf_set.h"
 #include "person/person_card.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/error.h"
 #include "support/person_card_cases.h"
 #include "support/temp_database.h"
 
@@ -353,6 +354,71 @@ TEST_F(PersonCard, CopyButtonsCopyAndClearTheAddressOfTheirTab) {
     EXPECT_EQ(value(t.registration, "Street"), U("ЛЕНИНА")) << t.mode;
   }
   EXPECT_TRUE(Person::TPersonBindings::AddressTabPairs(5).isEmpty()) << "individual information has one address";
+}
+
+}  // namespace
+
+namespace {
+
+// The declaration of additional contributions writes the address of
+// residence: its card edits and checks those fields, not the registration.
+TEST_F(PersonCard, DeclarationCardEditsAndChecksTheAddressItsDocumentWrites) {
+  const std::vector<std::pair<const char*, const char*>> person = {
+      {"FAM", "ИВАНОВ"},     {"NAME1", "ИВАН"},  {"PFNUM", "11223344595"}, {"SEX", "М"},
+      {"BIRTHDAY", "01.02.1970"}, {"DATEDECLAP", "01.03.2010"}, {"DECLADDPAY", "1"}};
+  auto with = [&person](std::vector<std::pair<const char*, const char*>> more) {
+    more.insert(more.begin(), person.begin(), person.end());
+    return more;
+  };
+  // The registration address is not the declaration's.
+  {
+    db.Box().SetWorkMode(7);
+    TPersonCard card(db.Box());
+    card.Insert();
+    EXPECT_THROW(card.SetField("CITY", U("ТВЕРЬ")), TKvError);
+    card.Undo();
+  }
+  // Without an address of residence the card asks about it.
+  db.Io().answers = {false};
+  EXPECT_FALSE(Add(7, person));
+  ASSERT_FALSE(db.Io().Texts("ask").isEmpty());
+  EXPECT_TRUE(db.Io().Texts("ask")[0].contains(U("Адрес места жительства должен быть заполнен.")))
+      << db.Io().Texts("ask")[0].toStdString();
+
+  db.Io().messages.clear();
+  ASSERT_TRUE(Add(7, with({{"F_INDEX", "170000"}, {"F_CITY", "тверь"}, {"F_HOUSE", "1"}, {"F_FLAT", "2"}})))
+      << Errors().toStdString();
+  EXPECT_TRUE(db.Io().Texts("ask").isEmpty()) << db.Io().Texts("ask").join("|").toStdString();
+  ASSERT_TRUE(GoToNumber("11223344595"));
+  TDbTable& p = db.T("Dbf_PersInfo");
+  EXPECT_EQ(p.GetString("F_CITY"), U("ТВЕРЬ"));
+  EXPECT_EQ(p.GetString("F_INDEX").trimmed(), "170000");
+  EXPECT_EQ(p.GetString("CITY").trimmed(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A save that stops leaves the card editing; the status line says so
+// instead of "Сохранение записи".
+TEST_F(PersonCard, AFailedSaveGivesTheStatusOfTheEditingStateBack) {
+  ASSERT_TRUE(Add(1, SeedPersonFields())) << Errors().toStdString();
+  const struct {
+    bool insert;
+    const char* status;
+  } cases[] = {{true, "Добавление записи"}, {false, "Редактирование записи"}};
+  for (const auto& c : cases) {
+    TPersonCard card(db.Box());
+    if (c.insert) card.Insert();
+    else ASSERT_TRUE(card.Edit());
+    card.SetField("FAM", "");
+    db.Io().messages.clear();
+    EXPECT_FALSE(card.Save());
+    const QStringList statuses = db.Io().Texts("status");
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_EQ(statuses.last(), U(c.status));
+  }
 }
 
 }  // namespace

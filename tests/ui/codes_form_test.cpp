@@ -114,6 +114,30 @@ TEST_F(CodesFormTest, OrganisationsAreEditedThroughTheCardOnly) {
   EXPECT_FALSE(Find<QLineEdit>(&form, "ED_REGNUM")->isEnabled());
 }
 
+// A long organisation name is readable whole: the grid cell and the
+// editor carry it as their tooltip.
+TEST_F(CodesFormTest, LongOrganisationNamesAreShownWholeAsTooltips) {
+  const QString name = QStringLiteral(
+      "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ \"ТВЕРСКОЙ ЗАВОД ЭЛЕКТРОТЕХНИЧЕСКОГО ОБОРУДОВАНИЯ\"");
+  TDbTable& org = db_.T("Dbf_Organiz");
+  org.First();
+  org.Edit();
+  org.SetString("FULLNAME", name);
+  org.Post();
+  TCodesForm form(db_.Box(), "Dbf_Organiz", "Предприятия");
+  form.resize(700, 400);
+  form.show();
+  auto* grid = Find<QTableView>(&form, "DBG_Codes");
+  int column = -1;
+  for (int c = 0; c < grid->model()->columnCount(); ++c)
+    if (grid->model()->index(0, c).data().toString() == name) column = c;
+  ASSERT_GE(column, 0) << "the grid shows the name";
+  EXPECT_EQ(grid->model()->index(0, column).data(Qt::ToolTipRole).toString(), name);
+  auto* edit = Find<QLineEdit>(&form, "ED_FULLNAME");
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->toolTip(), name);
+}
+
 TEST_F(CodesFormTest, MainMenuListsTheClassifiersInGroups) {
   TMainForm main(db_.Box(), db_.Io());
   RegisterCodesCommands(main, db_.Box());

@@ -1,7 +1,9 @@
 // The filter and search windows driven through their controls over a main
 // window.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -229,6 +231,27 @@ TEST_F(FilterWindowsTest, SearchFieldsClearEachOtherAndRefuseLatinInSurnames) {
   QTest::keyClicks(clock, "7");
   EXPECT_TRUE(fam->currentText().isEmpty());
   EXPECT_EQ(form.Request().clockNum, "7");
+}
+
+// With the surname list open under the field, the keys go to the list
+// first: a Latin letter or a digit is refused there too, and so is a paste.
+TEST_F(FilterWindowsTest, LatinIsRefusedInTheSurnameWhileItsListIsOpen) {
+  TFormFind form(db_.Box(), db_.Io());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  auto* fam = Find<QComboBox>(&form, "LE1_Fam");
+  fam->lineEdit()->setFocus();
+  TypeText(fam->lineEdit(), "П");
+  QWidget* popup = fam->completer()->popup();
+  QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 2000);
+  const int beeps = db_.Io().beeps;
+  TypeText(popup, "F7");
+  EXPECT_EQ(fam->currentText(), "П");
+  EXPECT_EQ(db_.Io().beeps, beeps + 2);
+  TypeText(popup, "Е");
+  EXPECT_EQ(fam->currentText(), "ПЕ") << "Cyrillic still passes";
+  fam->lineEdit()->insert("Petrov");
+  EXPECT_EQ(fam->currentText(), "ПЕ");
 }
 
 }  // namespace

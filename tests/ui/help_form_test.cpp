@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "support/temp_database.h"
@@ -65,6 +68,28 @@ TEST(HelpForm, EveryContentsLinkOfTheGuideFindsItsHeading) {
     ++links;
   }
   EXPECT_GE(links, 8);
+}
+
+// A click on a line of the contents takes the guide to that heading.
+TEST(HelpForm, ClickingAContentsLinkMovesToItsHeading) {
+  TTempDatabase db;
+  ShipDocs(db.ProgramFolder());
+  THelpForm guide(db.ProgramFolder(), "guide.md");
+  ASSERT_TRUE(guide.Loaded());
+  guide.show();
+  QTextBrowser* b = guide.Browser();
+  for (const char* heading : {"Формирование пачек", "Главное окно"}) {
+    // The first place the text stands is its line in the contents.
+    QTextCursor link = b->document()->find(QString::fromUtf8(heading));
+    ASSERT_FALSE(link.isNull()) << heading;
+    ASSERT_EQ(link.block().blockFormat().headingLevel(), 0) << heading;
+    b->setTextCursor(link);
+    b->ensureCursorVisible();
+    QTest::mouseClick(b->viewport(), Qt::LeftButton, {}, b->cursorRect(link).center() - QPoint(8, 0));
+    const QTextBlock at = b->textCursor().block();
+    EXPECT_GT(at.blockFormat().headingLevel(), 0) << heading;
+    EXPECT_EQ(at.text(), QString::fromUtf8(heading));
+  }
 }
 
 TEST(HelpForm, AMissingDocumentSaysSo) {

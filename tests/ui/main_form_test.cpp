@@ -243,6 +243,30 @@ TEST_F(MainFormTest, CommandsOfWindowsNotInTheProgramStayVisibleAndDisabled) {
   EXPECT_TRUE(Action("MM_Insert")->shortcut().isEmpty());
 }
 
+// The menu names the keys as the keyboard does; both Enter keys work.
+TEST_F(MainFormTest, MenuShowsEnterAndCtrlEnterAndBothEnterKeysWork) {
+  const struct {
+    const char* command;
+    const char* shown;
+    int state;
+  } cases[] = {{"MM_Edit", "Enter", 0}, {"MM_Post", "Ctrl+Enter", 1}, {"MM_Post", "Ctrl+Enter", 0}};
+  for (const auto& c : cases) {
+    form_->SetRecordState(c.state);
+    const QList<QKeySequence> keys = Action(c.command)->shortcuts();
+    ASSERT_FALSE(keys.isEmpty()) << c.command;
+    EXPECT_EQ(keys.first().toString(QKeySequence::NativeText), QString::fromLatin1(c.shown)) << c.command;
+    const QString ret = QString::fromLatin1(c.shown).replace("Enter", "Return");
+    EXPECT_TRUE(keys.contains(QKeySequence(ret))) << c.command << " also on the main Return key";
+  }
+  form_->SetRecordState(0);
+  int edits = 0;
+  form_->SetCommand("MM_Edit", [&] { ++edits; });
+  List()->setFocus();
+  QTest::keyClick(List(), Qt::Key_Return);
+  QTest::keyClick(List(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(edits, 2);
+}
+
 TEST_F(MainFormTest, DeletingSelectedWithNothingSelectedOnlyWarns) {
   Action("MM_DeleteAll")->trigger();
   EXPECT_EQ(db_.Io().Texts("warning"), QStringList{"Нет выбранных записей!"});
@@ -339,6 +363,21 @@ TEST_F(MainFormTest, EmptyFormsAndTheCurrentDocumentOpenInThePrintPreview) {
   Action("MM_BlankADV2")->trigger();
   ASSERT_EQ(db_.Io().Texts("error").size(), 1);
   EXPECT_TRUE(db_.Io().Texts("error").first().startsWith("Не найден шаблон формы:\n"));
+}
+
+TEST_F(MainFormTest, AnEmptyFormsPreviewIsTitledWithTheFormsName) {
+  db_.Box().Cfg().TemplatePath = QStringLiteral(KVARIS_SOURCE_DIR "/resources/reports/");
+  RegisterPrintCommands(*form_, db_.Box());
+  for (const char* command : {"MM_BlankADV1", "MM_BlankSZV42"}) {
+    QString title;
+    OnNextModal([&](QWidget* w) {
+      title = w->windowTitle();
+      w->close();
+    });
+    Action(command)->trigger();
+    EXPECT_TRUE(title.endsWith(Action(command)->text())) << title.toStdString();
+    EXPECT_FALSE(title.contains("EMP")) << title.toStdString();
+  }
 }
 
 TEST_F(MainFormTest, NoColumnCaptionOfTheListIsClipped) {

@@ -65,6 +65,16 @@ protected:
   std::unique_ptr<TPredprForm> form_;
 };
 
+TEST_F(PredprFormTest, ALongNameIsShownWholeAsTheFieldsTooltip) {
+  const QString name = QStringLiteral(
+      "ОБЩЕСТВО С ОГРАНИЧЕННОЙ ОТВЕТСТВЕННОСТЬЮ \"ТВЕРСКОЙ ЗАВОД ЭЛЕКТРОТЕХНИЧЕСКОГО ОБОРУДОВАНИЯ\"");
+  Edit("ED_FullName")->setFocus();
+  TypeKeys(Edit("ED_FullName"), name);
+  EXPECT_EQ(Edit("ED_FullName")->toolTip(), name);
+  Set("ED_OPFRName", name);
+  EXPECT_EQ(Edit("ED_OPFRName")->toolTip(), name);
+}
+
 }  // namespace
 
 TEST_F(PredprFormTest, EveryControlOfTheCardIsThere) {

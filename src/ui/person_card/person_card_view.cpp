@@ -36,6 +36,7 @@
 #include "ui/stage_tab.h"
 #include "person/mass_pers_data.h"
 #include "ui/person_card/actualization_form.h"
+#include "ui/mass/mass_commands.h"
 #include "ui/person_card/mass_pers_data_form.h"
 #include "ui/person_card/pers_hint_form.h"
 #include "ui_person_add_pays_registry_page.h"
@@ -125,6 +126,8 @@ TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form),
   form_.SetCommand(QStringLiteral("MM_Post"), [this] { Post(); });
   form_.SetCommand(QStringLiteral("MM_Undo"), [this] { Undo(); });
   form_.SetCommand(QStringLiteral("MM_PersonData"), [this] { MassCorrection(); });
+  form_.SetCommand(QStringLiteral("N4"), [this] { MassRun(&MassCommands::Periods); });
+  form_.SetCommand(QStringLiteral("MM_ApplyForSelected"), [this] { MassRun(&MassCommands::Contributions); });
   form_.SetCommand(QStringLiteral("MM_UpdateFromADV23"), [this] { Actualization(); });
   form_.SetCloseGuard([this] { return ConfirmLeave(); });
   connect(&form_, &TMainForm::PersonChanged, this, [this] {
@@ -175,7 +178,7 @@ void TPersonCardView::BuildLookups() {
 
 void TPersonCardView::BuildAddressEditors() {
   // The address blocks: group character of the tab and "F_" for residence.
-  const char* const blocks[] = {"1_", "1_F_", "0_", "0_F_", "5_", "5_F_", "2_F_", "7_"};
+  const char* const blocks[] = {"1_", "1_F_", "0_", "0_F_", "5_", "5_F_", "2_F_", "7_F_"};
   const std::pair<const char*, const char*> parts[kAddressSlots] = {
       {"LE", "Region"}, {"LE", "RegExt"}, {"LE", "Distr"},  {"LE", "DistrExt"}, {"LE", "City"},
       {"LE", "CityExt"}, {"LE", "Settle"}, {"LE", "SetExt"}, {"LE", "Street"},   {"LE", "StrExt"},
@@ -563,6 +566,12 @@ void TPersonCardView::MassCorrection() {
   TMassPersDataForm dialog(&form_);
   if (dialog.exec() != QDialog::Accepted) return;
   if (mass.Run(dialog.Values())) form_.RebuildList();
+  Reload();
+}
+
+void TPersonCardView::MassRun(bool (*run)(TMainForm&)) {
+  if (!ConfirmLeave()) return;
+  if (run(form_)) form_.RebuildList();
   Reload();
 }
 

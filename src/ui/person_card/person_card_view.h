@@ -47,6 +47,8 @@ public:
   // The mass correction of individual data and the update from ADV-2/ADV-3,
   // each in its window.
   void MassCorrection();
+  // A mass correction of periods or contributions, then the list and card again.
+  void MassRun(bool (*run)(TMainForm&));
   void Actualization();
 
   // For a part's own commands (the work-period tab): puts the card into
