@@ -403,7 +403,8 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
           Put(dv, b.destTable, b.dest, text(b.source));
       TDbTable& due = box_.Get(QStringLiteral("Dbf_PersDue"));
       Dbf::TDbfTable* view = dueView_.get();
-      if (view->Seek(QVariant(scope))) {
+      // A person just added has no rows yet: nothing to look for.
+      if (!added && view->Seek(QVariant(scope))) {
         if (!due.GoTo(view->RecNo())) throw TKvError(QStringLiteral(": запись не найдена"));
         writes.EditAndPost(due, dv);
       } else {
@@ -417,13 +418,15 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
     if (stages && begin.isValid() && end.isValid()) {
       TDbTable& stage = box_.Get(QStringLiteral("Dbf_Stage"));
       Dbf::TDbfTable* view = stageView_.get();
-      view->SetScope(QVariant(scope));
       quint32 same = 0;
-      for (view->First(); !view->Eof() && view->RecNo() != 0; view->Next())
-        if (view->GetDate("PER_BEGIN") == begin && view->GetDate("PER_END") == end) {
-          same = view->RecNo();
-          break;
-        }
+      if (!added) {
+        view->SetScope(QVariant(scope));
+        for (view->First(); !view->Eof() && view->RecNo() != 0; view->Next())
+          if (view->GetDate("PER_BEGIN") == begin && view->GetDate("PER_END") == end) {
+            same = view->RecNo();
+            break;
+          }
+      }
       Person::TFieldValues sv;
       for (const TFieldsPaar& b : bindings)
         if (!b.OneToMany() && b.destTable == QLatin1String("Dbf_Stage")) Put(sv, b.destTable, b.dest, text(b.source));
@@ -474,13 +477,15 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
       const int y = addYearSrc.isEmpty() || foreign_.GetInt(addYearSrc) == 0 ? year : int(foreign_.GetInt(addYearSrc));
       TDbTable& add = box_.Get(QStringLiteral("Dbf_AddPays"));
       Dbf::TDbfTable* addView = addView_.get();
-      addView->SetScope(QVariant(TSchema::PersonYearKey(key, y)));
       quint32 same = 0;
-      for (addView->First(); !addView->Eof() && addView->RecNo() != 0; addView->Next())
-        if (addView->GetInt("PayChargID") == payKey) {
-          same = addView->RecNo();
-          break;
-        }
+      if (!added) {
+        addView->SetScope(QVariant(TSchema::PersonYearKey(key, y)));
+        for (addView->First(); !addView->Eof() && addView->RecNo() != 0; addView->Next())
+          if (addView->GetInt("PayChargID") == payKey) {
+            same = addView->RecNo();
+            break;
+          }
+      }
       Person::TFieldValues av{{QStringLiteral("UNIQLEV1"), key}, {QStringLiteral("INFOYEAR"), y},
                               {QStringLiteral("PayChargID"), payKey}};
       for (const TFieldsPaar& b : bindings)

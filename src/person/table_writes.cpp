@@ -5,10 +5,12 @@
 namespace Person {
 
 void TTableWrites::Set(TDbTable& t, const TFieldValues& values) {
+  // One look-up of the name per value: imports set every row this way.
   for (const auto& [field, value] : values) {
-    if (!t.HasField(field)) continue;
-    if (value.isNull()) t.SetEmpty(field);
-    else t.SetFieldValue(field, value);
+    const int i = t.FieldIndex(field);
+    if (i < 0) continue;
+    if (value.isNull()) t.SetEmpty(i);
+    else t.SetFieldValue(i, value);
   }
 }
 

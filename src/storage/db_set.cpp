@@ -81,17 +81,20 @@ public:
   // Opens (converting a file of another structure), locks, and stands in
   // Edit on the one record.
   bool Begin() {
-    const QString path = owner_.FilePath();
     if (t.IsOpen()) {
       // Kept open: locked first, then checked to be still the file the
-      // folder holds (another copy may have converted or restored it).
-      if (!t.LockFile(owner_.lockWaitMs_)) return Busy(path);
-      if (!t.IsStillOnDisk() || t.FilePath() != path) {
+      // folder holds (another copy may have converted or restored it; a
+      // change of folder closes it). The folder is searched only when it
+      // is not: that search was a good part of every key's time.
+      if (!t.LockFile(owner_.lockWaitMs_)) return Busy(t.FilePath());
+      if (!t.IsStillOnDisk()) {
         t.UnlockFile();
         t.Close();
+        if (!owner_.EnsureFile()) return false;
       }
     }
     if (!t.IsOpen()) {
+      const QString path = owner_.FilePath();
       t.Open(path);
       if (!SameFields(t, TSchema::DBSet().fields)) {
         t.Close();
@@ -336,7 +339,8 @@ bool TDBSet::GenerateKey(int kind, qint64& key) {
 // LastError like any other failure.
 bool TDBSet::WriteLocked(const std::function<bool(TDbfTable&)>& change) {
   lastError_.clear();
-  if (!EnsureFile()) return false;
+  // A kept table is checked by the session itself.
+  if (!(held_ && held_->IsOpen()) && !EnsureFile()) return false;
   try {
     TSession s(*this);
     if (!s.Begin()) return false;
