@@ -191,3 +191,24 @@ TEST_F(PersonCli, DeleteSelectedAndClearUnloadInformationAsTheMainWindowDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The declaration of additional contributions is entered with the address
+// of residence, and its document carries that address.
+TEST_F(PersonCli, DeclarationAddressIsTheOneItsDocumentWrites) {
+  const TCliResult r = Run({"--yes", "person", "add", "--mode", "7", "--year", "2010", "--set", U("FAM=ИВАНОВ"), "--set",
+                            U("NAME1=ИВАН"), "--set", "PFNUM=11223344595", "--set", U("SEX=М"), "--set",
+                            "BIRTHDAY=01.02.1970", "--set", "DATEDECLAP=01.03.2010", "--set", "DECLADDPAY=1", "--set",
+                            "F_INDEX=170000", "--set", U("F_CITY=ТВЕРЬ"), "--set", U("F_STREET=ЛЕНИНА"), "--set",
+                            "F_HOUSE=5", "--set", "F_FLAT=12"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const TCliResult doc =
+      Run({"doc", "show", "--person", "11223344595", "--mode", "7", "--year", "2010", "--records"});
+  ASSERT_EQ(doc.exitCode, 0) << doc.err.toStdString();
+  EXPECT_TRUE(doc.out.contains(U("ТВЕРЬ"))) << doc.out.toStdString();
+  EXPECT_TRUE(doc.out.contains(U("ЛЕНИНА"))) << doc.out.toStdString();
+  EXPECT_TRUE(doc.out.contains("170000")) << doc.out.toStdString();
+}
+
+}  // namespace

@@ -163,6 +163,32 @@ TEST_F(PersonCardView, PatronymicEndingInASetsTheSex) {
   form_->grab().save("/tmp/kvaris_person_card_anketa.png");
 }
 
+// The declaration's tab types the address of residence, the one its
+// document writes; the registration address stays as it was.
+TEST_F(PersonCardView, DeclarationTabTypesTheAddressOfResidence) {
+  form_->SwitchMode(7);
+  Action("MM_Insert")->trigger();
+  ASSERT_EQ(form_->RecordState(), 2);
+  Type("LE7_Fam", U("иванов"));
+  Type("LE7_Name1", U("иван"));
+  Type("ME7_PFNum", "11223344595");
+  Type("ME7_F_Index", "170000");
+  Type("LE7_F_City", U("тверь"));
+  Type("ED7_F_House", "5");
+  Type("ED7_F_Flat", "12");
+  EXPECT_EQ(W<QLineEdit>("LE7_F_City")->window(), form_.get());
+  EXPECT_TRUE(W<QWidget>("TS_DeclAddPay")->isAncestorOf(W<QWidget>("LE7_F_City")));
+  db_.Io().answers = {true, true};  // the declaration's questions
+  Action("SB_Post")->trigger();
+  EXPECT_TRUE(db_.Io().Texts("error").isEmpty()) << db_.Io().Texts("error").join("|").toStdString();
+  for (const QString& q : db_.Io().Texts("ask")) EXPECT_FALSE(q.contains(U("Адрес места жительства"))) << q.toStdString();
+  TDbTable& pers = db_.Box().Get("Dbf_PersInfo");
+  ASSERT_TRUE(pers.Locate("PFNUM", "11223344595"));
+  EXPECT_EQ(pers.GetString("F_CITY"), U("ТВЕРЬ"));
+  EXPECT_EQ(pers.GetString("CITY").trimmed(), "");
+  form_->grab().save("/tmp/kvaris_person_card_declaration.png");
+}
+
 TEST_F(PersonCardView, HintWindowShowsTheCurrentPersonAndClosesWhenCtrlIsLetGo) {
   db_.AddPersons(1);
   TDbTable& pers = db_.Box().Get("Dbf_PersInfo");
