@@ -1,6 +1,7 @@
 #include "import/dbf_transfer.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <optional>
 
 #include "checks/completeness.h"
@@ -91,9 +92,17 @@ bool Accept(const Dbf::TFieldDef& f, const QString& text, QVariant& out) {
 }
 
 const Dbf::TFieldDef* FieldOf(const QString& objectName, const QString& field) {
+  // Asked for every value of every record: the schema is searched once
+  // per name.
+  thread_local QHash<QString, const Dbf::TFieldDef*> known;
+  const QString key = objectName + QChar(0x1F) + field;
+  const auto hit = known.constFind(key);
+  if (hit != known.constEnd()) return *hit;
   const TTableDef* def = TSchema::FindByObject(objectName);
   const int i = def ? def->FieldIndex(field) : -1;
-  return i < 0 ? nullptr : &def->fields[i];
+  const Dbf::TFieldDef* found = i < 0 ? nullptr : &def->fields[i];
+  known.insert(key, found);
+  return found;
 }
 
 // A value for a table other than the person's: a refusal fails the record.
@@ -227,6 +236,7 @@ void TDbfTransfer::StorePart(const QString& dest, const QString& previousDest, c
 bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool windowsCodePage) {
   report_ = TDbfRunReport();
   clockAnswer_ = -1;
+  sources_.reset();
   if (bindings.isEmpty()) return false;
   TUserIo& io = box_.Io();
   try {
@@ -295,36 +305,51 @@ bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool 
   return report_.ok;
 }
 
-void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bool& askDate, bool& setDate) {
-  TUserIo& io = box_.Io();
-  // The key: an insurance number, or surname, names and birth date.
-  QString pfSrc, clockSrc;
-  QString famSrc, n1Src, n2Src, birthSrc;
-  QString beginSrc, endSrc, payNumSrc, payDateSrc, addYearSrc;
+// The source fields of the key and of the rows other than the person's.
+struct TDbfTransfer::TSources {
+  QString pf, clock, fam, n1, n2, birth;
+  QString begin, end, payNum, payDate, addYear;
   bool stages = false, payments = false;
+};
+
+void TDbfTransfer::FindSources(const QList<TFieldsPaar>& bindings, TSources& s) {
+  // The key: an insurance number, or surname, names and birth date.
   bool keyDone = false;
   for (const TFieldsPaar& b : bindings) {
     if (b.OneToMany()) continue;
     const bool pers = b.destTable == kPers;
     if (!keyDone && pers) {
       if (Same(b.dest, "PFNUM")) {
-        pfSrc = b.source;
+        s.pf = b.source;
         keyDone = true;
-      } else if (Same(b.dest, "FAM")) famSrc = b.source;
-      else if (Same(b.dest, "NAME1")) n1Src = b.source;
-      else if (Same(b.dest, "NAME2")) n2Src = b.source;
-      else if (Same(b.dest, "BIRTHDAY")) birthSrc = b.source;
-      if (!famSrc.isEmpty() && !n1Src.isEmpty() && !n2Src.isEmpty() && !birthSrc.isEmpty()) keyDone = true;
+      } else if (Same(b.dest, "FAM")) s.fam = b.source;
+      else if (Same(b.dest, "NAME1")) s.n1 = b.source;
+      else if (Same(b.dest, "NAME2")) s.n2 = b.source;
+      else if (Same(b.dest, "BIRTHDAY")) s.birth = b.source;
+      if (!s.fam.isEmpty() && !s.n1.isEmpty() && !s.n2.isEmpty() && !s.birth.isEmpty()) keyDone = true;
     }
-    if (pers && Same(b.dest, "CLOCKNUM")) clockSrc = b.source;
-    if (Same(b.dest, "PER_BEGIN")) beginSrc = b.source;
-    if (Same(b.dest, "PER_END")) endSrc = b.source;
-    if (Same(b.dest, "PAYNUM")) payNumSrc = b.source;
-    if (Same(b.dest, "PAYDATE")) payDateSrc = b.source;
-    if (Same(b.dest, "INFOYEAR") && b.destTable == QLatin1String("Dbf_AddPays")) addYearSrc = b.source;
-    if (b.destTable == QLatin1String("Dbf_Stage")) stages = true;
-    if (b.destTable == QLatin1String("Dbf_AddPays") || b.destTable == QLatin1String("Dbf_PayCharges")) payments = true;
+    if (pers && Same(b.dest, "CLOCKNUM")) s.clock = b.source;
+    if (Same(b.dest, "PER_BEGIN")) s.begin = b.source;
+    if (Same(b.dest, "PER_END")) s.end = b.source;
+    if (Same(b.dest, "PAYNUM")) s.payNum = b.source;
+    if (Same(b.dest, "PAYDATE")) s.payDate = b.source;
+    if (Same(b.dest, "INFOYEAR") && b.destTable == QLatin1String("Dbf_AddPays")) s.addYear = b.source;
+    if (b.destTable == QLatin1String("Dbf_Stage")) s.stages = true;
+    if (b.destTable == QLatin1String("Dbf_AddPays") || b.destTable == QLatin1String("Dbf_PayCharges")) s.payments = true;
   }
+}
+
+void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bool& askDate, bool& setDate) {
+  TUserIo& io = box_.Io();
+  if (!sources_) {
+    sources_ = std::make_unique<TSources>();
+    FindSources(bindings, *sources_);
+  }
+  const TSources& s = *sources_;
+  const QString &pfSrc = s.pf, &clockSrc = s.clock, &famSrc = s.fam, &n1Src = s.n1, &n2Src = s.n2,
+                &birthSrc = s.birth, &beginSrc = s.begin, &endSrc = s.end, &payNumSrc = s.payNum,
+                &payDateSrc = s.payDate, &addYearSrc = s.addYear;
+  const bool stages = s.stages, payments = s.payments;
   auto text = [this](const QString& field) { return field.isEmpty() ? QString() : foreign_.GetString(field); };
   auto date = [this, &text](const QString& field) -> QDate {
     if (field.isEmpty()) return QDate();

@@ -60,6 +60,8 @@ public:
   static QStringList Split(const QString& text, QChar separator);
 
 private:
+  struct TSources;
+  static void FindSources(const QList<TFieldsPaar>& bindings, TSources& s);
   void ImportRecord(const QList<TFieldsPaar>& bindings, int year, bool& askDate, bool& setDate);
   void StorePart(const QString& dest, const QString& previousDest, const QString& part, QStringList& unwritten);
   void StorePerson(const QString& field, const QString& text, QStringList& unwritten);
@@ -75,6 +77,7 @@ private:
   Dbf::TDbfTable& foreign_;
   QString fileName_;
   TDbfRunReport report_;
+  std::unique_ptr<TSources> sources_;  // what the bindings say, worked out once per run
   bool updateCompleteness_ = true;
   int clockAnswer_ = -1;  // matching by clock number: not asked yet, no, yes
 };
