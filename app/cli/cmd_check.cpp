@@ -16,6 +16,7 @@ struct TPersonRef {
   qint64 key = 0;
   QString fio;
   QString pfNum;
+  QStringList codeFaults;  // the fields whose codes keep the data incomplete
 };
 
 struct TModeCount {
@@ -110,7 +111,9 @@ int Check(TCliContext& ctx) {
           ++c.complete;
         } else {
           ++c.incomplete;
-          c.incompletePersons << ref;
+          TPersonRef r = ref;
+          if (list) r.codeFaults = data.CodeFaults(c.mode);
+          c.incompletePersons << r;
         }
       }
     }
@@ -130,7 +133,10 @@ int Check(TCliContext& ctx) {
       if (list) {
         QJsonArray people;
         for (const TPersonRef& p : c.incompletePersons)
-          people.append(QJsonObject{{"uniqNum", double(p.key)}, {"fio", p.fio}, {"pfNum", p.pfNum}});
+          people.append(QJsonObject{{"uniqNum", double(p.key)},
+                                    {"fio", p.fio},
+                                    {"pfNum", p.pfNum},
+                                    {"codeFaults", QJsonArray::fromStringList(p.codeFaults)}});
         o["incompletePersons"] = people;
       }
       modesJson.append(o);
@@ -151,8 +157,10 @@ int Check(TCliContext& ctx) {
       if (c.failed) out << ", не проверено " << c.failed;
       out << '\n';
       if (list)
-        for (const TPersonRef& p : c.incompletePersons)
+        for (const TPersonRef& p : c.incompletePersons) {
           out << "  НД " << p.key << ' ' << p.fio << (p.pfNum.isEmpty() ? QString() : ' ' + p.pfNum) << '\n';
+          for (const QString& f : p.codeFaults) out << "     " << f << '\n';
+        }
     }
     out << "Отметки изменены у лиц: " << rewritten << '\n';
   }
@@ -167,7 +175,8 @@ KV_CLI_COMMAND("check", "[--org ID] [--year Y] [--mode N] [--list] [--all] [--js
                "Для каждого режима работы (или только --mode N) считает лиц с полными и неполными данными\n"
                "за отчетный год (--year Y; по умолчанию текущий отчетный год в пределах лет режима) и\n"
                "записывает отметки полноты. --org: рабочая папка (WDIR) или регистрационный номер\n"
-               "организации; по умолчанию текущая. --list называет лиц с неполными данными.\n"
+               "организации; по умолчанию текущая. --list называет лиц с неполными данными и поля,\n"
+               "коды которых отсутствуют в справочниках или не действуют в периоде.\n"
                "--all пересчитывает отметки лица по всем режимам и годам, как после загрузки пачки.\n"
                "Код возврата 1, если правило проверки ошибочно или отметку не удалось записать.",
                Check);

@@ -55,7 +55,8 @@ int PrintObjects(TCliContext& ctx, const TKLADR& reader, const std::vector<TKlad
 
 int KladrFind(TCliContext& ctx) {
   const QString levelText = ctx.TakeOption("--level");
-  const QString parent = ctx.TakeOption("--parent");
+  // Any level's code prefix names its object ("57" the region).
+  const QString parent = TKladrLayout::CodeOfPrefix(ctx.TakeOption("--parent"));
   const QString index = ctx.TakeOption("--index");
   const QString limitText = ctx.TakeOption("--limit", "100");
   TKLADR reader;
@@ -129,6 +130,7 @@ int KladrIndex(TCliContext& ctx) {
 KV_CLI_COMMAND("kladr find", "[--kladr DIR] [--level L] [--parent CODE] [--index IDX] [--limit N] TEXT [--json]",
                "Поиск в КЛАДР по началу названия или по почтовому индексу",
                "L: 1 регион, 2 район, 3 город, 4 населенный пункт, 5 улица (без --level: все уровни ниже --parent).\n"
+               "CODE в --parent: полный код или его начало до уровня объекта (57, 57001, 57001001).\n"
                "Папка КЛАДР: --kladr DIR или из настроек (KladrPath). При первом открытии строятся индексы.",
                KladrFind);
 KV_CLI_COMMAND("kladr index", "[--kladr DIR] [--no-names] CODE [--json]",

@@ -4,14 +4,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <memory>
 
 #include "cli/pack_cli_args.h"
 #include "cli/pdf_forms.h"
+#include "cli/statement_finish.h"
 #include "codes/doc_kinds.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
+#include "packs/statement_pack.h"
 #include "platform/report/report_painter.h"
 
 namespace {
@@ -28,7 +31,7 @@ int Kind(const QString& text) {
 
 // The pack of a year, number and kind; one formed here before a loaded one.
 TPackRow FindPack(TPackRegistry& reg, int year, int number, int kind, qint64 payOrder) {
-  const QString group = Codes::WorkModeGroupKey(kind);
+  const QString group = PackCliArgs::KindGroup(kind);
   std::optional<TPackRow> found;
   int orders = 0;
   QList<qint64> seen;
@@ -55,8 +58,9 @@ QJsonObject RowJson(const TPackRow& r) {
           {"hasFile", r.hasFile}};
 }
 
-// Prints the packs formed, or their JSON.
+// Prints the packs formed, or their JSON; the run's remarks go to stderr.
 void PrintFormed(TCliContext& ctx, const TFormingResult& r) {
+  for (const QString& line : r.remarks) ctx.io.Warning(line);
   QJsonArray packs;
   for (const TFormedPack& p : r.packs) {
     if (ctx.json)
@@ -66,6 +70,11 @@ void PrintFormed(TCliContext& ctx, const TFormingResult& r) {
       ctx.out() << QStringLiteral("%1\t%2\t%3\t%4\n").arg(p.number).arg(p.docType).arg(p.documents).arg(p.fileName);
   }
   if (ctx.json) ctx.out() << QJsonDocument(packs).toJson(QJsonDocument::Compact) << '\n';
+}
+
+// Whether every pack's copy reached --out (an existing file kept is not).
+bool AllCopied(const TFormingResult& r) {
+  return std::all_of(r.packs.begin(), r.packs.end(), [](const TFormedPack& p) { return p.copied; });
 }
 
 // Runs a forming step (forming or re-forming) with its printed forms going
@@ -99,7 +108,10 @@ int Form(TCliContext& ctx) {
   const bool test = ctx.TakeFlag("--test");
   const bool unloaded = ctx.TakeFlag("--unloaded");
   const bool completeOnly = ctx.TakeFlag("--complete-only");
+  const QString category = ctx.TakeOption("--category");
   ctx.Positionals(0, 0);
+  if (!category.isEmpty() && mode != StatementPack::kKind)
+    throw TUsageError(QStringLiteral("--category задается только для ведомости уплаты (--kind 0)"));
   if (!format.isEmpty() && format != "text" && format != "xml") throw TUsageError(QStringLiteral("--format: text или xml"));
   if (noForms && !pdf.isEmpty()) throw TUsageError(QStringLiteral("Задайте --pdf или --no-forms, не оба"));
   qint64 payOrderKey = 0;
@@ -129,13 +141,24 @@ int Form(TCliContext& ctx) {
   o.countForms = !noForms;
   o.printForms = false;  // on paper only with --pdf
   o.keepFolder = outDir;
+  o.askBeforeReplacing = true;
   o.payChargId = payOrderKey;
+  if (o.mode == StatementPack::kKind) {
+    // The statement of payments: checked and saved as "Далее" of its
+    // window does, then formed as `statement form` forms it.
+    const std::optional<TStatement> s = StatementFinish::CheckAndSave(ctx, box, year, QString(), category, QString());
+    if (!s) return 1;
+    const TFormingResult r = FormWithForms(ctx, box, o, pdf, [&box, &s](const TFormingOptions& with) {
+      return StatementPack::Form(box, s->uniqNum, with);
+    });
+    return r.packs.isEmpty() || r.cancelled || !AllCopied(r) ? 1 : 0;
+  }
   if (!TPackForming::FormedModes().contains(o.mode))
     throw TKvError(QStringLiteral("Пачки вида %1 пока не формируются").arg(o.mode));
 
   const TFormingResult r =
       FormWithForms(ctx, box, o, pdf, [&box](const TFormingOptions& with) { return TPackForming(box).Run(with); });
-  return r.cancelled || r.declined ? 1 : 0;
+  return r.cancelled || r.declined || !AllCopied(r) ? 1 : 0;
 }
 
 int Reform(TCliContext& ctx) {
@@ -258,14 +281,16 @@ int Extract(TCliContext& ctx) {
 
 KV_CLI_COMMAND("pack form",
                "--kind K --year Y [--quarter Q] [--format text|xml] [--start N] [--pay-order KEY] [--out DIR] "
-               "[--pdf FILE] [--no-forms] [--test] [--unloaded] [--complete-only] [--org ORG] [--json]",
+               "[--pdf FILE] [--no-forms] [--test] [--unloaded] [--complete-only] [--category C] [--yes|--no] [--org ORG] [--json]",
                "Сформировать пачки документов",
                "--kind - вид пачек (номер вида документов главного окна, 0-8); --start - номер первой пачки (иначе "
                "следующий свободный); --format - формат файлов (иначе по настройке); --out - копии файлов пачек в "
                "эту папку; --pdf - печатные формы, опись и список каждой пачки в файл PDF; --no-forms - не считать "
                "листы печатных форм; --test - без записи в реестр пачек; --unloaded - включать уже выгруженных (ВД); "
                "--complete-only - не включать неполные данные (НД); --pay-order - ключ платежного поручения, по которому "
-               "формируется реестр (--kind 8; ключи показывает payorder list). Прочие параметры - из настроек пачек.",
+               "формируется реестр (--kind 8; ключи показывает payorder list); --kind 0 - ведомость уплаты года (первая или "
+               "категории --category), проверенная и сохраненная, как в statement form. Файл, уже лежащий в папке --out, "
+               "перезаписывается только с ответа \"Да\" (--yes). Прочие параметры - из настроек пачек.",
                Form);
 KV_CLI_COMMAND("pack reform", "NUMBER --year Y --kind K [--pay-order KEY] [--soft|--hard] [--out DIR] [--pdf FILE] "
                "[--org ORG] [--yes] [--json]",

@@ -1,5 +1,6 @@
 // kvaris-cli pack convert IN OUT: a text pack rewritten as XML 7.00, or an
 // XML pack as text 4.00, through the records.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -14,7 +15,7 @@ KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                "Текстовая пачка (версии 2.00-4.00) записывается в формате XML 7.00, пачка XML - в текстовом\n"
                "формате 4.00. OUT - файл или папка (тогда имя файла дается по правилам формата).\n"
                "--templates DIR - папка шаблонов XML (иначе папка из настроек или папка программы);\n"
-               "--force - заменить OUT. С --base или --ini названия категорий и стран берутся из\n"
+               "--force - заменить OUT. Значения, которых формат OUT не содержит, перечисляются (ТЕГ.Поле). С --base или --ini названия категорий и стран берутся из\n"
                "справочников базы данных.",
                [](TCliContext& ctx) {
                  PackConvert::TOptions o;
@@ -42,6 +43,7 @@ KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                                  {"documents", r.documents}};
                    if (!r.output.isEmpty()) j.insert("output", r.output);
                    if (!r.error.isEmpty()) j.insert("error", r.error);
+                   if (!r.dropped.isEmpty()) j.insert("dropped", QJsonArray::fromStringList(r.dropped));
                    ctx.out() << QJsonDocument(j).toJson(QJsonDocument::Indented);
                  }
                  if (!r.ok) {
@@ -50,6 +52,9 @@ KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                  }
                  // The input's own complaints (a count that disagrees …): written, but said.
                  if (!r.error.isEmpty()) ctx.io.Warning(r.error);
+                 // What the written format has no place for: named, never lost in silence.
+                 if (!r.dropped.isEmpty())
+                   ctx.io.Warning(QStringLiteral("Формат файла не содержит значений: ") + r.dropped.join(QStringLiteral(", ")));
                  if (!ctx.json) ctx.out() << r.output << '\n';
                  return 0;
                });

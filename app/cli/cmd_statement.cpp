@@ -11,6 +11,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/pdf_forms.h"
+#include "cli/statement_finish.h"
 #include "cli/statement_json.h"
 #include "codes/clock.h"
 #include "codes/work_modes.h"
@@ -208,30 +209,23 @@ int FormPack(TCliContext& ctx) {
   if (!format.isEmpty() && format != "text" && format != "xml")
     throw TUsageError(QStringLiteral("--format: text или xml"));
   TDataBox& box = session.box;
-  std::optional<TStatement> found;
-  if (!pos.isEmpty()) found = StatementStore::ByKey(box, session.year, CliNumber(pos[0], "KEY"));
-  else if (!category.isEmpty()) found = StatementStore::ByCategory(box, session.year, category);
-  else found = StatementStore::First(box, session.year);
-  if (!found) throw TKvError(QStringLiteral("Ведомость за %1 год не найдена").arg(session.year));
-  TStatement s = *found;
-  StatementRules::ApplyLoadDefaults(s, TClock::Today());
-  StatementRules::SortByYear(s.paid);
-  StatementRules::SortByYear(s.begDebt);
-  s.endDebt = StatementRules::EndDebt(s, box.Cfg().RoundADV11Sums);
-  if (!StatementRules::CheckFinish(s, count.isEmpty() ? QString::number(s.in4xCount) : count, ctx.io)) return 1;
-  StatementStore::Save(box, s);
+  const std::optional<TStatement> s =
+      StatementFinish::CheckAndSave(ctx, box, session.year, pos.isEmpty() ? QString() : pos[0], category, count);
+  if (!s) return 1;
   TFormingOptions o = StatementPack::DefaultOptions(box, session.year);
   if (!format.isEmpty()) o.xml = format == "xml";
   if (!start.isEmpty()) o.startNumber = CliNumber(start, "--start");
   o.testMode = o.testMode || test;
   o.keepFolder = to;
+  o.askBeforeReplacing = true;
   std::unique_ptr<TPdfForms> forms;
   if (!pdf.isEmpty()) {
     forms = std::make_unique<TPdfForms>(box, pdf);
     forms->Attach(o);
   }
-  const TFormingResult r = StatementPack::Form(box, s.uniqNum, o);
+  const TFormingResult r = StatementPack::Form(box, s->uniqNum, o);
   if (forms) forms->Finish();
+  for (const QString& line : r.remarks) ctx.io.Warning(line);
   if (r.packs.isEmpty()) return 1;
   for (const TFormedPack& p : r.packs) {
     if (ctx.json)
@@ -244,6 +238,8 @@ int FormPack(TCliContext& ctx) {
     else
       ctx.out() << p.number << '\t' << p.docType << '\t' << p.documents << '\t' << p.fileName << '\n';
   }
+  for (const TFormedPack& p : r.packs)
+    if (!p.copied) return 1;
   return 0;
 }
 

@@ -40,9 +40,13 @@ inline void OpenBox(TDataBox& box, TCliContext& ctx, const QString& orgId) {
   if (!orgId.isEmpty()) ChooseOrganisation(box, orgId);
 }
 
-inline bool OfKind(const TPackRow& r, int kind) {
-  return kind < 0 || Codes::GroupKey(r.docType) == Codes::WorkModeGroupKey(kind);
+// The document group of a kind number: the main window's modes 1-8, and 0
+// for the statement of payments, whose packs are "ВУПЛ".
+inline QString KindGroup(int kind) {
+  return kind == 0 ? Codes::GroupKey(QStringLiteral("ВУПЛ")) : Codes::WorkModeGroupKey(kind);
 }
+
+inline bool OfKind(const TPackRow& r, int kind) { return kind < 0 || Codes::GroupKey(r.docType) == KindGroup(kind); }
 
 // The packs of a year (of one kind when kind >= 0), in table order.
 inline QList<TPackRow> PacksOf(TPackRegistry& reg, int year, int kind) {

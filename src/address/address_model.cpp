@@ -1,13 +1,15 @@
 #include "address/address_model.h"
 
+#include "codes/yo_letters.h"
 #include "platform/text.h"
 
 namespace {
 
 using S = TAddressSlot;
 
+// Case aside, and Е against Ё: users type Е where the classifier has Ё.
 bool SameText(const QString& a, const QString& b) {
-  return Text::Upper(a.trimmed()) == Text::Upper(b.trimmed());
+  return Codes::FoldYo(Text::Upper(a.trimmed())) == Codes::FoldYo(Text::Upper(b.trimmed()));
 }
 
 }  // namespace
@@ -204,8 +206,10 @@ void TAddressModel::Resolve() {
     const TKladrParts got = TKladrParts::Of(*pick);
     for (int a = 0; a <= l; ++a) r.parts.part[a] = got.part[a];
   }
-  // Names, types, statuses and the index of every known level.
+  // Names, types, statuses and the index of every known level; the
+  // indexes of the levels above the one whose index the address takes.
   QString code;
+  QStringList above;
   for (int l = 0; l < kKladrLevels; ++l) {
     const TKladrLevel level = TKladrLevel(l);
     if (r.parts[level].isEmpty()) break;
@@ -217,12 +221,19 @@ void TAddressModel::Resolve() {
     r.socr[l] = o->socr;
     if (level == TKladrLevel::City) r.cityStatus = o->status;
     if (level == TKladrLevel::Settlement) r.settlementStatus = o->status;
-    if (!o->index.isEmpty()) r.index = o->index;
+    if (!o->index.isEmpty()) {
+      if (!r.index.isEmpty() && r.index != o->index) above << r.index;
+      r.index = o->index;
+    }
   }
   const bool changed = r.parts.part != resolved_.parts.part;
   resolved_ = r;
   if (changed || indexList_.empty()) indexList_ = reader_->IndexList(r.parts, switches_.displayNamesInIndexSubst);
-  if (switches_.autoSubstIndex && Text(S::Index).isEmpty() && !r.index.isEmpty()) Put(S::Index, r.index);
+  // An empty index is filled; one that is a parent's (the city's, filled
+  // before the street was chosen) gives way to the object's own.
+  const QString typed = Text(S::Index).trimmed();
+  if (switches_.autoSubstIndex && !r.index.isEmpty() && (typed.isEmpty() || (typed != r.index && above.contains(typed))))
+    Put(S::Index, r.index);
 }
 
 std::array<bool, kKladrLevels> TAddressModel::MayFill() const {

@@ -123,6 +123,13 @@ bool TKladrLayout::LevelOfCode(const QString& code, TKladrLevel* level) {
   return true;
 }
 
+QString TKladrLayout::CodeOfPrefix(const QString& prefix) {
+  const QString c = prefix.trimmed();
+  for (int l = 0; l < int(TKladrLevel::Settlement); ++l)
+    if (c.size() == PrefixLength(TKladrLevel(l)) && AllDigits(c)) return c.leftJustified(11, '0');
+  return c;
+}
+
 QString TKladrLayout::AncestorCode(const QString& code, TKladrLevel level) {
   const int keep = PrefixLength(level);
   const int width = level == TKladrLevel::Street ? 15 : 11;

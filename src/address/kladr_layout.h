@@ -39,6 +39,10 @@ public:
   // street part is a street. False for a code that names nothing
   // (all zeros, too short, not digits).
   static bool LevelOfCode(const QString& code, TKladrLevel* level);
+  // The code of an object given by the digits of its code up to its own
+  // level ("57" a region, "57001" a district, "57001001" a city): padded
+  // with zeros to the 11 characters of Kladr.dbf. Other texts unchanged.
+  static QString CodeOfPrefix(const QString& prefix);
   // The code of the object of `level` above (or at) `code`, padded with
   // zeros to 11 characters (15 for a street).
   static QString AncestorCode(const QString& code, TKladrLevel level);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "codes/code_page.h"
+#include "codes/yo_letters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -332,6 +333,35 @@ QString KnownPrefix(const TKladrParts& within, TKladrLevel level) {
 
 std::vector<TKladrObject> TKLADR::Find(TKladrLevel level, const QString& prefix, const TKladrParts& within,
                                        int limit) const {
+  const QStringList spellings = Codes::YoSpellings(prefix);
+  if (spellings.size() == 1) return FindSpelling(level, prefix, within, limit);
+  std::vector<TKladrObject> r = FindSpelling(level, prefix, within, limit);
+  std::set<QString> seen;
+  for (const TKladrObject& o : r) seen.insert(o.code);
+  const size_t typed = r.size();
+  for (const QString& s : spellings.mid(1))
+    for (TKladrObject& o : FindSpelling(level, s, within, limit))
+      if (seen.insert(o.code).second) r.push_back(std::move(o));
+  if (r.size() == typed) return r;
+  // In name order as one spelling would list them.
+  std::stable_sort(r.begin(), r.end(), [](const TKladrObject& a, const TKladrObject& b) {
+    return Codes::FoldYo(Text::Lower(a.name)) < Codes::FoldYo(Text::Lower(b.name));
+  });
+  if (limit >= 0 && int(r.size()) > limit) r.resize(size_t(limit));
+  return r;
+}
+
+std::vector<TKladrObject> TKLADR::FindExact(TKladrLevel level, const QString& name, const TKladrParts& within) const {
+  std::vector<TKladrObject> r;
+  std::set<QString> seen;
+  for (const QString& s : Codes::YoSpellings(name))
+    for (TKladrObject& o : FindExactSpelling(level, s, within))
+      if (seen.insert(o.code).second) r.push_back(std::move(o));
+  return r;
+}
+
+std::vector<TKladrObject> TKLADR::FindSpelling(TKladrLevel level, const QString& prefix, const TKladrParts& within,
+                                               int limit) const {
   if (!d_->open) return {};
   TDbfTable& c = d_->Table(level);
   const QString key = d_->NameKey(level, prefix, false);
@@ -364,7 +394,8 @@ std::vector<TKladrObject> TKLADR::Find(TKladrLevel level, const QString& prefix,
   return r;
 }
 
-std::vector<TKladrObject> TKLADR::FindExact(TKladrLevel level, const QString& name, const TKladrParts& within) const {
+std::vector<TKladrObject> TKLADR::FindExactSpelling(TKladrLevel level, const QString& name,
+                                                    const TKladrParts& within) const {
   if (!d_->open || name.trimmed().isEmpty()) return {};
   TDbfTable& c = d_->Table(level);
   const QString key = d_->NameKey(level, name, true);
@@ -427,7 +458,12 @@ std::vector<TKladrObject> TKLADR::ByIndex(const QString& index, int limit) const
     }
     for (const QString& s : streets) {
       if (int(r.size()) >= limit) break;
-      if (auto o = ByCode(s)) r.push_back(*o);
+      if (auto o = ByCode(s)) {
+        // The street stands for its houses of this index: it is listed
+        // with the index asked for, not its own.
+        o->index = key;
+        r.push_back(*o);
+      }
     }
   }
   return r;

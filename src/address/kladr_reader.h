@@ -91,12 +91,14 @@ public:
 
   // ------------------------------------------------------------ look-ups
 
-  // Objects of a level whose name starts with prefix (case aside; an
+  // Objects of a level whose name starts with prefix (case, and Е against
+  // Ё, aside; an
   // empty prefix lists all), within the known parts above the level
   // (unknown parts are not restricted), in name order; at most limit.
   std::vector<TKladrObject> Find(TKladrLevel level, const QString& prefix, const TKladrParts& within = {},
                                  int limit = 100) const;
-  // Objects of a level whose name equals name (case aside), within the
+  // Objects of a level whose name equals name (case, and Е against Ё,
+  // aside; the spelling typed first), within the
   // known parts, in the order of the level's name tag.
   std::vector<TKladrObject> FindExact(TKladrLevel level, const QString& name, const TKladrParts& within = {}) const;
   // The object of a code (11 or more characters of Kladr.dbf, 15 or more
@@ -119,6 +121,12 @@ public:
   std::vector<TKladrIndexEntry> IndexList(const TKladrParts& address, bool displayNames) const;
 
 private:
+  // Find and FindExact for one spelling of the name; the public ones try
+  // every spelling with Е and Ё exchanged.
+  std::vector<TKladrObject> FindSpelling(TKladrLevel level, const QString& prefix, const TKladrParts& within,
+                                         int limit) const;
+  std::vector<TKladrObject> FindExactSpelling(TKladrLevel level, const QString& name, const TKladrParts& within) const;
+
   struct TImpl;
   std::unique_ptr<TImpl> d_;
 };

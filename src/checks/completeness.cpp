@@ -13,7 +13,10 @@
 
 TCompleteness::TCompleteness(TCheckData& data, TUserIo* io) : data_(data), rules_(io) {}
 
-bool TCompleteness::EvaluateCheckRules(int kind) { return rules_.EvaluateCheckRules(kind, data_.Tables()); }
+bool TCompleteness::EvaluateCheckRules(int kind) {
+  // A code the classifier does not hold would reach a pack as it stands.
+  return rules_.EvaluateCheckRules(kind, data_.Tables()) && data_.CodeFaults(kind).isEmpty();
+}
 
 TCompletenessOutcome TCompleteness::UpdateCompleteness() { return UpdateCompleteness(data_.WorkMode()); }
 

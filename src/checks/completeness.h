@@ -5,6 +5,7 @@
 // the current work mode and year after a save, or every mode and year
 // after a load, an import or a repair.
 #include <QString>
+#include <QStringList>
 
 #include "checks/check_rules.h"
 #include "checks/check_table.h"
@@ -32,6 +33,13 @@ public:
   // ScopeChildren restricts by year; nullopt when that cannot be told
   // (every year is then judged on its own rows).
   virtual std::optional<QSet<int>> YearsWithRows() { return std::nullopt; }
+  // The codes of the current person and reporting year that their
+  // classifiers do not hold or that are not in force then, one message
+  // each naming the field; such data are not complete for the kind.
+  virtual QStringList CodeFaults(int kind) {
+    Q_UNUSED(kind);
+    return {};
+  }
 };
 
 struct TCompletenessOutcome {

@@ -67,3 +67,5 @@ std::optional<QSet<int>> TDataBoxCheckData::YearsWithRows() {
   }
   return years;
 }
+
+QStringList TDataBoxCheckData::CodeFaults(int kind) { return codes_.PersonFaults(kind, box_.ReportYear()); }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <memory>
 
+#include "checks/classifier_codes.h"
 #include "checks/completeness.h"
 #include "checks/dbf_check_table.h"
 
@@ -27,7 +28,7 @@ private:
 
 class TDataBoxCheckData : public TCheckData {
 public:
-  explicit TDataBoxCheckData(TDataBox& box) : box_(box), tables_(box) {}
+  explicit TDataBoxCheckData(TDataBox& box) : box_(box), tables_(box), codes_(box) {}
 
   TCheckTables& Tables() override { return tables_; }
   int WorkMode() const override;
@@ -38,8 +39,10 @@ public:
   QString ReadFullInfSet() override;
   void WriteFullInfSet(const QString& text) override;
   std::optional<QSet<int>> YearsWithRows() override;
+  QStringList CodeFaults(int kind) override;
 
 private:
   TDataBox& box_;
   TDataBoxCheckTables tables_;
+  TClassifierCodes codes_;
 };

@@ -1,6 +1,7 @@
 #include "documents/pf_doc.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <unordered_map>
 
 #include "codes/display_forms.h"
@@ -188,10 +189,17 @@ void TPFDoc::BuildExportOrder(const std::function<bool()>& leaveOut) {
     // The person's moves leave the child tables alone when the kind puts
     // on the person only what it reads.
     const TBusyGuard quiet(box_, ownChildren || box_.Busy());
+    const bool needsNumber = NeedsInsNum();
     auto addCurrent = [&] {
       if (!ownChildren) box_.ScopeChildren();
       if (leaveOut && leaveOut()) return;
       if (!Include()) return;
+      if (needsNumber && !HasInsNum(p)) {
+        // The fund's reader, and ours, refuse such a document: the whole
+        // pack would not load.
+        Remark(QStringLiteral("Не включен в пачку (нет страхового номера): ") + PersonName());
+        return;
+      }
       QByteArray key = Text::ToOem(GroupKey()).leftJustified(width, ' ', true);
       order_.Add(key + SortKey(), p.RecNo(), p.GetInt("UNIQNUM"), KeepPerson());
     };
@@ -377,7 +385,66 @@ bool TPFDoc::ListValue(const QString& name, QVariant& value) const {
   return true;
 }
 
+namespace {
+
+// The address fields of the document records that carry one.
+struct TAddressFields {
+  struct {
+    int field;
+    const char* what;
+  } at[2];
+  int count = 0;
+};
+
+TAddressFields AddressFields(int type) {
+  switch (type) {
+    case RecType::ANKT: return {{{Ankt::RegAddress, "адрес регистрации"}, {Ankt::FactAddress, "фактический адрес"}}, 2};
+    case RecType::OBMN: return {{{Obmn::RegAddress, "адрес регистрации"}, {Obmn::FactAddress, "фактический адрес"}}, 2};
+    case RecType::DUBL: return {{{Dubl::RegAddress, "адрес регистрации"}, {Dubl::FactAddress, "фактический адрес"}}, 2};
+    case RecType::IN41: return {{{In41::Address, "адрес"}, {0, nullptr}}, 1};
+    case RecType::IN42: return {{{In42::Address, "адрес"}, {0, nullptr}}, 1};
+    case RecType::DSV1: return {{{Dsv1::Address, "адрес"}, {0, nullptr}}, 1};
+    default: return {};
+  }
+}
+
+}  // namespace
+
+bool TPFDoc::NeedsInsNum() const { return kind_ != RecType::ANKT && kind_ != RecType::VUPL && kind_ != 0; }
+
+bool TPFDoc::HasInsNum(const TDbTable& person) {
+  const QString n = person.GetString("PFNUM");
+  return std::any_of(n.begin(), n.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString TPFDoc::PersonName() {
+  const TDbTable& p = SourceTable();
+  QStringList parts;
+  for (const char* f : {"FAM", "NAME1", "NAME2"})
+    if (const QString v = DocValues::Trimmed(p, f); !v.isEmpty()) parts << v;
+  QString name = parts.join(QLatin1Char(' '));
+  if (HasInsNum(p)) name += QStringLiteral(", ") + Codes::InsNumDisplay(DocValues::Trimmed(p, "PFNUM"));
+  return name;
+}
+
+void TPFDoc::NoteCutAddresses(int type, const TRecord& record) {
+  const TAddressFields fields = AddressFields(type);
+  for (int i = 0; i < fields.count; ++i) {
+    const int field = fields.at[i].field;
+    const char* what = fields.at[i].what;
+    const TAddressBlock& a = record.Address(field);
+    // Only a text that filled its width can have lost something; XML
+    // writes the text of a foreign address alone, a Russian one in parts.
+    if (a.text.size() < TAddressBlock::kTextWidth) continue;
+    if (xml_ && (a.country == 0 || a.country == TAddressBlock::kRussia)) continue;
+    if (a.Compose().size() <= TAddressBlock::kTextWidth) continue;
+    Remark(QStringLiteral("Адрес длиннее %1 символов обрезан (%2): ").arg(TAddressBlock::kTextWidth).arg(QString::fromUtf8(what)) +
+           PersonName());
+  }
+}
+
 bool TPFDoc::Put(int type, const TRecord& record) {
+  NoteCutAddresses(type, record);
   if (!Writer().PutRecord(type, record)) {
     writeFailed_ = true;
     return false;

@@ -236,11 +236,28 @@ public:
   TRecord& PachkBuffer() { return pachk_; }
 
   QStringList& Protocol() { return protocol_; }
+  // Lines about single persons the run must tell of: left out, or a value
+  // cut to fit the file.
+  const QStringList& Remarks() const { return remarks_; }
+  void Remark(const QString& line) { remarks_ << line; }
+  // The current person of the source table as a remark names it:
+  // surname, first name, patronymic and the insurance number when there
+  // is one.
+  QString PersonName();
   QStringList& WrittenFiles() { return writtenFiles_; }
   // Whether a record could not be put (the writer tells why).
   bool WriteFailed() const { return writeFailed_; }
 
+  // Whether the kind's documents carry the person's insurance number: a
+  // person without one is left out of its packs (with a remark). All but
+  // the questionnaire, which asks for the number, and the statement.
+  bool NeedsInsNum() const;
+  static bool HasInsNum(const TDbTable& person);
+
 protected:
+  // Hands a record to the writer and notes a failure; an address cut to
+  // the width of its field is remarked on, naming the person.
+  void NoteCutAddresses(int type, const TRecord& record);
   // Hands a record to the writer and notes a failure.
   bool Put(int type, const TRecord& record);
   // Sets the group codes of the pack.
@@ -296,7 +313,7 @@ private:
 
   std::vector<TListEntry> list_;
   int listIndex_ = 0;
-  QStringList protocol_, writtenFiles_;
+  QStringList protocol_, writtenFiles_, remarks_;
   bool writeFailed_ = false;
 
 protected:

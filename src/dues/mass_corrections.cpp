@@ -1,5 +1,6 @@
 #include "dues/mass_corrections.h"
 
+#include "checks/classifier_codes.h"
 #include "dues/money.h"
 #include "dues/pers_due_store.h"
 #include "dues/stage_store.h"
@@ -239,6 +240,22 @@ QString DateError(const TStageMassParams& p, int year) {
   return {};
 }
 
+// The ticked codes against their classifiers, on the dates given with
+// them (a code without dates must at least be one of the classifier's).
+QString CodeError(TDataBox& box, const TStageMassParams& p) {
+  TClassifierCodes codes(box);
+  const auto b = DateStr::PackedToDate(p.values.perBegin), e = DateStr::PackedToDate(p.values.perEnd);
+  const TStageRow& v = p.values;
+  const std::pair<const char*, const QString*> ticked[] = {
+      {"SPEC_COND", &v.specCond}, {"TER_COND", &v.terCond}, {"WRK_RSN", &v.wrkRsn}, {"STG_RSN", &v.stgRsn}};
+  for (const auto& [field, code] : ticked) {
+    if (!p.fields.count(QString::fromLatin1(field))) continue;
+    const QString fault = codes.PeriodFault(QString::fromLatin1(field), *code, b ? *b : QDate(), e ? *e : QDate());
+    if (!fault.isEmpty()) return fault;
+  }
+  return {};
+}
+
 }  // namespace
 
 TRunResult Stage(TDataBox& box, const TStageMassParams& p) {
@@ -249,7 +266,8 @@ TRunResult Stage(TDataBox& box, const TStageMassParams& p) {
   }
   const int year = box.ReportYear();
   if (p.mode != TStageMassMode::DeleteAll) {
-    const QString wrong = DateError(p, year);
+    QString wrong = DateError(p, year);
+    if (wrong.isEmpty()) wrong = CodeError(box, p);
     if (!wrong.isEmpty()) {
       io.Error(wrong);
       return {};
@@ -303,8 +321,15 @@ TRunResult Dues(TDataBox& box, const TDuesMassParams& p) {
     io.Error(QStringLiteral("Массовая корректировка страховых взносов возможна только в режиме работы с индивидуальными сведениями"));
     return {};
   }
-  if (!io.Ask(QStringLiteral("Данные о страховых взносах всех выбранных сотрудников будут заменены"), QString())) return {};
   const int year = box.ReportYear();
+  if (p.fields.count(QStringLiteral("CATCODE"))) {
+    const QString fault = TClassifierCodes(box).CategoryFault(p.values.catCode, year);
+    if (!fault.isEmpty()) {
+      io.Error(fault);
+      return {};
+    }
+  }
+  if (!io.Ask(QStringLiteral("Данные о страховых взносах всех выбранных сотрудников будут заменены"), QString())) return {};
   TWriteJournal journal;
   journal.beforeWrite = BeforeWrite();
   return ForEachPerson(box, journal, [&](qint64 person) {

@@ -1,12 +1,15 @@
 #include "dues/stage_editor.h"
 
+#include "checks/classifier_codes.h"
 #include "dues/stage_store.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 
 TStageEditor::TStageEditor(TDataBox& box, TMemStage& mem, qint64 person, int year, int mode)
-    : box_(box), mem_(mem), person_(person), year_(year), mode_(mode) {}
+    : box_(box), mem_(mem), person_(person), year_(year), mode_(mode), codes_(std::make_unique<TClassifierCodes>(box)) {}
+
+TStageEditor::~TStageEditor() = default;
 
 bool TStageEditor::BeginAddMain() {
   TStageRow r;
@@ -68,7 +71,9 @@ TStageFormContext TStageEditor::Context() const {
 
 TStageFormState TStageEditor::Evaluate() {
   if (!mem_.Pending()) return {};
-  return StageFormRules::Evaluate(mem_.PendingRow(), Context());
+  TStageFormState st = StageFormRules::Evaluate(mem_.PendingRow(), Context());
+  for (const QString& fault : codes_->PeriodFaults(mem_.PendingRow())) st.errors << QStringLiteral("Ошибка: ") + fault;
+  return st;
 }
 
 bool TStageEditor::PostEntry(int* index) {

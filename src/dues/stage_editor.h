@@ -7,12 +7,16 @@
 #include "stage/mem_stage.h"
 #include "stage/stage_form_rules.h"
 
+#include <memory>
+
+class TClassifierCodes;
 class TDataBox;
 class TUserIo;
 
 class TStageEditor {
 public:
   TStageEditor(TDataBox& box, TMemStage& mem, qint64 person, int year, int mode);
+  ~TStageEditor();
 
   TMemStage& Mem() { return mem_; }
   TDataBox& Box() { return box_; }
@@ -27,7 +31,8 @@ public:
   bool BeginAddAdditional(int current);
   void BeginEdit(int index);
 
-  // The entry window's rules over the pending row (clears closed fields).
+  // The entry window's rules over the pending row (clears closed fields),
+  // and its codes against their classifiers on the period's dates.
   TStageFormState Evaluate();
   // "Сохранить": refused with the message while errors remain; else the
   // row is put in place and its index returned through index.
@@ -52,4 +57,5 @@ private:
   qint64 person_;
   int year_;
   int mode_;
+  std::unique_ptr<TClassifierCodes> codes_;
 };

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "codes/code_validity.h"
 #include "storage/data_box.h"
 
 namespace StageLookups {
@@ -42,12 +43,7 @@ const QStringList& Fields() {
 bool ValidFor(const QDate& from, const QDate& to, DateStr::TPackedDate begin, DateStr::TPackedDate end) {
   const auto b = DateStr::PackedToDate(begin);
   const auto e = DateStr::PackedToDate(end);
-  const QDate periodBegin = b ? *b : QDate();
-  const QDate periodEnd = e ? *e : QDate();
-  // The entry must not end before the period begins nor begin after it ends.
-  if (to.isValid() && periodBegin.isValid() && to < periodBegin) return false;
-  if (from.isValid() && periodEnd.isValid() && from > periodEnd) return false;
-  return true;
+  return CodeValidity::InForceDuring(from, to, b ? *b : QDate(), e ? *e : QDate());
 }
 
 std::vector<TCodeChoice> Choices(TDataBox& box, const QString& field, const TStageRow& row) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "checks/classifier_codes.h"
 #include "codes/clock.h"
 #include "dues/money.h"
 #include "dues/pers_due.h"
@@ -252,6 +253,8 @@ TRecalcResult Recalculate(TDataBox& box, int year, bool filtered) {
   dues->SetTag(QStringLiteral("UniqLev1"));
 
   std::vector<TRecalcGroup>& groups = result.groups;
+  TClassifierCodes codes(box);
+  QStringList refused;
   const quint32 count = qMax<quint32>(1, pers->VisibleCount());
   quint32 pos = 0;
   io.Progress(0);
@@ -260,6 +263,13 @@ TRecalcResult Recalculate(TDataBox& box, int year, bool filtered) {
     if (!dues->Seek(TSchema::PersonYearKey(pers->GetInt("UNIQNUM"), year))) continue;
     const TPersDue d = PersDueRules::Read(*dues);
     if (d.catCode.isEmpty()) continue;
+    // A category the classifier no longer holds (or not in force in the
+    // year) is no row of the statement; the person is named by check.
+    if (const QString fault = codes.CategoryFault(d.catCode, year); !fault.isEmpty()) {
+      if (!refused.contains(fault)) refused << fault;
+      ++result.skipped;
+      continue;
+    }
     auto it = std::find_if(groups.begin(), groups.end(), [&](const TRecalcGroup& g) {
       return g.catCode == d.catCode && g.dopCode == d.dopCode;
     });
@@ -278,6 +288,8 @@ TRecalcResult Recalculate(TDataBox& box, int year, bool filtered) {
     it->add += d.addTarif;
   }
   io.Progress(0);
+  if (!refused.isEmpty())
+    io.Warning(QStringLiteral("Не учтены в ведомости лица с ошибочной категорией:\r") + refused.join(QStringLiteral("\r")));
   if (groups.empty()) {
     io.Beep();
     io.Warning(QStringLiteral("Не найдено записей с индивидуальными сведениями за указанный период"));

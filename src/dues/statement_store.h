@@ -44,7 +44,7 @@ struct TRecalcGroup {
 struct TRecalcResult {
   bool done = false;  // false: nothing was changed (a message said why)
   std::vector<TRecalcGroup> groups;
-  int skipped = 0;    // persons of a fifth distinct group
+  int skipped = 0;    // persons of a fifth distinct group or of a category not in force
 };
 
 inline constexpr int kMaxGroups = 4;

@@ -143,13 +143,9 @@ public:
       if (!doc_.FormatXML()->FinishFile()) throw TKvError(QStringLiteral("Ошибка записи пачки: ") + WriterError());
       path = doc_.FormatXML()->FileName();
     }
-    if (!o_.keepFolder.isEmpty()) {
-      const QString copy = QDir(o_.keepFolder).filePath(QFileInfo(path).fileName());
-      QFile::remove(copy);
-      if (!QFile::copy(path, copy)) throw TKvError(QStringLiteral("Не удалось записать файл ") + copy);
-    }
     TFormedPack formed{rowKey_, doc_.CurrentPackNumber(), doc_.DocTypeText(), doc_.DocsInPack(),
                        doc_.SheetsInPack(), QFileInfo(path).fileName()};
+    if (!o_.keepFolder.isEmpty()) formed.copied = KeepCopy(path, result);
     doc_.AddProtocolLines(result.protocol);
     if (printout_) {
       const TPreparedReport pages = printout_->Finish();
@@ -182,6 +178,25 @@ public:
     result.packs << formed;
     doc_.AfterPack();
     doc_.NextPack();
+  }
+
+  // The copy of a written file in the folder the caller keeps them in. A
+  // file of that name already there is replaced, when the caller wants the
+  // user asked, only on "Да", as unloading a pack asks; declined, it stays
+  // and the remarks say the copy was not written.
+  bool KeepCopy(const QString& path, TFormingResult& result) {
+    const QString copy = QDir(o_.keepFolder).filePath(QFileInfo(path).fileName());
+    if (QFileInfo::exists(copy)) {
+      if (o_.askBeforeReplacing && !box_.Io().Ask(QStringLiteral("Файл ") + QDir::toNativeSeparators(copy) + "\r\n" +
+                         QStringLiteral("уже существует.") + "\r\n" + QStringLiteral("Перезаписать ?"))) {
+        result.remarks << QStringLiteral("Файл ") + QDir::toNativeSeparators(copy) +
+                              QStringLiteral(" уже существует и не перезаписан");
+        return false;
+      }
+      QFile::remove(copy);
+    }
+    if (!QFile::copy(path, copy)) throw TKvError(QStringLiteral("Не удалось записать файл ") + copy);
+    return true;
   }
 
   // The row of the pack ended last gets its kept file; rows complete in
@@ -422,12 +437,21 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
     box_.RescopeChildren();
     return !live.Complete(o.mode, o.year);
   };
-  // ExpPack.dbf on the person, year and kind group tells what is unloaded.
+  // ExpPack.dbf on the person, year and kind group tells what is unloaded:
+  // a row of the run's payment order (none but a register has one). A
+  // person in the register of another order is not unloaded for this one.
+  auto unloaded = [&] {
+    box_.ScopeChildren({&exp});
+    if (o.payChargId == 0) return exp.VisibleCount() > 0;
+    const Dbf::TPosition at = exp.SavePosition();
+    bool found = false;
+    for (exp.First(); !found && !exp.Eof() && exp.RecNo() != 0; exp.Next())
+      found = exp.GetInt("PayChargID") == o.payChargId;
+    exp.RestorePosition(at);
+    return found;
+  };
   auto leaveOut = [&] {
-    if (!o.includeUnloaded) {
-      box_.ScopeChildren({&exp});
-      if (exp.VisibleCount() > 0) return true;
-    }
+    if (!o.includeUnloaded && unloaded()) return true;
     return !o.includeNonFull && incomplete();
   };
   io.Status(QStringLiteral("Обработка данных"));
@@ -436,10 +460,16 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
     const TPersonWalkOrder walk(box_);
     doc->BuildExportOrder(leaveOut);
   }
+  // The remarks of the kind (persons left out, data cut) lead the protocol.
+  auto withRemarks = [&doc](TFormingResult& r) {
+    r.remarks = doc->Remarks() + r.remarks;
+    r.protocol = r.remarks + r.protocol;
+  };
   if (doc->Order().IsEmpty()) {
     io.Info(QStringLiteral("В выбранном отчетном периоде нет новых данных для выгрузки"));
     io.Status(QStringLiteral("Просмотр записей"));
     result.nothingToDo = true;
+    withRemarks(result);
     return result;
   }
 
@@ -484,5 +514,6 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   }
   io.Status(QStringLiteral("Просмотр записей"));
   io.Progress(0);
+  withRemarks(result);
   return result;
 }

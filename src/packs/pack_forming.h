@@ -43,6 +43,9 @@ struct TFormingOptions {
   bool roundSums = true;
   bool formingYearInXmlName = true;  // false: the reporting year names the XML file
   QString keepFolder;       // when set, each written file is copied here too
+  // A file of the copy's name already in keepFolder is replaced only when
+  // the user says so (the command line asks); otherwise it is replaced.
+  bool askBeforeReplacing = false;
   // Re-forming: the pack row whose persons are formed again, in its order;
   // its row takes the first pack. soft: no registry writes but the first
   // pack's file (SoftReUnLoad).
@@ -60,11 +63,17 @@ struct TFormedPack {
   int documents = 0;
   int sheets = 0;
   QString fileName;
+  // The copy in keepFolder was written (false: an existing file was kept).
+  bool copied = true;
 };
 
 struct TFormingResult {
   QList<TFormedPack> packs;
+  // The protocol of the run; it begins with the remarks.
   QStringList protocol;
+  // What the user must hear of besides the packs: persons left out or
+  // whose data were cut, copies not written.
+  QStringList remarks;
   bool cancelled = false;   // Escape, or the last pack left uncompleted
   bool nothingToDo = false;
   bool declined = false;    // the user answered No before anything was formed

@@ -12,6 +12,8 @@
 #include "packs/pack_merge.h"
 #include "packs/pack_source.h"
 #include "packs/stored_pack_file.h"
+#include "platform/dbf/file_undo.h"
+#include "platform/system_error.h"
 #include "platform/user_io.h"
 #include "stage/date_str.h"
 #include "storage/data_box.h"
@@ -60,7 +62,7 @@ TLoadResult TPackLoad::Load(const QString& path) {
   QString why;
   std::unique_ptr<TPackSource> source = TPackSource::Open(path, &why);
   const QString notLoaded = QStringLiteral("\r\nФайл не загружен.");
-  if (!source) return fail((why.isEmpty() ? QStringLiteral("Не удалось открыть файл ") + path : why) + notLoaded);
+  if (!source) return fail((why.isEmpty() ? QStringLiteral("Не удалось открыть файл ") + SysError::ShownPath(path) : why) + notLoaded);
   r.kind = source->Kind();
   const bool xml = source->IsXml();
   if (!TPackSource::Loadable(r.kind, xml)) {
@@ -95,6 +97,45 @@ TLoadResult TPackLoad::Load(const QString& path) {
     return r;
   }
 
+  // The whole file is one change: any failure, a full disk included, puts
+  // every table file back as it was (the organisation, if just added and
+  // agreed to, stays).
+  Dbf::TFileUndo undo;
+  const bool merged = MergeAll(r, *source, found, pachk, path);
+  if (!merged) {
+    const QStringList left = undo.Rollback();
+    for (const QString& l : left) r.protocol << QStringLiteral("  не восстановлен файл ") + l;
+    // The rows in view show the files as they are again.
+    for (const char* name : kWritten)
+      if (TDbTable* t = box_.Table(QString::fromLatin1(name)); t && t->IsOpen()) {
+        try {
+          t->Refresh();
+        } catch (const TKvError&) {
+        }
+      }
+    r.documents = r.personsAdded = r.personsChanged = 0;
+    r.packRow = 0;
+    r.protocol << QStringLiteral("Файл не загружен, база данных осталась прежней; пачка не зарегистрирована.");
+    if (!r.error.isEmpty() && !r.canceled) io.Error(r.error);
+    return r;
+  }
+  undo.Commit();
+  r.ok = true;
+  r.protocol << QStringLiteral("Загружено документов: %1 (новых лиц %2, измененных %3); пачка №%4 за %5 год зарегистрирована.")
+                    .arg(r.documents)
+                    .arg(r.personsAdded)
+                    .arg(r.personsChanged)
+                    .arg(r.packNumber)
+                    .arg(r.year);
+  box_.Cfg().LoadPath = TFolderRules::WithSlash(QFileInfo(path).absolutePath());
+  io.Info(kDone);
+  return r;
+}
+
+bool TPackLoad::MergeAll(TLoadResult& r, TPackSource& source, int found, const TRecord& pachk, const QString& path) {
+  TUserIo& io = box_.Io();
+  // The views come back and the children are scoped again before the
+  // caller keeps or undoes the writes.
   std::vector<std::unique_ptr<TTableViewGuard>> views;
   for (const char* name : kWritten)
     if (TDbTable* t = box_.Table(QString::fromLatin1(name)); t && t->IsOpen()) {
@@ -104,40 +145,38 @@ TLoadResult TPackLoad::Load(const QString& path) {
   TBulkGuard bulk(box_);
 
   // Text DSV files carry nothing to merge; they are only registered.
+  const bool xml = source.IsXml();
   const bool merges = xml || (r.kind != RecType::DSV1 && r.kind != RecType::DSV3);
-  const bool full = xml || source->Version() == 400;
+  const bool full = xml || source.Version() == 400;
   TPackMerge merge(box_, r.kind, r.year, full, pachk);
   TDataBoxCheckData checkData(box_);
   TCompleteness completeness(checkData, &io);
   TDbTable& persons = box_.Get(QStringLiteral("Dbf_PersInfo"));
   int n = 0;
-  while (merges && source->Next()) {
+  while (merges && source.Next()) {
     ++n;
     io.Progress(int(qint64(n) * 100 / std::max(1, found)));
     if (io.CancelRequested() && io.Ask(QStringLiteral("Прервать загрузку пачки ?"))) {
-      r.protocol << QStringLiteral("Загрузка прервана перед документом %1; пачка не зарегистрирована.").arg(n);
+      r.protocol << QStringLiteral("Загрузка прервана перед документом %1.").arg(n);
       r.error = QStringLiteral("Загрузка прервана пользователем.");
-      return r;
+      r.canceled = true;
+      return false;
     }
     TLoadJournal journal;
     journal.beforeWrite = hook_;
     TMergedDocument m;
     QString failure;
     try {
-      m = merge.Merge(source->Document(), journal);
+      m = merge.Merge(source.Document(), journal);
     } catch (const TKvError& e) {
       failure = e.Text();
     } catch (const std::exception& e) {
       failure = QString::fromLocal8Bit(e.what());
     }
     if (!failure.isEmpty()) {
-      const QStringList left = journal.Rollback();
       r.protocol << QStringLiteral("Документ %1 не загружен: ").arg(n) + failure;
-      for (const QString& l : left) r.protocol << QStringLiteral("  не отменена запись: ") + l;
-      r.protocol << QStringLiteral("Загружено документов: %1 из %2; пачка не зарегистрирована.").arg(n - 1).arg(found);
       r.error = QStringLiteral("Документ %1 не загружен:\r\n").arg(n) + failure;
-      io.Error(r.error);
-      return r;
+      return false;
     }
     journal.Commit();
     ++r.documents;
@@ -151,6 +190,9 @@ TLoadResult TPackLoad::Load(const QString& path) {
     if (completeness_ && (r.kind != RecType::ANKT || m.appended)) {
       persons.SetTag(QStringLiteral("UniqNum"));
       if (persons.Seek(QVariant(m.person)) && persons.RecNo() != 0 && !persons.Eof()) {
+        // A mark that cannot be worked out is said and the load goes on;
+        // a full disk fails the registration at the latest, and with it
+        // the file.
         try {
           completeness.UpdateAllCompleteness();
         } catch (const TKvError& e) {
@@ -162,27 +204,21 @@ TLoadResult TPackLoad::Load(const QString& path) {
       }
     }
   }
-  if (!source->Error().isEmpty()) return fail(source->Error());
-  if (!Register(r, path, source->DocumentCount(), merge.PayOrder())) return r;
-  r.ok = true;
-  r.protocol << QStringLiteral("Загружено документов: %1 (новых лиц %2, измененных %3); пачка №%4 за %5 год зарегистрирована.")
-                    .arg(r.documents)
-                    .arg(r.personsAdded)
-                    .arg(r.personsChanged)
-                    .arg(r.packNumber)
-                    .arg(r.year);
-  box_.Cfg().LoadPath = TFolderRules::WithSlash(QFileInfo(path).absolutePath());
-  io.Info(kDone);
-  return r;
+  if (!source.Error().isEmpty()) {
+    r.error = source.Error();
+    r.protocol << r.error;
+    return false;
+  }
+  return Register(r, path, source.DocumentCount(), merge.PayOrder());
 }
 
 bool TPackLoad::Register(TLoadResult& r, const QString& path, int docCount, qint64 payOrder) {
   TUserIo& io = box_.Io();
   qint64 key = 0;
   if (!box_.DBSet().GenerateKey(TDBSet::kPacks, key) || key <= 0) {
-    r.error = QStringLiteral("Не удалось получить уникальный ключ.");
+    const QString why = box_.DBSet().LastError();
+    r.error = QStringLiteral("Не удалось получить уникальный ключ") + (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(":\r\n") + why);
     r.protocol << r.error;
-    io.Error(r.error);
     return false;
   }
   TRecord pachk(RecType::PACHK);
@@ -213,10 +249,13 @@ bool TPackLoad::Register(TLoadResult& r, const QString& path, int docCount, qint
       }
     });
     journal.Commit();
+  } catch (const TKvError& e) {
+    r.error = QStringLiteral("Не удалось сохранить информацию по загруженной пачке:\r\n") + e.Text();
+    r.protocol << r.error;
+    return false;
   } catch (const std::exception&) {
     r.error = QStringLiteral("Не удалось сохранить информацию по загруженной пачке.");
     r.protocol << r.error;
-    io.Error(r.error);
     return false;
   }
   r.packRow = key;

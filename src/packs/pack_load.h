@@ -6,20 +6,20 @@
 // pack with its stored copy. The packs window and `kvaris-cli pack load`
 // both drive it; it talks to the user only through TUserIo.
 //
-// What a failure leaves behind:
-//  - the file cannot be read to its end without a reader error: nothing
-//    (it is read through once before anything is written);
-//  - the organisation is not added: nothing;
-//  - a document cannot be written: that document is undone as a whole,
-//    the documents before it stay, the rest are not loaded and the file is
-//    not registered;
-//  - the registration fails: the documents stay, the file is not registered.
+// A file loads whole or not at all. It is read through once before
+// anything is written, so a file that cannot be read to its end without a
+// reader error changes nothing. Any failure after that (a document that
+// cannot be written, a full disk, the registration, the user stopping
+// it) puts every table file back byte for byte; only an organisation the
+// user agreed to add stays.
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class TDataBox;
 class TLoadJournal;
+class TPackSource;
+class TRecord;
 
 struct TLoadResult {
   bool ok = false;           // loaded to the end and registered
@@ -32,6 +32,7 @@ struct TLoadResult {
   int personsAdded = 0;
   int personsChanged = 0;
   qint64 packRow = 0;        // the loaded pack's row; 0 when not registered
+  bool canceled = false;     // the user stopped it
   QString error;             // the reason it stopped, as shown
   QStringList protocol;      // one line per document and per event
 };
@@ -48,6 +49,8 @@ public:
   void SetJournalHook(std::function<void(const QString&)> hook) { hook_ = std::move(hook); }
 
 private:
+  // The documents merged and the file registered; false with r.error set.
+  bool MergeAll(TLoadResult& r, TPackSource& source, int found, const TRecord& pachk, const QString& path);
   bool Register(TLoadResult& r, const QString& path, int docCount, qint64 payOrder);
   TDataBox& box_;
   bool completeness_ = true;

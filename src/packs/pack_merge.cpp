@@ -158,6 +158,20 @@ QString TPackMerge::Check(const TRecordNode& doc) {
     if (!DateStr::IsEmptyDate(v) && !DateStr::PackedToDate(v))
       return QStringLiteral("неверная дата %1 в записи %2").arg(DateStr::PackedToText(v), RecordCatalogue::Tag(r.Type()));
   }
+  // A period that ends before it begins would be stored as it is.
+  int begin = -1, end = -1;
+  switch (r.Type()) {
+    case RecType::STAZH: begin = Stazh::Begin, end = Stazh::End; break;
+    case RecType::PSTZH: begin = Pstzh::Begin, end = Pstzh::End; break;
+    case RecType::IN42: begin = In42::PeriodBegin, end = In42::PeriodEnd; break;
+    default: break;
+  }
+  if (begin >= 0) {
+    const qint32 b = r.Date(begin), e = r.Date(end);
+    if (!DateStr::IsEmptyDate(b) && !DateStr::IsEmptyDate(e) && b > e)
+      return QStringLiteral("начало периода %1 позже его конца %2 в записи %3")
+          .arg(DateStr::PackedToText(b), DateStr::PackedToText(e), RecordCatalogue::Tag(r.Type()));
+  }
   for (const TRecordNode& c : doc.children) {
     const QString bad = Check(c);
     if (!bad.isEmpty()) return bad;

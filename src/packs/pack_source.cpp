@@ -37,21 +37,38 @@ public:
   int Version() const override { return pack_.FormatVersion(); }
   int Kind() const override { return pack_.DocumentType(); }
   bool Header(int type, TRecord& record) override { return pack_.GetRecord(type, record); }
-  bool Next() override { return !pack_.Error() && pack_.ReadDocument(); }
+  bool Next() override {
+    if (pack_.Error() || !countError_.isEmpty()) return false;
+    if (pack_.ReadDocument()) {
+      if (pack_.CurrentDocumentType() == pack_.DocumentType()) ++read_;
+      return true;
+    }
+    // The pack's count, checked against its documents as in XML: a file
+    // that lost documents at its end loads nothing.
+    if (!pack_.Error() && read_ != pack_.DocumentCount())
+      countError_ = QStringLiteral("Количество документов в пачке - %1 не соответствует фактическому наличию - %2")
+                        .arg(pack_.DocumentCount())
+                        .arg(read_);
+    return false;
+  }
   const TRecordNode& Document() const override { return pack_.Document(); }
   int DocumentCount() const override { return pack_.DocumentCount(); }
-  QString Error() const override { return pack_.Error() ? TextError(pack_) : QString(); }
+  QString Error() const override { return pack_.Error() ? TextError(pack_) : countError_; }
 
 private:
   void Configure() {
     pack_.SetOemConversion(true);
     pack_.SetAcceptUnterminatedLastLine(true);
+    pack_.SetRefuseCutLastLine(true);
+    pack_.SetRequireAllFields(true);
   }
   bool Fail(QString* error) {
     if (error) *error = TextError(pack_);
     return false;
   }
   TPackFile pack_;
+  int read_ = 0;  // documents of the pack's type
+  QString countError_;
   QByteArray bytes_;
   QBuffer buffer_;
 };

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 
 #include "platform/compress/ucl_blocks.h"
+#include "platform/write_fault.h"
+#include "platform/system_error.h"
 
 namespace TStoredPackFile {
 
@@ -40,12 +42,13 @@ bool ExtractFile(const QByteArray& fieldText, const QString& target, QString* er
   if (!data) return fail(QStringLiteral("Сохраненный файл пачки поврежден."));
   // Written beside the target and renamed into place only when complete.
   QSaveFile out(target);
-  if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
-  if (out.write(*data) != data->size()) {
+  if (!out.open(QIODevice::WriteOnly)) return fail(SysError::OfDevice(out));
+  if (TWriteFault::Write(out, *data) != data->size()) {
+    const QString why = SysError::OfDevice(out);
     out.cancelWriting();
-    return fail(out.errorString());
+    return fail(why);
   }
-  if (!out.commit()) return fail(out.errorString());
+  if (!out.commit()) return fail(SysError::OfDevice(out));
   return true;
 }
 

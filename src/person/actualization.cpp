@@ -81,13 +81,19 @@ QList<TActualRow> TActualization::Gather(int mode, int year) {
       const QString n = row.application["C_" + f];
       if (!n.isEmpty() && n != row.current["O_" + f]) row.changed << f;
     }
-    // A cancelled patronymic or birthplace counts while there is one to cancel.
-    if (!row.application["C_CANCNAME"].isEmpty() &&
-        (!row.current["O_NAME2"].isEmpty() || !row.application["C_NAME2"].isEmpty()))
+    // A cancel counts while taking the application over would still change
+    // something: the cancelled parts are emptied and then receive whatever
+    // new values the application gives, so a person already actualised is
+    // not listed again.
+    const auto cancelChanges = [&row](const QStringList& parts) {
+      for (const QString& p : parts)
+        if (row.application["C_" + p] != row.current["O_" + p]) return true;
+      return false;
+    };
+    if (!row.application["C_CANCNAME"].isEmpty() && cancelChanges({QStringLiteral("NAME2")}))
       row.changed << QStringLiteral("CANCNAME");
-    bool place = false;
-    for (const QString& p : kPlaceParts) place = place || !row.current["O_" + p].isEmpty() || !row.application["C_" + p].isEmpty();
-    if (!row.application["C_CANCSETL"].isEmpty() && place) row.changed << QStringLiteral("CANCSETL");
+    if (!row.application["C_CANCSETL"].isEmpty() && cancelChanges(kPlaceParts))
+      row.changed << QStringLiteral("CANCSETL");
     if (!row.changed.isEmpty()) rows << row;
   }
   look.SetTag(lookTag);
@@ -121,6 +127,11 @@ bool TActualization::Accept(const QList<TActualRow>& rows) {
           const QString v = row.application.value("C_" + f);
           if (!v.isEmpty()) pers.SetString(f, v);
         };
+        // The cancels first: a new birth settlement given beside the cancel
+        // of the birthplace is the person's new birthplace.
+        if (!row.application.value("C_CANCNAME").isEmpty()) pers.SetEmpty("NAME2");
+        if (!row.application.value("C_CANCSETL").isEmpty())
+          for (const QString& p : kPlaceParts) pers.SetEmpty(p);
         for (const QString& f : Fields()) {
           if (Is(f, "TBIRTHDAY") || Is(f, "TBIRTHPL")) continue;
           take(f);
@@ -130,9 +141,6 @@ bool TActualization::Accept(const QList<TActualRow>& rows) {
         for (const QString& p : kPlaceParts) place = place || !row.application.value("C_" + p).isEmpty();
         if (birth) take(QStringLiteral("TBIRTHDAY"));
         if (place) take(QStringLiteral("TBIRTHPL"));
-        if (!row.application.value("C_CANCNAME").isEmpty()) pers.SetEmpty("NAME2");
-        if (!row.application.value("C_CANCSETL").isEmpty())
-          for (const QString& p : kPlaceParts) pers.SetEmpty(p);
         pers.Dbf::TDbfTable::Post();
       } catch (...) {
         if (pers.State() != Dbf::TEditState::Browse) pers.Cancel();

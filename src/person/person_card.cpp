@@ -1,5 +1,6 @@
 #include "person/person_card.h"
 
+#include "checks/classifier_codes.h"
 #include "checks/completeness.h"
 #include "checks/data_box_check_data.h"
 #include "codes/clock.h"
@@ -107,6 +108,7 @@ void TPersonCard::Load() {
   Clear();
   TDbTable* pers = box_.Table(kPersInfo);
   personKey_ = pers && HasRow(*pers) ? pers->GetInt("UNIQNUM") : 0;
+  loaded_ = true;
   if (personKey_ != 0) {
     box_.ScopeChildren();
     for (const TPersonBinding& b : Bindings()) {
@@ -172,6 +174,7 @@ bool TPersonCard::Edit() {
   }
   TDbTable* pers = box_.Table(kPersInfo);
   if (!pers || !HasRow(*pers)) return false;
+  if (!OnShownPerson()) return false;
   Load();
   const int mode = Mode();
   if (box_.Cfg().NoEditUnLoaded != 0 && mode >= Codes::kModeADV1 && mode <= Codes::kModeDSV1) {
@@ -228,6 +231,21 @@ bool TPersonCard::ConfirmLeave() {
   return true;
 }
 
+const QString TPersonCard::kNotShownPerson = QStringLiteral(
+    "Текущая запись базы данных не совпадает с записью, показанной на экране.\r\n"
+    "Действие отменено, данные не изменены. Выберите сотрудника в списке ещё раз.");
+
+bool TPersonCard::OnShownPerson() {
+  // A card never loaded (the command line) acts where the cursor stands.
+  if (!loaded_) return true;
+  TDbTable* pers = box_.Table(kPersInfo);
+  const qint64 cursor = pers && HasRow(*pers) && !pers->IsDeleted() ? pers->GetInt("UNIQNUM") : 0;
+  if (cursor == personKey_ && cursor != 0) return true;
+  outcome_.message = kNotShownPerson;
+  box_.Io().Error(outcome_.message);
+  return false;
+}
+
 bool TPersonCard::Refuse(const QString& text, const QString& control, bool beep) {
   if (beep) box_.Io().Beep();
   outcome_.ok = false;
@@ -272,9 +290,18 @@ bool TPersonCard::Validate() {
   if (mode == Codes::kModeOldInfo || mode == Codes::kModeSZV4 || mode == Codes::kModeSZVK)
     for (TCardPart* p : parts_)
       if (p->ShownIn(mode) && !p->Validate(*this, outcome_)) return false;
+  if ((mode == Codes::kModeOldInfo || mode == Codes::kModeSZV4) && !ValidateCategory()) return false;
   if (mode == Codes::kModeSZV4 && !ValidateIndividual()) return false;
   if (mode == Codes::kModeDSV1 && !ValidateDeclaration()) return false;
   return true;
+}
+
+bool TPersonCard::ValidateCategory() {
+  const QString control = ControlOf(QStringLiteral("Dbf_PersDue"), QStringLiteral("CATCODE"));
+  if (control.isEmpty()) return true;
+  TClassifierCodes codes(box_);
+  const QString fault = codes.CategoryFault(Value(control), box_.ReportYear());
+  return fault.isEmpty() || Refuse(fault, control, true);
 }
 
 bool TPersonCard::ValidateIndividual() {
@@ -472,6 +499,7 @@ bool TPersonCard::Delete() {
     box_.Io().Warning(outcome_.message);
     return false;
   }
+  if (!OnShownPerson()) return false;
   if (!box_.Io().Ask(QStringLiteral("Вы действительно хотите удалить данную запись ?"))) return false;
   box_.Io().Status(QStringLiteral("Удаление записи"));
   box_.DeletePersonCascade();

@@ -97,6 +97,9 @@ public:
   bool Save();
   // Asks and deletes the current person with its rows.
   bool Delete();
+  // Edit and Delete act only on the person the card was loaded from: with
+  // the data module's cursor on anybody else they refuse with this text.
+  static const QString kNotShownPerson;
   // The copy buttons of the address tabs: ">>" and "<<" put every address
   // field of one tab into the same field of the other (the residence
   // fields carry "F_"); "C" empties the address of a tab. Texts only: the
@@ -128,9 +131,14 @@ public:
 private:
   struct TPlan;
   bool Refuse(const QString& text, const QString& control, bool beep);
+  // The cursor stands on the person the card was loaded from (or the card
+  // was never loaded); otherwise says so.
+  bool OnShownPerson();
   bool Validate();
   bool ValidateBirthDates();
   bool ValidateIndividual();
+  // The category must be a code of its classifier in force in the year.
+  bool ValidateCategory();
   bool ValidateDeclaration();
   bool IsDuplicate();
   TPlan Plan();
@@ -145,6 +153,7 @@ private:
   TRecordState state_ = TRecordState::View;
   bool modified_ = false;
   qint64 personKey_ = 0;
+  bool loaded_ = false;  // Load ran: personKey_ is the person shown
   QMap<QString, QString> values_;  // upper-case control name -> text
   TCardOutcome outcome_;
   std::vector<TCardPart*> parts_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "codes/code_validity.h"
 #include "codes/doc_kinds.h"
 #include "codes/work_modes.h"
 #include "platform/error.h"
@@ -164,11 +165,7 @@ bool TDataBox::RowFilter(const TDbTable& t, const TDbfTable& row) const {
   }
   if (o == "Dbf_AddPays") return QString::number(row.GetInt("PayChargID")) == payChargeKey_;
   if (o == "Dbf_CLBasis" || o == "Dbf_CLCateg" || o == "Dbf_CLAddIn") {
-    // Valid on 1 July of the reporting year, both ends strictly; an empty
-    // date counts as the earliest one.
-    const QDate day(year, 7, 1);
-    const QDate begin = row.GetDate("D_BEGIN"), end = row.GetDate("D_END");
-    return (begin.isNull() || begin < day) && !end.isNull() && end > day;
+    return CodeValidity::InForceInYear(row.GetDate("D_BEGIN"), row.GetDate("D_END"), year);
   }
   return true;
 }

@@ -33,6 +33,8 @@ int OpenCodesForm(TMainForm& main, TDataBox& box, const QString& objectName) {
     QCoreApplication::exit(1);
     return QDialog::Rejected;
   }
+  // Whatever was added or deleted is offered, or no longer offered, at once.
+  emit main.ClassifiersChanged();
   if (objectName.compare(QStringLiteral("Dbf_Organiz"), Qt::CaseInsensitive) == 0 || restarted) {
     main.RefreshOrganisations();
     main.RebuildList();

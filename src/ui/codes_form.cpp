@@ -1,16 +1,19 @@
 #include "ui/codes_form.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include "platform/dbf/dbf_table.h"
@@ -24,6 +27,46 @@
 
 using Workspace::TClassifierEditor;
 using Workspace::TClassifierField;
+
+namespace {
+
+// An empty date ("Срок действия с/по" not set) shows blank at the editor's
+// minimum date. Typing a digit into it starts a date of the reporting
+// year at its day, and the calendar opens on that year, not on the
+// minimum.
+class TEmptyDateHelper : public QObject {
+public:
+  TEmptyDateHelper(QDateEdit* edit, int year)
+      : QObject(edit), edit_(edit), calendar_(edit->calendarWidget()), year_(year) {
+    edit->installEventFilter(this);
+    calendar_->installEventFilter(this);
+  }
+
+protected:
+  // Only key presses and the calendar's showing are looked at: other
+  // events also come while the editor is being destroyed.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && Empty()) {
+      const QString text = static_cast<QKeyEvent*>(event)->text();
+      if (text.size() == 1 && text[0].isDigit()) {
+        edit_->setDate(QDate(year_, 1, 1));
+        edit_->setSelectedSection(QDateTimeEdit::DaySection);
+      }
+    } else if (watched == calendar_ && event->type() == QEvent::Show && Empty()) {
+      calendar_->setCurrentPage(year_, 1);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  bool Empty() const { return edit_->date() == edit_->minimumDate(); }
+
+  QDateEdit* edit_;
+  QPointer<QCalendarWidget> calendar_;
+  int year_;
+};
+
+}  // namespace
 
 TCodesForm::TCodesForm(TDataBox& box, const QString& objectName, const QString& caption,
                        std::function<bool(TDbTable&)> dialog, QWidget* parent)
@@ -124,6 +167,7 @@ void TCodesForm::BuildEditors() {
         de->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         de->setSpecialValueText(QStringLiteral(" "));
         de->setMinimumDate(QDate(1800, 1, 1));
+        new TEmptyDateHelper(de, box_.ReportYear());
         w = de;
         break;
       }

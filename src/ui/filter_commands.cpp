@@ -16,10 +16,9 @@ int SetFilterCommand(TMainForm& main, TDataBox& box) {
   const int result = form.exec();
   // Cancel removes a filter as well: the list follows in both cases.
   if (result == QDialog::Accepted && form.FilterKind() == 0) main.UnselectAll();
+  // The list keeps the user's person (or a neighbour when filtered out).
   main.RebuildList();
-  main.SetCurrentRow(main.ListModel().rowCount() > 0 ? 0 : -1);
   main.UpdateCommands();
-  emit main.PersonChanged();
   return result;
 }
 
@@ -29,10 +28,9 @@ void CancelFilterCommand(TMainForm& main, TDataBox& box) {
   } catch (const TKvError& e) {
     main.Io().Error(e.Text());
   }
+  // The list keeps the user's person (or a neighbour when filtered out).
   main.RebuildList();
-  main.SetCurrentRow(main.ListModel().rowCount() > 0 ? 0 : -1);
   main.UpdateCommands();
-  emit main.PersonChanged();
 }
 
 int FindCommand(TMainForm& main, TDataBox& box) {

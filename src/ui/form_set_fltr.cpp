@@ -30,7 +30,9 @@ public:
   void Status(const QString& t) override { io_.Status(t); }
   bool CancelRequested() override {
     QCoreApplication::processEvents();
-    return std::exchange(cancel_, false);
+    const bool stop = std::exchange(cancel_, false);
+    if (auto* qt = dynamic_cast<TQtUserIo*>(&io_); qt && stop) qt->StopQuestionNext();
+    return stop;
   }
   void Beep() override { io_.Beep(); }
   QString ChooseOpenFile(const QString& a, const QString& b, const QString& c) override { return io_.ChooseOpenFile(a, b, c); }
@@ -76,6 +78,8 @@ TFormSetFltr::TFormSetFltr(TDataBox& box, TUserIo& io, QList<quint32> selected, 
     }
   }
   SetFilterKind(selected_.isEmpty() ? 1 : 0);
+  // Working with the selected rows is offered only when rows are selected.
+  ui_->RB_Filter0->setEnabled(!selected_.isEmpty());
   EnableConditions();
 }
 

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QLabel>
 #include <QStyle>
 #include <QMenu>
@@ -23,10 +25,12 @@
 #include "platform/error.h"
 #include "storage/data_box.h"
 #include "ui/help_form.h"
+#include "ui/masked_focus.h"
 #include "ui/person_list_model.h"
 #include "ui/settings_form.h"
 #include "ui_main_form.h"
 #include "workspace/list_texts.h"
+#include "workspace/person_anchor.h"
 #include "workspace/person_bulk.h"
 #include "workspace/work_mode_view.h"
 
@@ -36,19 +40,21 @@ namespace {
 
 const QString kPersInfo = QStringLiteral("Dbf_PersInfo");
 
-// The list's colours: the current cell on dark blue, the other selected
-// rows on navy, both in white; highlighted persons in blue, or yellow
-// where the text would be white.
+// The list's colours: the current row on dark blue, the rows of the
+// selection on navy, both in white; highlighted persons in blue, or yellow
+// where the text would be white. The current row is painted whether or not
+// the list has the focus: after a search or a closed window the user must
+// still see which person the card shows.
 class TPersonListDelegate : public QStyledItemDelegate {
 public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit TPersonListDelegate(QTableView* view) : QStyledItemDelegate(view), view_(view) {}
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const bool selected = option->state & QStyle::State_Selected;
-    const bool current = option->state & QStyle::State_HasFocus;
+    const bool selected = view_->selectionModel()->isRowSelected(index.row(), QModelIndex());
+    const bool current = view_->currentIndex().isValid() && view_->currentIndex().row() == index.row();
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     if (selected || current) {
       option->backgroundBrush = QBrush(current ? QColor(0, 0, 192) : QColor(0, 0, 128));
-      option->state &= ~QStyle::State_Selected;
       QColor text = Qt::white;
       if (index.data(TPersonListModel::kHighlightRole).toBool() && index.column() != TPersonListModel::kFlags)
         text = Qt::yellow;
@@ -56,6 +62,21 @@ public:
       option->palette.setColor(QPalette::WindowText, text);
     }
   }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    // A selected row under the cursor keeps a mark of its selection.
+    const bool current = view_->currentIndex().isValid() && view_->currentIndex().row() == index.row();
+    if (current && view_->selectionModel()->isRowSelected(index.row(), QModelIndex())) {
+      painter->save();
+      painter->setPen(QPen(Qt::yellow, 2));
+      painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+      painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+      painter->restore();
+    }
+  }
+
+private:
+  QTableView* view_;
 };
 
 QString ProgramDate() {
@@ -78,6 +99,11 @@ TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
   QTableView* list = ui_->DBG_FIO;
   list->setModel(model_);
   list->setItemDelegate(new TPersonListDelegate(list));
+  // The selection is made only by Ctrl and Shift (see eventFilter): a
+  // plain click or arrow key moves the current row and selects nothing.
+  list->setSelectionMode(QAbstractItemView::NoSelection);
+  list->viewport()->installEventFilter(this);
+  new TMaskedFocus(this);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   list->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   // Each column is as wide as the wider of its caption and a typical value,
@@ -110,8 +136,6 @@ TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
   ui_->SP_Main->setSizes({420, 640});
 
   ui_->CB_WorkMode->addItems(Workspace::ModeComboTexts());
-  for (const QString& tab : Workspace::AllTabs())
-    if (QWidget* page = TabPage(tab)) ui_->PC_PFRData->setTabVisible(ui_->PC_PFRData->indexOf(page), false);
 
   connect(ui_->CB_WorkMode, &QComboBox::activated, this,
           [this](int pos) { SwitchMode(Workspace::ModeAtComboPos(pos)); });
@@ -119,7 +143,10 @@ TMainForm::TMainForm(TDataBox& box, TUserIo& io, QWidget* parent)
           [this](int i) { ChooseYear(ui_->CB_Year->itemData(i).toInt()); });
   connect(ui_->LE_OrganizName, &QComboBox::activated, this, &TMainForm::OnOrganisationChosen);
   connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex&, const QModelIndex&) { SyncCurrentPerson(); });
+          [this, list](const QModelIndex&, const QModelIndex&) {
+            list->viewport()->update();
+            SyncCurrentPerson();
+          });
   connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     UpdateCount();
     UpdateCommands();
@@ -209,10 +236,7 @@ void TMainForm::BuildCommands() {
     QAction* a = Command(name);
     if (!a) continue;
     const QString target = Workspace::CommandTarget(name);
-    connect(a, &QAction::triggered, this, [this, target] {
-      const auto h = handlers_.value(target);
-      if (h && Workspace::CommandEnabled(target, CommandState())) h();
-    });
+    connect(a, &QAction::triggered, this, [this, target] { RunCommand(target); });
   }
   const QList<std::pair<QString, int>> modes = {{"MM_Anketa", 1},     {"MM_Obmen", 2},      {"MM_Duble", 3},
                                                 {"MM_OldIndSved", 4}, {"MM_Individual", 5}, {"MM_OldStage", 6},
@@ -251,6 +275,34 @@ void TMainForm::BuildCommands() {
   handlers_["MM_DeleteAll"] = [this] { DeleteSelected(); };
   handlers_["MM_Options"] = [this] { EditOptions(); };
   handlers_["MM_ClearBoundleInfo"] = [this] { ClearUnloadInfo(); };
+  UpdateCommands();
+}
+
+void TMainForm::RunCommand(const QString& name) {
+  const auto h = handlers_.value(name);
+  if (!h || !Workspace::CommandEnabled(name, CommandState())) return;
+  if (!Workspace::CommandKeepsPerson(name)) {
+    h();
+    return;
+  }
+  // Whatever the command moves, deletes or rebuilds, the list, the data
+  // module's cursor and the card end on the person the user had.
+  const Workspace::TPersonAnchor anchor(model_->List(), CurrentRow());
+  struct TBack {
+    TMainForm* form;
+    const Workspace::TPersonAnchor& anchor;
+    ~TBack() { form->ReturnTo(anchor); }
+  } back{this, anchor};
+  h();
+}
+
+void TMainForm::ReturnTo(const Workspace::TPersonAnchor& anchor) {
+  // The database could not be opened again: nothing may read it.
+  if (!box_.Get(kPersInfo).IsOpen()) return;
+  model_->Rebuild();
+  announced_ = 0;
+  SetCurrentRow(anchor.RowIn(box_, model_->List()));
+  UpdateCount();
   UpdateCommands();
 }
 
@@ -356,14 +408,25 @@ void TMainForm::SwitchMode(int mode) {
 void TMainForm::ShowModeTabs() {
   const Workspace::TModeView& view = Workspace::ModeView(mode_);
   QTabWidget* pc = ui_->PC_PFRData;
+  // The tab widget holds exactly the mode's tabs, in its order. Hiding and
+  // moving tabs instead left a tab made visible again with no room in the
+  // bar after some sequences of switches.
+  if (tabTitles_.isEmpty())
+    for (int i = 0; i < pc->count(); ++i) tabTitles_[pc->widget(i)->objectName()] = pc->tabText(i);
+  const QString current = pc->currentWidget() ? pc->currentWidget()->objectName() : QString();
   const QStringList shown = Workspace::TabsOf(mode_);
-  for (const QString& tab : Workspace::AllTabs())
-    if (QWidget* page = TabPage(tab)) pc->setTabVisible(pc->indexOf(page), shown.contains(tab));
-  // The tab order follows the mode.
-  for (int i = 0; i < shown.size(); ++i)
-    if (QWidget* page = TabPage(shown[i])) pc->tabBar()->moveTab(pc->indexOf(page), i);
-  if (QWidget* page = TabPage(view.tabs.first()); page && (view.firstTabActive || !shown.contains(
-                                                                                        pc->currentWidget()->objectName())))
+  QList<QWidget*> pages;
+  for (const QString& tab : shown)
+    if (QWidget* page = TabPage(tab)) pages << page;
+  while (pc->count() > 0) {
+    QWidget* page = pc->widget(0);
+    pc->removeTab(0);
+    page->hide();
+  }
+  for (QWidget* page : pages) pc->addTab(page, tabTitles_.value(page->objectName()));
+  if (QWidget* first = TabPage(view.tabs.first()); first && (view.firstTabActive || !shown.contains(current)))
+    pc->setCurrentWidget(first);
+  else if (QWidget* page = TabPage(current))
     pc->setCurrentWidget(page);
   if (auto* w = findChild<QWidget*>(QStringLiteral("LB0_InfoType"))) w->setEnabled(view.infoTypesEnabled);
   if (auto* w = findChild<QWidget*>(QStringLiteral("LB0_CorrType"))) w->setEnabled(view.corrTypesEnabled);
@@ -469,10 +532,18 @@ void TMainForm::SetBusy(int busy) {
 // ------------------------------------------------------------ list
 
 void TMainForm::RebuildList() {
-  TDbTable& pers = box_.Get(kPersInfo);
-  const quint32 current = pers.IsOpen() ? pers.RecNo() : 0;
+  // The person of the list's current row, not wherever a run left the
+  // data module's cursor.
+  const Workspace::TPersonAnchor anchor(model_->List(), CurrentRow());
   model_->Rebuild();
-  const int row = model_->List().RowOfRecNo(current);
+  SetCurrentRow(anchor.RowIn(box_, model_->List()));
+  UpdateCount();
+  UpdateCommands();
+}
+
+void TMainForm::ShowPerson(qint64 uniqNum) {
+  model_->Rebuild();
+  const int row = Workspace::RowOfPerson(box_, model_->List(), uniqNum);
   SetCurrentRow(row >= 0 ? row : (model_->rowCount() > 0 ? 0 : -1));
   UpdateCount();
   UpdateCommands();
@@ -496,7 +567,9 @@ void TMainForm::SetCurrentRow(int row) {
     sel->clearCurrentIndex();
     return;
   }
-  const QModelIndex i = model_->index(row, TPersonListModel::kFio);
+  // The column the user is in stays.
+  const int column = std::max(ui_->DBG_FIO->currentIndex().column(), int(TPersonListModel::kFio));
+  const QModelIndex i = model_->index(row, column);
   sel->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
   ui_->DBG_FIO->scrollTo(i);
   SyncCurrentPerson();
@@ -505,10 +578,13 @@ void TMainForm::SetCurrentRow(int row) {
 void TMainForm::SyncCurrentPerson() {
   const int row = CurrentRow();
   TDbTable& pers = box_.Get(kPersInfo);
-  if (row < 0) return;
+  if (row < 0 || !pers.IsOpen()) return;
   const quint32 recNo = model_->List().RecNo(row);
-  if (pers.RecNo() == recNo) return;
-  pers.GoTo(recNo);
+  const bool moved = pers.RecNo() != recNo;
+  if (moved) pers.GoTo(recNo);
+  // The card follows the row even when a run had left the cursor on it.
+  if (!moved && announced_ == recNo) return;
+  announced_ = recNo;
   emit PersonChanged();
 }
 
@@ -527,10 +603,21 @@ void TMainForm::SelectOne() {
   if (row + 1 < model_->rowCount()) SetCurrentRow(row + 1);
 }
 
+void TMainForm::SelectRows(int from, int to, bool select) {
+  if (model_->rowCount() == 0) return;
+  from = std::clamp(from, 0, model_->rowCount() - 1);
+  to = std::clamp(to, 0, model_->rowCount() - 1);
+  if (from > to) std::swap(from, to);
+  const QItemSelection range(model_->index(from, 0), model_->index(to, TPersonListModel::kColumns - 1));
+  ui_->DBG_FIO->selectionModel()->select(range, (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                    QItemSelectionModel::Rows);
+  ui_->DBG_FIO->viewport()->update();
+}
+
 void TMainForm::SelectAll() {
   SetBusy(2);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ui_->DBG_FIO->selectAll();
+  SelectRows(0, model_->rowCount() - 1, true);
   QApplication::restoreOverrideCursor();
   SetBusy(0);
 }
@@ -616,8 +703,69 @@ void TMainForm::OnQuickSearch(const QString& text) {
   if (row >= 0) SetCurrentRow(row);
 }
 
+bool TMainForm::ListMouse(QMouseEvent* e) {
+  QTableView* list = ui_->DBG_FIO;
+  const QModelIndex at = list->indexAt(e->position().toPoint());
+  if (!at.isValid() || e->button() != Qt::LeftButton) return false;
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  if ((mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) ==
+      (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+    io_.Info(QString::number(model_->List().Row(at.row()).uniqNum));
+    return true;
+  }
+  const int from = CurrentRow();
+  if (mods & Qt::ControlModifier) {
+    const bool on = list->selectionModel()->isRowSelected(at.row(), QModelIndex());
+    SelectRows(at.row(), at.row(), !on);
+  } else if (mods & Qt::ShiftModifier) {
+    SelectRows(from < 0 ? at.row() : from, at.row(), true);
+  } else {
+    return false;  // the view moves the current row; nothing is selected
+  }
+  list->setFocus(Qt::MouseFocusReason);
+  SetCurrentRow(at.row());
+  return true;
+}
+
+bool TMainForm::ListKey(QKeyEvent* key) {
+  const int row = CurrentRow();
+  const int last = model_->rowCount() - 1;
+  if (row < 0 || last < 0) return false;
+  const bool ctrl = key->modifiers() & Qt::ControlModifier;
+  const bool shift = key->modifiers() & Qt::ShiftModifier;
+  // Ctrl+Home and Ctrl+End go to the first and last person and keep the
+  // column, so that the names stay in sight.
+  if (ctrl && (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+    const int to = key->key() == Qt::Key_Home ? 0 : last;
+    if (shift) SelectRows(row, to, true);
+    SetCurrentRow(to);
+    return true;
+  }
+  if (!shift) return false;
+  int to = row;
+  const int page = std::max(1, ui_->DBG_FIO->viewport()->height() / std::max(1, ui_->DBG_FIO->rowHeight(row)) - 1);
+  switch (key->key()) {
+    case Qt::Key_Up: to = row - 1; break;
+    case Qt::Key_Down: to = row + 1; break;
+    case Qt::Key_PageUp: to = row - page; break;
+    case Qt::Key_PageDown: to = row + page; break;
+    default: return false;
+  }
+  to = std::clamp(to, 0, last);
+  // Shift with an arrow extends the selection over the rows passed.
+  SelectRows(row, to, true);
+  SetCurrentRow(to);
+  return true;
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   QLineEdit* search = ui_->ED_QuickSearch;
+  if (watched == ui_->DBG_FIO->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+      ListMouse(static_cast<QMouseEvent*>(event)))
+    return true;
+  if (watched == ui_->DBG_FIO && event->type() == QEvent::KeyPress && ListKey(static_cast<QKeyEvent*>(event)))
+    return true;
   if (watched == ui_->DBG_FIO && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();

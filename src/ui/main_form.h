@@ -18,7 +18,12 @@
 
 class TDataBox;
 class TPersonListModel;
+namespace Workspace {
+class TPersonAnchor;
+}
 class QAction;
+class QKeyEvent;
+class QMouseEvent;
 class QLabel;
 class QProgressBar;
 
@@ -66,8 +71,16 @@ public:
   QList<int> SelectedRows() const;
   int CurrentRow() const;
   void SetCurrentRow(int row);
-  // Moves the data module's person table to the current list row.
+  // Moves the data module's person table to the current list row; the card
+  // is told whenever the row's person is not the one last shown.
   void SyncCurrentPerson();
+  // Rebuilds the list and makes the person of that key current (a person
+  // just added or saved).
+  void ShowPerson(qint64 uniqNum);
+  // Runs a command as its menu item does: when enabled, and, unless the
+  // command itself chooses the person, with the list, the data module's
+  // cursor and the card brought back to the person the user had.
+  void RunCommand(const QString& name);
 
   // ------------------------------------------------------------ frame
   QWidget* TabPage(const QString& name) const;
@@ -86,6 +99,8 @@ public:
   TUserIo& Io() { return io_; }
 
   // Own commands, public so that tests and other windows can call them.
+  // Selects (or clears) the rows from..to, in either order.
+  void SelectRows(int from, int to, bool select);
   void SelectOne();
   void SelectAll();
   void UnselectAll();
@@ -105,6 +120,8 @@ signals:
   void OrganisationChanged();
   // The settings window was closed with "ОК" (EnterAsTab and the like).
   void SettingsChanged();
+  // A classifier editor closed: the look-up lists read their tables again.
+  void ClassifiersChanged();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -121,6 +138,10 @@ private:
   void RestoreWindowState();
   void SaveWindowState();
   QAction* Command(const QString& name) const;
+  void ReturnTo(const Workspace::TPersonAnchor& anchor);
+  // Ctrl/Shift clicks and keys of the list; true when handled.
+  bool ListMouse(QMouseEvent* e);
+  bool ListKey(QKeyEvent* key);
 
   TDataBox& box_;
   TUserIo& io_;
@@ -135,5 +156,7 @@ private:
   bool modified_ = false;
   int busy_ = 0;
   std::function<bool()> closeGuard_;
+  QMap<QString, QString> tabTitles_;  // page name -> its tab's caption
+  quint32 announced_ = 0;  // record of the person last announced by PersonChanged
   bool filling_ = false;  // the choices are being filled: their signals do nothing
 };

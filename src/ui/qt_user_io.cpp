@@ -19,7 +19,8 @@ TQtUserIo::~TQtUserIo() {
 
 bool TQtUserIo::eventFilter(QObject* watched, QEvent* event) {
   // Only noted; the window's own Escape handling still runs.
-  if (event->type() == QEvent::KeyPress && !asking_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+  if (event->type() == QEvent::KeyPress && !asking_ && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      QApplication::activeModalWidget() == runModal_.data())
     escape_ = true;
   return QObject::eventFilter(watched, event);
 }
@@ -50,7 +51,7 @@ bool TQtUserIo::Ask(const QString& text, const QString& caption) {
   box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
   box.button(QMessageBox::Yes)->setObjectName(QStringLiteral("BB_Yes"));
   box.button(QMessageBox::No)->setObjectName(QStringLiteral("BB_No"));
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(std::exchange(stopQuestion_, false) ? QMessageBox::No : QMessageBox::Yes);
   asking_ = true;
   const int answer = box.exec();
   asking_ = false;
@@ -60,6 +61,8 @@ bool TQtUserIo::Ask(const QString& text, const QString& caption) {
 void TQtUserIo::Progress(int percent) {
   percent = std::clamp(percent, 0, 100);
   if (view_) view_->ShowProgress(percent);
+  runModal_ = QApplication::activeModalWidget();
+  stopQuestion_ = false;
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
 }
 
@@ -68,10 +71,13 @@ void TQtUserIo::Status(const QString& text) {
 }
 
 bool TQtUserIo::CancelRequested() {
+  runModal_ = QApplication::activeModalWidget();
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
   // Only reports the key: the run asks its own question ("Прервать
   // обработку данных ?", "Прервать загрузку пачки ?"), once.
-  return std::exchange(escape_, false);
+  const bool escape = std::exchange(escape_, false);
+  stopQuestion_ = escape;
+  return escape;
 }
 
 void TQtUserIo::Beep() { QApplication::beep(); }

@@ -32,6 +32,9 @@ public:
   TProgressView* ProgressView() const { return view_; }
   // Forgets an Escape pressed before a long operation starts.
   void ClearCancel() { escape_ = false; }
+  // The next question is whether to stop a run: its default answer is
+  // "Нет", so that Enter never throws the rest of a run away.
+  void StopQuestionNext() { stopQuestion_ = true; }
 
   void Error(const QString& text) override;
   void Warning(const QString& text) override;
@@ -40,9 +43,11 @@ public:
   // Clamps to 0..100 and lets the windows process pending events.
   void Progress(int percent) override;
   void Status(const QString& text) override;
-  // Processes pending events; true once after each Escape. It asks
-  // nothing: the caller asks whether to stop (kCancelQuestion for most
-  // runs), so the user sees one question per Escape.
+  // Processes pending events; true once after each Escape pressed in the
+  // window the run works in (an Escape that closes a window the run opened,
+  // a print preview say, is that window's own). It asks nothing: the
+  // caller asks whether to stop (kCancelQuestion for most runs), so the
+  // user sees one question per Escape, with "Нет" as its default.
   bool CancelRequested() override;
   void Beep() override;
   QString ChooseOpenFile(const QString& caption, const QString& dir, const QString& filter) override;
@@ -62,5 +67,9 @@ private:
   QPointer<QWidget> parent_;
   TProgressView* view_ = nullptr;
   bool escape_ = false;
+  bool stopQuestion_ = false;
+  // The modal window when the run last polled (nullptr: none): an Escape
+  // counts only there.
+  QPointer<QWidget> runModal_;
   bool asking_ = false;
 };

@@ -85,6 +85,20 @@ bool CommandEnabled(const QString& name, const TCommandState& s) {
   return false;
 }
 
+bool CommandKeepsPerson(const QString& name) {
+  static const QSet<QString> own = {
+      // The card's commands and search put the person there themselves.
+      "MM_Insert", "MM_Edit", "MM_Delete", "MM_Post", "MM_Undo", "MM_Find",
+      // Marking moves one row down, as the user expects.
+      "MI_MarkOne", "MI_UnMarkAll", "PM_SelectOne", "PM_SelectAll", "PM_UnSelectAll",
+      // A mode switch rebuilds the list on the same person itself.
+      "MM_Anketa", "MM_Obmen", "MM_Duble", "MM_OldIndSved", "MM_Individual", "MM_OldStage", "MM_DeclAddPay",
+      "MM_AddPaysRegistry",
+      // No data touched.
+      "MM_Exit", "MM_About", "MM_Printer", "MM_Rule", "MM_Contents"};
+  return !own.contains(CommandTarget(name));
+}
+
 QString CommandShortcut(const QString& name, int recordState) {
   if (name == "MM_Insert") return recordState == 0 ? QStringLiteral("Ins") : QString();
   if (name == "MM_Edit") return recordState == 0 ? QStringLiteral("Return") : QString();

@@ -31,6 +31,13 @@ QString CommandTarget(const QString& name);
 const QList<std::pair<QString, QString>>& CommandTwins();
 bool CommandEnabled(const QString& name, const TCommandState& state);
 
+// Whether the main window brings the list, the data module's cursor and
+// the card back to the user's person after the command: true for every
+// command but those that choose the person themselves (the card's own
+// commands, search, the list's marking keys, the mode switches) and those
+// that touch no data. A new command is kept safe without being listed.
+bool CommandKeepsPerson(const QString& name);
+
 // The key sequence of a command in the given record state; empty when it
 // has none then (Ins, Enter and Del belong to the list only while viewing).
 QString CommandShortcut(const QString& name, int recordState);

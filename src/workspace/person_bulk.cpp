@@ -4,6 +4,8 @@
 #include "platform/error.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "workspace/list_texts.h"
+#include "platform/dbf/dbf_table.h"
 
 namespace Workspace {
 
@@ -36,12 +38,26 @@ private:
 
 }  // namespace
 
+QString DeletePersonsQuestion(TDataBox& box, const QList<quint32>& recNos) {
+  constexpr int kNamed = 5;
+  QStringList names;
+  if (auto pers = box.OpenSecondView(QStringLiteral("Dbf_PersInfo")))
+    for (int i = 0; i < recNos.size() && names.size() < kNamed; ++i)
+      if (pers->GoTo(recNos[i]) && !pers->IsDeleted()) names << TDataBox::FioText(*pers);
+  QString text = QStringLiteral("Все данные о сотрудниках, выделенных в списке, будут удалены.\r\n\r\n") +
+                 QStringLiteral("Выделено: ") + CountText(recNos.size()).mid(QStringLiteral("Всего ").size()) +
+                 QStringLiteral("\r\n") + names.join(QStringLiteral("\r\n"));
+  if (recNos.size() > names.size())
+    text += QStringLiteral("\r\n… и ещё ") + QString::number(recNos.size() - names.size());
+  return text;
+}
+
 bool DeletePersons(TDataBox& box, TUserIo& io, const QList<quint32>& recNos) {
   if (recNos.isEmpty()) {
     io.Warning(QStringLiteral("Нет выбранных записей!"));
     return false;
   }
-  if (!io.Ask(QStringLiteral("Все данные о сотрудниках, выделенных в списке, будут удалены."))) return false;
+  if (!io.Ask(DeletePersonsQuestion(box, recNos))) return false;
   {
     TBulkGuard guard(box, io, QStringLiteral("Удаление записей"));
     TDbTable& pers = box.Get(QStringLiteral("Dbf_PersInfo"));

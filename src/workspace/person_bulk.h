@@ -14,6 +14,9 @@ namespace Workspace {
 // Deletes the persons of these PersInf.dbf record numbers with all their
 // rows, after asking. False when nothing was deleted (empty selection or
 // the answer No).
+// The question asked first: the warning, how many persons and the
+// names of the first few, so that the user sees whom the selection holds.
+QString DeletePersonsQuestion(TDataBox& box, const QList<quint32>& recNos);
 bool DeletePersons(TDataBox& box, TUserIo& io, const QList<quint32>& recNos);
 
 // The confirmation asked before clearing the unload information of a mode.

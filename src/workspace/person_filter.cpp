@@ -9,6 +9,7 @@
 #include "checks/live_completeness.h"
 #include "codes/type_codes.h"
 #include "codes/work_modes.h"
+#include "codes/yo_letters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -49,7 +50,7 @@ bool AnyText(const Dbf::TDbfTable& t, int field) { return field >= 0 && !t.IsEmp
 
 TFilterMatcher::TFilterMatcher(TDataBox& box, const TFilterConditions& c)
     : box_(box), c_(c), mode_(box.WorkMode()), year_(box.ReportYear()) {
-  office_ = Text::Lower(c.office.trimmed());
+  office_ = Codes::FoldYo(Text::Lower(c.office.trimmed()));  // Е and Ё alike
   packs_ = TPackNumberList::Parse(c.packNumbers);
   if (c.unload != kUnloadAll) ReadPacks();
   if (!c.catCode.trimmed().isEmpty() || c.dopCode == 1 || c.infoType || (c.corrType && mode_ != Codes::kModeSZVK))
@@ -162,7 +163,8 @@ bool TFilterMatcher::Accepts(const Dbf::TDbfTable& person) {
   auto combine = [&](bool v) { acc = conjunction ? (acc && v) : (acc || v); };
   const qint64 key = person.GetInt(QStringLiteral("UNIQNUM"));
 
-  if (!office_.isEmpty()) combine(Text::Lower(person.GetString(QStringLiteral("OFFICE")).trimmed()) == office_);
+  if (!office_.isEmpty())
+    combine(Codes::FoldYo(Text::Lower(person.GetString(QStringLiteral("OFFICE")).trimmed())) == office_);
   if (c_.unload == kUnloaded) {
     const qint64 pack = packNum_.value(key, 0);
     combine(packs_.IsEmpty() ? pack > 0 : packs_.Matches(pack));

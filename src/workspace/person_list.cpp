@@ -6,6 +6,7 @@
 #include "checks/full_inf_set.h"
 #include "checks/live_completeness.h"
 #include "codes/work_modes.h"
+#include "codes/yo_letters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "storage/data_box.h"
@@ -175,7 +176,11 @@ int TPersonList::QuickSearch(const QString& text, bool* found) {
   int row = -1;
   try {
     persons_->SetTag(QStringLiteral("QS_FIO"));
-    const bool hit = persons_->Seek(text, true);
+    // Е and Ё alike: the typed spelling first, then the others.
+    bool hit = false;
+    for (const QString& s : Codes::YoSpellings(text))
+      if ((hit = persons_->Seek(s, true))) break;
+    if (!hit) persons_->Seek(text, true);
     if (found) *found = hit;
     // Under a filter the person found may lie outside the list: take the
     // next one that is in it.

@@ -1,5 +1,6 @@
 #include "workspace/person_search.h"
 
+#include "codes/yo_letters.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
@@ -36,7 +37,12 @@ TFindResult FindPerson(TDataBox& box, const TFindRequest& r, const std::function
   if (!view) return out;
   try {
     view->SetTag(tag);
-    out.found = view->Seek(key, true);
+    // A surname typed with Е finds one written with Ё and the other way
+    // round; the spelling typed is tried first and stands when none hits.
+    const QStringList spellings = tag == QStringLiteral("FAM") ? Codes::YoSpellings(key.toString()) : QStringList();
+    for (const QString& s : spellings)
+      if ((out.found = view->Seek(s, true))) break;
+    if (!out.found) out.found = view->Seek(key, true);
     for (; !view->Eof(); view->Next()) {
       if (!shown || shown(view->RecNo())) {
         out.recNo = view->RecNo();

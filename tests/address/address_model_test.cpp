@@ -213,3 +213,65 @@ TEST_F(AddressModel, BlockRoundTripAndPlainFields) {
   for (int i = 0; i < kAddressSlots; ++i) EXPECT_FALSE(m.Red(TAddressSlot(i))) << i;
   EXPECT_EQ(m.Block(), b) << "activating a consistent address changes nothing";
 }
+
+// A street with its own index chosen after the city: the city's index in
+// the field gives way; an index the user chose, or one of a street
+// without its own, stays.
+TEST_F(AddressModel, StreetAfterCityTakesItsOwnIndex) {
+  struct {
+    const char* name;
+    const char* street;
+    const char* typedIndex;  // typed after the city filled its own; nullptr: left as filled
+    bool autoSubst;
+    const char* index;
+  } cases[] = {
+      {"the street's own", "Ленина", nullptr, true, "170001"},
+      {"another street's own", "Советская", nullptr, true, "170001"},
+      {"a street without one keeps the city's", "(Скобка)", nullptr, true, "170000"},
+      {"a house's index the user typed", "Ленина", "170010", true, "170010"},
+      {"without filling from the address", "Ленина", nullptr, false, "170000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.Clear();
+    TKladrSwitches s;
+    s.minSubst = false;
+    m.SetSwitches(s);
+    m.Activate();
+    Type(S::City, QString::fromUtf8("Тверь"));
+    ASSERT_EQ(m.Text(S::Index), "170000");
+    if (c.typedIndex) Type(S::Index, QString::fromLatin1(c.typedIndex));
+    s.autoSubstIndex = c.autoSubst;
+    m.SetSwitches(s);
+    Type(S::Street, QString::fromUtf8(c.street));
+    EXPECT_EQ(m.Text(S::Index), QString::fromLatin1(c.index));
+    EXPECT_EQ(m.Red(S::Index), !c.autoSubst) << "the city's index is no index of the street";
+  }
+}
+
+// Typed with Е, a name written with Ё in the classifier is resolved and
+// not drawn red.
+TEST(AddressModelYo, NamesTypedWithEAreTheClassifiersNames) {
+  QTemporaryDir tmp;
+  TKladrFixtureOptions o;
+  o.moreKladr = {{"Орловская", "обл", "5700000000000", "302000", "0"}, {"Орёл", "г", "5700000100000", "302000", "0"}};
+  o.moreStreets = {{"Фёдорова", "ул", "57000001000000100", "302001", ""}};
+  WriteKladrFixture(tmp.path(), o);
+  TKLADR reader;
+  ASSERT_TRUE(reader.Open(tmp.path())) << reader.LastError().toStdString();
+  TAddressModel m;
+  m.SetReader(&reader);
+  TKladrSwitches s;
+  s.minSubst = false;
+  m.SetSwitches(s);
+  m.Activate();
+  for (S slot : {S::City, S::Street}) {
+    m.Enter(slot);
+    m.SetText(slot, QString::fromUtf8(slot == S::City ? "орел" : "федорова"));
+    m.Exit(slot);
+  }
+  EXPECT_EQ(m.Text(S::Region), QString::fromUtf8("ОРЛОВСКАЯ"));
+  EXPECT_FALSE(m.Red(S::City));
+  EXPECT_FALSE(m.Red(S::Street));
+  EXPECT_EQ(m.Text(S::Index), "302001");
+}

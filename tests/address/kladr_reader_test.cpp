@@ -369,3 +369,38 @@ TEST(KladrReaders, AFailureAsksToSwitchTheClassifierOff) {
   EXPECT_FALSE(readers.Open(cfg, io)) << "switched off: nothing is opened, nothing asked";
   EXPECT_EQ(io.Texts("ask").size(), 2);
 }
+
+// Е and Ё are one letter to every name search, typed either way.
+TEST(KladrYo, EAndYoFindEachOther) {
+  QTemporaryDir tmp;
+  TKladrFixtureOptions o;
+  o.moreKladr = {{"Орловская", "обл", "5700000000000", "302000", "0"},
+                 {"Орёл", "г", "5700000100000", "302000", "2"},
+                 {"Елец", "г", "5700000200000", "399770", "0"}};
+  o.moreStreets = {{"Фёдорова", "ул", "57000001000000100", "302001", ""}};
+  WriteKladrFixture(tmp.path(), o);
+  TKLADR r;
+  ASSERT_TRUE(r.Open(tmp.path())) << r.LastError().toStdString();
+  struct {
+    TKladrLevel level;
+    const char* text;
+    bool exact;
+    QStringList codes;
+  } cases[] = {
+      {TKladrLevel::City, "орел", false, {"5700000100000"}},
+      {TKladrLevel::City, "ОРЕЛ", true, {"5700000100000"}},
+      {TKladrLevel::City, "орёл", false, {"5700000100000"}},
+      {TKladrLevel::City, "ёлец", true, {"5700000200000"}},
+      {TKladrLevel::City, "е", false, {"5700000200000"}},
+      {TKladrLevel::Street, "федор", false, {"57000001000000100"}},
+      {TKladrLevel::Street, "ФЕДОРОВА", true, {"57000001000000100"}},
+      {TKladrLevel::Region, "орл", false, {"5700000000000"}},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const auto found = c.exact ? r.FindExact(c.level, text) : r.Find(c.level, text);
+    QStringList codes;
+    for (const auto& f : found) codes << f.code;
+    EXPECT_EQ(codes, c.codes) << c.text;
+  }
+}

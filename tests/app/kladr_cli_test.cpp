@@ -76,3 +76,31 @@ TEST_F(KladrCli, BadUseAndBadFiles) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.err.contains("Не удалось открыть КЛАДР: Нет файла street.dbf")) << r.err.toStdString();
 }
+
+// A parent given by its code up to its own level, and a house's index
+// answered with that index.
+TEST_F(KladrCli, ParentByAnyLevelsPrefixAndAHousesIndex) {
+  struct {
+    QStringList args;
+    QStringList codes;
+  } cases[] = {
+      {{"kladr", "find", "--parent", "77", "л"}, {"77000000000000100"}},
+      {{"kladr", "find", "--level", "3", "--parent", "69", "т"}, {"6900000100000"}},
+      {{"kladr", "find", "--level", "4", "--parent", "69001", ""}, {"6900100000100"}},
+      {{"kladr", "find", "--level", "5", "--parent", "69000001", "лен"}, {"69000001000000100", "69000001000000200"}},
+      {{"kladr", "find", "--level", "5", "--parent", "69000001000", "сов"}, {"69000001000000400"}},
+  };
+  for (const auto& c : cases) {
+    const TCliResult r = Run(c.args);
+    ASSERT_EQ(r.exitCode, 0) << c.args.join(' ').toStdString() << r.err.toStdString();
+    EXPECT_EQ(Codes(r), c.codes) << c.args.join(' ').toStdString();
+  }
+  EXPECT_EQ(Run({"kladr", "find", "--parent", "6", "т"}).exitCode, 2) << "one digit is no level's code";
+
+  const TCliResult r = Run({"kladr", "find", "--index", "170040"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonArray found = QJsonDocument::fromJson(r.out.toUtf8()).array();
+  ASSERT_EQ(found.size(), 1);
+  EXPECT_EQ(found[0].toObject()["code"].toString(), "69000001000000400");
+  EXPECT_EQ(found[0].toObject()["index"].toString(), "170040") << "the index asked for, not the street's 170001";
+}

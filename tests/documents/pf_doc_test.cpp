@@ -290,7 +290,9 @@ TEST(AdvDoc, EarlierInformationMark) {
   }
 }
 
-TEST(AdvDoc, EmptyDocumentNumberIsWrittenAsZero) {
+// No document number is no number: the field stays empty (a "0" would
+// come back as number 0).
+TEST(AdvDoc, EmptyDocumentNumberStaysEmpty) {
   TDocFixture f;
   const qint64 key = f.AddPerson({{"FAM", U("ИВАНОВ")}});
   f.GoTo(key);
@@ -298,7 +300,7 @@ TEST(AdvDoc, EmptyDocumentNumberIsWrittenAsZero) {
   const TDocumentLines lines = SingleDocument::Lines(doc, f.dir.path());
   ASSERT_EQ(lines.document.size(), 1);
   // kind, name, two series, number, issue date
-  EXPECT_TRUE(lines.document[0].contains(U(",\"\",\"\",\"\",\"\",0,\"\",\"\",")));
+  EXPECT_TRUE(lines.document[0].contains(U(",\"\",\"\",\"\",\"\",,\"\",\"\",")));
 }
 
 TEST(AdvDoc, InventoryCountsTheDocumentsOfItsKind) {

@@ -175,7 +175,7 @@ TEST(Szv4, DifferentTerritorialConditionsNeverShareAPack) {
 
 TEST(Szv4, CheckStageExistLeavesOutPersonsWithoutPeriods) {
   TDocFixture f;
-  const qint64 p = f.AddPerson({{"FAM", U("БЕЗ СТАЖА")}});
+  const qint64 p = f.AddPerson({{"FAM", U("БЕЗ СТАЖА")}, {"PFNUM", "12345678901"}});
   f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 500.0}});
   for (bool check : {false, true}) {
     TSZV4 doc(f.Box(), false);

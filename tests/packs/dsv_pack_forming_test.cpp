@@ -160,6 +160,33 @@ TEST_F(DsvFormingTest, RegisterChangedDuringTheRunAsksWhetherToCompleteIt) {
   }
 }
 
+// A person already in the register of one order is not "unloaded" for
+// another: the register of order 9 still takes the person of both orders,
+// and each register's totals and document rows are its own.
+TEST_F(DsvFormingTest, PersonInTheRegisterOfOneOrderGoesIntoTheRegisterOfAnother) {
+  const TFormingResult first = Run(Options(Codes::kModeDSV3, 7));
+  ASSERT_EQ(first.packs.size(), 1);
+  ASSERT_EQ(first.packs[0].documents, 2);
+  f.db.Io().messages.clear();
+  const TFormingResult second = Run(Options(Codes::kModeDSV3, 9));
+  ASSERT_EQ(second.packs.size(), 1) << f.db.Io().Texts().join('|').toStdString();
+  EXPECT_EQ(second.packs[0].documents, 1);
+  const std::optional<TPackRow> row = reg.Row(second.packs[0].uniqNum);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->payChargId, 9);
+  const QList<TPackDocument> docs = reg.Documents(*row);
+  ASSERT_EQ(docs.size(), 1);
+  EXPECT_EQ(docs[0].person, b);
+  EXPECT_EQ(docs[0].payChargId, 9);
+  // The warning compares the order (1000.00) with this register alone.
+  EXPECT_EQ(f.db.Io().Texts("warning"),
+            QStringList{U("ВНИМАНИЕ! Не соответствует сумма платежного поручения (1000.00 р.) и сумма по реестру ДСВ (999.00 р.)!")});
+  // Once in the register of its own order the person is left out of it.
+  f.db.Io().messages.clear();
+  f.db.Io().answers = {true};
+  EXPECT_TRUE(Run(Options(Codes::kModeDSV3, 9)).nothingToDo);
+}
+
 // Written as it was read, the register gives no question.
 TEST_F(DsvFormingTest, UnchangedRegisterAsksNothingAtItsEnd) {
   ASSERT_EQ(Run(Options(Codes::kModeDSV3, 7)).packs.size(), 1);

@@ -1,6 +1,6 @@
 // Every kept input of the loading fuzz target loads or is refused, with
-// and without a failing write, and a refused or undone document leaves no
-// person behind it.
+// and without a failing write or a full disk, and a load that does not
+// succeed leaves the database files byte for byte as they were.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -27,13 +27,18 @@ TEST(PackLoadCorpus, EveryKeptInputEndsInALoadOrARefusal) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     TPackLoadThrough through;
-    for (int failAt : {3, 1, 0}) {
+    // A failing table write, or a disk that fills after so many bytes.
+    const std::pair<int, qint64> failures[] = {{3, -1}, {1, -1}, {0, 0}, {0, 700}, {0, 5000}, {0, -1}};
+    for (const auto& [failAt, fullAfter] : failures) {
       const int before = Persons(through.Box());
-      const TLoadResult r = through.Load(bytes, failAt);
+      const TPackLoadThrough::TFiles files = through.Files();
+      const TLoadResult r = through.Load(bytes, failAt, fullAfter);
       if (!r.ok) {
-        // Only whole documents stay: as many persons as documents merged at most.
-        EXPECT_LE(Persons(through.Box()) - before, r.documents) << name.toStdString() << " " << failAt;
+        // Nothing stays: not a person, not a byte.
+        EXPECT_EQ(Persons(through.Box()), before) << name.toStdString() << " " << failAt << " " << fullAfter;
         EXPECT_EQ(r.packRow, 0) << name.toStdString();
+        EXPECT_EQ(TPackLoadThrough::UndoFault(files, through.Files()), QString())
+            << name.toStdString() << " " << failAt << " " << fullAfter;
       }
     }
   }

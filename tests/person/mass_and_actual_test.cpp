@@ -110,4 +110,60 @@ TEST_F(PersonBulk, ApplicationValuesReplaceTheQuestionnaire) {
   EXPECT_EQ(db.Io().Texts("error").last(), U("Нет данных.\rВыберите другой год или документ."));
 }
 
+// An application that cancels a part and gives new values for it at once:
+// the cancel goes first, the new values stay; afterwards nobody is listed.
+struct TCancelCase {
+  const char* cancel;  // CANCSETL or CANCNAME
+  std::vector<std::pair<const char*, const char*>> given;     // new values of the application
+  std::vector<std::pair<const char*, const char*>> expected;  // the questionnaire afterwards
+};
+
+TEST_F(PersonBulk, CancelMarkGoesFirstThenTheNewValues) {
+  const TCancelCase cases[] = {
+      {"CANCSETL", {{"BSETTLE", "НОВОЕ"}}, {{"BSETTLE", "НОВОЕ"}, {"BDISTR", ""}, {"BREGION", ""}, {"BCOUNTRY", ""}}},
+      {"CANCSETL", {{"BREGION", "ТВЕРСКАЯ"}}, {{"BSETTLE", ""}, {"BDISTR", ""}, {"BREGION", "ТВЕРСКАЯ"}}},
+      {"CANCSETL", {}, {{"BSETTLE", ""}, {"BDISTR", ""}, {"BREGION", ""}}},
+      {"CANCNAME", {{"NAME2", "ИВАНОВИЧ"}}, {{"NAME2", "ИВАНОВИЧ"}, {"BSETTLE", "СТАРОЕ"}}},
+  };
+  int n = 0;
+  for (const TCancelCase& c : cases) {
+    SCOPED_TRACE(std::string(c.cancel) + " case " + std::to_string(n));
+    const QString pf = n == 0 ? "11223344595" : n == 1 ? "92000000300" : n == 2 ? "12345678964" : "11111111145";
+    const QByteArray birthday = QStringLiteral("01.02.197%1").arg(n).toLatin1();  // one person each
+    ++n;
+    ASSERT_TRUE(Add(1, {{"FAM", "ПЕТРОВ"}, {"NAME1", "ПЕТР"}, {"NAME2", "ПЕТРОВИЧ"}, {"BIRTHDAY", birthday.constData()},
+                        {"BSETTLE", "СТАРОЕ"}, {"BDISTR", "СТАРЫЙ"}, {"BREGION", "ТВЕРСКАЯ"}, {"PFNUM", pf.toUtf8().constData()}}));
+    db.Box().SetWorkMode(2);
+    ASSERT_TRUE(Pers().Locate("PFNUM", pf));
+    db.Box().ScopeChildren();
+    TPersonCard card(db.Box());
+    ASSERT_TRUE(card.Edit());
+    card.SetField("FILLDATE", "01.03.2010");
+    ASSERT_TRUE(card.Save()) << db.Io().Texts("error").join("|").toStdString();
+    // The new values and the mark as a loaded application holds them.
+    TDbTable& app = db.T("Dbf_Change");
+    ASSERT_TRUE(Pers().Locate("PFNUM", pf));
+    db.Box().ScopeChildren();
+    app.First();
+    ASSERT_FALSE(app.Eof());
+    app.Edit();
+    app.SetNumber(c.cancel, 1);
+    for (const auto& [f, v] : c.given) app.SetString(f, U(v));
+    app.Post();
+
+    TActualization act(db.Box());
+    QList<TActualRow> rows = act.Gather(2, kYear);
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(act.Accept(rows));
+    ASSERT_TRUE(Pers().Locate("PFNUM", pf));
+    for (const auto& [f, v] : c.expected) EXPECT_EQ(Pers().GetString(f).trimmed(), U(v)) << f;
+    EXPECT_TRUE(act.Gather(2, kYear).isEmpty()) << "an actualised person is not listed again";
+    // The next case starts from a database without pending applications.
+    ASSERT_TRUE(Pers().Locate("PFNUM", pf));
+    db.Box().ScopeChildren();
+    app.First();
+    app.Delete();
+  }
+}
+
 }  // namespace

@@ -80,6 +80,8 @@ struct TKladrFixtureOptions {
   bool oem = true;       // cp866 text; false writes cp1251
   bool houses = true;    // doma.dbf
   bool socr = true;      // socrbase.dbf
+  // Objects and streets written after the fixture's own.
+  std::vector<TKladrRow> moreKladr, moreStreets;
 };
 
 inline void WriteKladrTable(const QString& path, const TKladrFile& f, bool oem,
@@ -106,8 +108,11 @@ inline void WriteKladrFixture(const QString& folder, const TKladrFixtureOptions&
       }
     };
   };
-  WriteKladrTable(folder + "/Kladr.dbf", TKladrLayout::Kladr(), o.oem, rows(FixtureKladr(), true));
-  WriteKladrTable(folder + "/street.dbf", TKladrLayout::Street(), o.oem, rows(FixtureStreets(), false));
+  std::vector<TKladrRow> kladr = FixtureKladr(), streets = FixtureStreets();
+  kladr.insert(kladr.end(), o.moreKladr.begin(), o.moreKladr.end());
+  streets.insert(streets.end(), o.moreStreets.begin(), o.moreStreets.end());
+  WriteKladrTable(folder + "/Kladr.dbf", TKladrLayout::Kladr(), o.oem, rows(kladr, true));
+  WriteKladrTable(folder + "/street.dbf", TKladrLayout::Street(), o.oem, rows(streets, false));
   if (o.houses)
     WriteKladrTable(folder + "/doma.dbf", TKladrLayout::Doma(), o.oem, [](Dbf::TDbfTable& t) {
       for (const auto& h : FixtureHouses()) {

@@ -5,13 +5,16 @@
 // and the test of its kept inputs share it so that the test replays exactly
 // what the target does.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
 
 #include "packs/pack_load.h"
 #include "platform/error.h"
 #include "platform/user_io.h"
+#include "platform/write_fault.h"
 #include "storage/data_box.h"
 
 class TYesUserIo : public TSilentUserIo {
@@ -42,8 +45,9 @@ public:
     }
   }
 
-  // failAt: 0, or the number of the table write that fails.
-  TLoadResult Load(const QByteArray& bytes, int failAt) {
+  // failAt: 0, or the number of the table write that fails; fullAfter:
+  // -1, or the bytes written before the disk is full.
+  TLoadResult Load(const QByteArray& bytes, int failAt, qint64 fullAfter = -1) {
     const bool xml = bytes.left(64).toLower().contains("<?xml");
     const QString path = dir_.filePath(xml ? QStringLiteral("PFR-700-Y-2004.XML") : QStringLiteral("00012345.001"));
     QFile f(path);
@@ -56,12 +60,41 @@ public:
       load.SetJournalHook([&writes, failAt](const QString&) {
         if (++writes == failAt) throw TKvError(QStringLiteral("отказ записи"));
       });
+    std::unique_ptr<TWriteFaultScope> full;
+    if (fullAfter >= 0) full = std::make_unique<TWriteFaultScope>(fullAfter);
     try {
       return load.Load(path);
     } catch (const TKvError&) {
       // Abandoned as a whole with its message, as the callers expect.
       return {};
     }
+  }
+
+  // Every file of the database, by its path inside the program folder.
+  using TFiles = std::map<QString, QByteArray>;
+  TFiles Files() const {
+    TFiles files;
+    QDirIterator it(Program(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile f(path);
+      if (f.open(QIODevice::ReadOnly)) files[QDir(Program()).relativeFilePath(path)] = f.readAll();
+    }
+    return files;
+  }
+
+  // After a load that did not succeed: the files are as before, unless an
+  // organisation was added on the way (the user agreed to that, and it
+  // stays). Empty when so, else the first file that differs.
+  static QString UndoFault(const TFiles& before, const TFiles& after) {
+    for (const auto& [name, bytes] : after)
+      if (name.contains(QStringLiteral("organiz"), Qt::CaseInsensitive) && (!before.count(name) || before.at(name) != bytes))
+        return {};
+    for (const auto& [name, bytes] : before)
+      if (!after.count(name) || after.at(name) != bytes) return name;
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name)) return name;
+    return {};
   }
   TDataBox& Box() { return *box_; }
 

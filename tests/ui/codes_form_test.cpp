@@ -1,5 +1,6 @@
 // The classifier editor window driven through its controls.
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +241,39 @@ TEST_F(CodesFormTest, PaymentOrdersAreAddedAndEditedThroughTheirDialog) {
   qint64 next = 0;
   ASSERT_TRUE(db_.Box().DBSet().GenerateKey(TDBSet::kPayChg, next));
   EXPECT_GT(next, stored[0].uniqNum);
+}
+
+// "Срок действия с/по" left empty take typed digits, and their calendar
+// opens on the reporting year, not on the editor's minimum date.
+TEST_F(CodesFormTest, EmptyValidityDatesTakeTypedDigitsAndOpenOnTheReportingYear) {
+  db_.Box().SetReportYear(2009);
+  TCodesForm form(db_.Box(), "Dbf_CLCateg", "Категории застрахованных лиц");
+  form.resize(900, 520);
+  form.show();
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Insert"), Qt::LeftButton);
+  Retype(&form, "ED_ST_CODE", "ТСТ");
+  auto* from = Find<QDateEdit>(&form, "DE_D_BEGIN");
+  auto* to = Find<QDateEdit>(&form, "DE_D_END");
+  ASSERT_EQ(from->date(), from->minimumDate()) << "a new row's dates are empty";
+  from->setFocus();
+  QTest::keyClicks(from, "15032010");
+  EXPECT_EQ(from->date(), QDate(2010, 3, 15));
+
+  // The arrow at the right end opens the calendar.
+  QTest::mouseClick(to, Qt::LeftButton, {}, QPoint(to->width() - 6, to->height() / 2));
+  QCalendarWidget* calendar = to->calendarWidget();
+  ASSERT_TRUE(calendar->isVisible());
+  EXPECT_EQ(calendar->yearShown(), 2009);
+  EXPECT_EQ(calendar->monthShown(), 1);
+  Shot(calendar->window(), "codes_form_calendar");
+  QTest::keyClick(calendar->window(), Qt::Key_Escape);
+
+  QTest::mouseClick(Find<QToolButton>(&form, "SB_Post"), Qt::LeftButton);
+  TDbTable& cat = db_.T("Dbf_CLCateg");
+  cat.SetFiltered(false);
+  ASSERT_TRUE(cat.Locate("ST_CODE", QString::fromUtf8("ТСТ")));
+  EXPECT_EQ(cat.GetDate("D_BEGIN"), QDate(2010, 3, 15));
+  EXPECT_TRUE(cat.GetDate("D_END").isNull()) << "the end left untouched stays empty";
 }
 
 }  // namespace

@@ -176,10 +176,20 @@ TEST_F(FilterWindowsTest, SelectedRowsFilterSurvivesARestart) {
 TEST_F(FilterWindowsTest, EscapeDuringFilteringAsksOnce) {
   TQtUserIo io;
   QCoreApplication::postEvent(form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  TMessageBoxAnswerer boxes;  // Yes is the question's default
+  // The question's default is "Нет": the user clicks "Да".
+  QStringList asked;
+  QTimer yes;
+  yes.setInterval(20);
+  QObject::connect(&yes, &QTimer::timeout, [&asked] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    asked << box->text();
+    QTest::mouseClick(box->findChild<QPushButton*>("BB_Yes"), Qt::LeftButton);
+  });
+  yes.start();
   const Workspace::TFilterRun run = Workspace::TPersonFilter(db_.Box(), &io).ApplyConditions({});
   EXPECT_TRUE(run.cancelled);
-  EXPECT_EQ(boxes.texts, QStringList{"Прервать обработку данных ?"});
+  EXPECT_EQ(asked, QStringList{"Прервать обработку данных ?"});
   EXPECT_FALSE(db_.Box().FilterOn());
 }
 

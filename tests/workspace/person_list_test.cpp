@@ -215,7 +215,10 @@ TEST_F(PersonListTest, DeletingSelectedPersonsTakesTheirRowsAlong) {
   list.Rebuild();
   db_.Io().answers = {true};
   ASSERT_TRUE(Workspace::DeletePersons(db_.Box(), db_.Io(), {list.RecNo(0), list.RecNo(3)}));
-  EXPECT_EQ(db_.Io().Texts("ask"), QStringList{"Все данные о сотрудниках, выделенных в списке, будут удалены."});
+  // The question names how many persons go, and whom.
+  EXPECT_EQ(db_.Io().Texts("ask"),
+            QStringList{"Все данные о сотрудниках, выделенных в списке, будут удалены.\r\n\r\n"
+                        "Выделено: 2 человека\r\nАНДРЕЕВ И.Н.\r\nСИДОРОВ П.Н."});
   EXPECT_EQ(db_.Io().Texts("info"), QStringList{"Данные были успешно удалены"});
   list.Rebuild();
   EXPECT_EQ(Surnames(list), (QStringList{"ПЕТРОВ А", "ПЕТРОВ О"}));

@@ -76,6 +76,13 @@ QString TAddressBlock::Compose() const {
 
 void TAddressBlock::UpdateText() { text = Compose().left(kTextWidth); }
 
+QString TAddressBlock::FileText() const {
+  const bool noParts = region.isEmpty() && district.isEmpty() && city.isEmpty() && settlement.isEmpty() &&
+                       street.isEmpty() && house.isEmpty() && building.isEmpty() && flat.isEmpty();
+  if (noParts && !text.isEmpty()) return text.left(kTextWidth);
+  return Compose().left(kTextWidth);
+}
+
 void TAddressBlock::Clear() { *this = TAddressBlock(); }
 
 bool TAddressBlock::PartsEmpty() const {

@@ -31,6 +31,10 @@ public:
   QString Compose() const;
   // Compose() stored into `text`.
   void UpdateText();
+  // The text an address field of the file holds: the parts composed and
+  // cut to the width; a text without parts (a foreign address as another
+  // program wrote it) as it is.
+  QString FileText() const;
   // Keeps `text` as given and fills the parts from it. True only for
   // exactly ten parts that all parse; a part that fails, and every part
   // after it, stays empty.

@@ -1,5 +1,7 @@
 #include "exchange/text/pack_file.h"
 
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -8,6 +10,7 @@
 #include <system_error>
 
 #include "platform/text.h"
+#include "platform/write_fault.h"
 
 namespace {
 const QString kQuote = QStringLiteral("\"");
@@ -166,11 +169,13 @@ void TPackFile::WriteValue(const TLineField& lf, const TFieldDef& def, int type,
       v.remove(QLatin1Char('\r'));
       v.remove(QLatin1Char('\n'));
       v = v.trimmed();
-      PutRaw(i, v.isEmpty() ? QStringLiteral("0") : v);
+      // No document number is no number, not number 0: it reads back empty.
+      if (v.isEmpty() && std::strcmp(def.name, "DocNumber") != 0) v = QStringLiteral("0");
+      PutRaw(i, v);
       break;
     }
     case TFieldKind::Addr:
-      PutStr(i, rec.Address(f).Compose().left(TAddressBlock::kTextWidth));
+      PutStr(i, rec.Address(f).FileText());
       break;
     case TFieldKind::InsNum:
       PutInsNum(i, rec.Str(f));
@@ -257,7 +262,7 @@ bool TPackFile::AppendFile(const QString& from, const QString& to) {
     const qint64 n = in.read(block.data(), kBufferSize);
     if (n < 0) return false;
     if (n == 0) break;
-    if (out.write(block.data(), n) != n) return false;
+    if (TWriteFault::Write(out, block.data(), n) != n) return false;
   }
   if (!out.flush()) return false;
   out.close();
@@ -533,6 +538,19 @@ void TPackFile::ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv) {
   }
 }
 
+void TPackFile::CheckFieldCount(int type, TLayoutVersion lv) {
+  // A line with fewer fields than its type has was cut, or written by
+  // mistake: its missing values would load as empty.
+  if (!allFields_) return;
+  int need = 0;
+  if (lv == TLayoutVersion::V4) {
+    need = RecordCatalogue::LineFieldCount(type) + 1;
+  } else {
+    for (const TLineField& lf : RecordCatalogue::Layout(type, lv)) need = std::max(need, lf.line + 1);
+  }
+  if (LineFields() < need && ErrorCode() == kTeNone) SetError(kTeFewFields);
+}
+
 void TPackFile::NoteFieldError() {
   if (Error() && docError_ == kTeNone) {
     docError_ = ErrorCode();
@@ -632,6 +650,7 @@ bool TPackFile::ReadDocument() {
   docLine_ = LineNumber();
   StartDocument(type, TRecord(RecordCatalogue::LayoutType(type)));
   ReadRecordLine(doc_.record, doc_.record.Type(), lv);
+  CheckFieldCount(doc_.record.Type(), lv);
   NoteFieldError();
 
   if (type == RecType::INDS) {
@@ -658,6 +677,7 @@ bool TPackFile::ReadDocument() {
       }
       TRecordNode node{TRecord(t), {}};
       ReadRecordLine(node.record, t, lv);
+      CheckFieldCount(t, lv);
       NoteFieldError();
       if (AddNested(std::move(node))) {
         ++counters_[t];

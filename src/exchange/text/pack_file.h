@@ -40,6 +40,9 @@ public:
   bool Numbering() const { return numbering_; }
   void SetCounting(bool on) { counting_ = on; }
   bool Counting() const { return counting_; }
+  // Reading: a document's line with fewer fields than its record type has
+  // is error 107 (a loader wants every value, not empty ones for missing).
+  void SetRequireAllFields(bool on) { allFields_ = on; }
 
   // --- Writing ------------------------------------------------------------
   // Begins a pack in the folder of `name` (the name itself is not used).
@@ -94,6 +97,7 @@ private:
   bool WriteRecordLine(const TRecord& rec, int type, int fields = -1);
   bool WriteNode(const TRecordNode& node);
   void ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv);
+  void CheckFieldCount(int type, TLayoutVersion lv);
   void NoteFieldError();
   void StartDocument(int type, const TRecord& record);
   TRecordNode* FindParent(int parentType);
@@ -108,6 +112,7 @@ private:
   int version_ = kWriteVersion;
   bool numbering_ = true;
   bool counting_ = false;
+  bool allFields_ = false;
   std::array<quint8, RecType::Count> counters_{};
   std::array<std::optional<TRecord>, 5> header_;
   int docType_ = 0;

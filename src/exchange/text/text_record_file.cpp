@@ -9,6 +9,7 @@
 #include "codes/display_forms.h"
 #include "platform/text.h"
 #include "stage/date_str.h"
+#include "platform/write_fault.h"
 
 namespace {
 struct TErrorText {
@@ -40,6 +41,7 @@ const TErrorText kErrorTexts[] = {
     {104, "Ошибка при чтении вещественного значения"},
     {105, "Ошибка при чтении даты"},
     {106, "Ошибка при чтении страхового номера"},
+    {107, "В записи меньше полей, чем положено ее типу"},
     {201, "Файл не может быть создан"},
     {202, "Ошибка создания временного файла"},
     {203, "Ошибка при чтении заголовка"},
@@ -243,7 +245,18 @@ bool TTextRecordFile::ReadLine() {
         progress_ = 100;
         return false;
       }
-      if (acceptUnterminated_) {
+      // DOS end-of-file marks and blanks after the last line end are no
+      // line of their own.
+      bool rest = false;
+      for (int i = bufPos_; i < bufLen_ && !rest; ++i)
+        rest = b[i] != 0x1A && b[i] != ' ' && b[i] != '\t' && b[i] != '\r' && b[i] != '\n';
+      if (!rest && lineNo_ > 0) {
+        bufPos_ = bufLen_;
+        end_ = true;
+        progress_ = 100;
+        return false;
+      }
+      if (acceptUnterminated_ && !(refuseCut_ && lineNo_ > 0)) {
         lastLineStart_ = bufOffset_ + bufPos_;
         const int start = bufPos_;
         bufPos_ = bufLen_;
@@ -351,14 +364,17 @@ void TTextRecordFile::SplitLine(const char* line, int len) {
     }
     if (end < 0) {
       Store(slot, line + fieldStart, len - fieldStart);
+      lineFields_ = slot + 1;
       return;
     }
     Store(slot, line + fieldStart, end - fieldStart);
     pos = next;
   }
+  lineFields_ = kFieldCount;
 }
 
 void TTextRecordFile::SplitFixed(const char* line, int len) {
+  lineFields_ = kFieldCount;
   for (const auto& p : positions_) {
     if (p.index < 0 || p.index >= kFieldCount || p.start < 0 || p.start >= len) continue;
     const int w = std::min(p.width, len - p.start);
@@ -370,7 +386,7 @@ void TTextRecordFile::SplitFixed(const char* line, int len) {
 
 bool TTextRecordFile::Flush() {
   if (bufLen_ == 0) return true;
-  const qint64 n = dev_->write(buf_.data(), bufLen_);
+  const qint64 n = TWriteFault::Write(*dev_, buf_.data(), bufLen_);
   if (n != bufLen_) {
     SetError(kTeWrite);
     return false;

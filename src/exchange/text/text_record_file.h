@@ -45,6 +45,7 @@ enum TTextError : int {
   kTeReal = 104,
   kTeReadDate = 105,
   kTeInsNum = 106,
+  kTeFewFields = 107,
   kTeCannotCreate = 201,
   kTeWorkFile = 202,
   kTeHeaderRead = 203,
@@ -106,6 +107,9 @@ public:
   int LineNumber() const { return lineNo_; }
   bool AcceptUnterminatedLastLine() const { return acceptUnterminated_; }
   void SetAcceptUnterminatedLastLine(bool on) { acceptUnterminated_ = on; }
+  // With the above: a last line without its end is taken only when no
+  // line before it had one; after lines that all ended, it was cut off.
+  void SetRefuseCutLastLine(bool on) { refuseCut_ = on; }
 
   // --- Errors -----------------------------------------------------------
   bool Error() const { return error_ != kTeNone; }
@@ -191,6 +195,9 @@ protected:
   // Saved and restored slots, so a line can be interpreted later.
   using TSlots = std::array<QByteArray, kFieldCount>;
   const TSlots& Slots() const { return slots_; }
+  // Fields of the last line read, its tag included (a fixed-width line
+  // counts as whole).
+  int LineFields() const { return lineFields_; }
   void SetSlots(const TSlots& saved) {
     slots_ = saved;
     usedSlots_ = kFieldCount;
@@ -238,6 +245,8 @@ private:
   bool end_ = false;
   int lineNo_ = 0;
   bool acceptUnterminated_ = false;
+  bool refuseCut_ = false;
+  int lineFields_ = 0;
   // Errors are mutable: the typed getters are const but report failures.
   mutable int error_ = kTeNone;
   mutable int errorLine_ = 0;

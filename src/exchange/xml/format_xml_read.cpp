@@ -105,11 +105,10 @@ void TFormatXML::BirthDate(int level, const QString& path, TRecord& r, int kindF
     NoteError(QStringLiteral("Ошибка чтения даты рождения."));
     return;
   }
+  // The parts of a special date stay empty, as the text format has them
+  // for a whole date.
   r.SetStr(kindField, QStringLiteral("СТАНДАРТ"));
   r.SetDate(dateField, packed);
-  r.SetInt(day, packed % 100);
-  r.SetInt(day + 1, packed / 100 % 100);
-  r.SetInt(day + 2, packed / 10000);
 }
 
 void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
@@ -120,6 +119,11 @@ void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
   a.country = xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/КодСтраны")).trimmed().toInt();
   if (a.country != 0) {
     a.text = xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/Адрес")).left(TAddressBlock::kTextWidth);
+    // Written by us the text is the address composed of its parts, as the
+    // text format carries it: the parts come back the same way. A free
+    // text of another program stays text.
+    TAddressBlock parts;
+    if (parts.Split(a.text) && parts.country == a.country && (a.index == 0 || parts.index == a.index)) a = parts;
     return;
   }
   const pugi::xml_node ru = e.child(Text::ToAnsi(QStringLiteral("РоссийскийАдрес")).constData());
@@ -188,6 +192,24 @@ void TFormatXML::ReadPackElements() {
       pachk_.SetReal(Pachk::SumFunded, Money(1, QStringLiteral("ИтогоСуммаВзносов/Накопительные")));
       pachk_.SetReal(Pachk::SumAddTariff, Money(1, QStringLiteral("ИтогоСуммаВзносов/Дополнительные")));
       break;
+    case RecType::VUPL:
+    case RecType::KONV: {
+      // Values of the pack record that this format keeps in the documents:
+      // the statement's category and year; the correction type of work
+      // before registration, one per pack (an original pack "ИСХД", a
+      // correcting or cancelling one its type alone). The first document's.
+      if (documents_.empty()) break;
+      auto first = [&](const char* element) { return xml_.TextBelow(documents_.front(), S(element)).trimmed(); };
+      if (kind_ == RecType::VUPL) {
+        pachk_.SetStr(Pachk::Category, first("КодКатегории").left(4));
+        pachk_.SetInt(Pachk::CalcYear, first("РасчетныйПериод").toInt());
+      } else {
+        const QString corr = Short(first("ВидКорректировки"));
+        pachk_.SetStr(Pachk::CorrType, corr);
+        pachk_.SetStr(Pachk::InfoType, corr.isEmpty() ? Short(first("ТипСведений")) : QString());
+      }
+      break;
+    }
     case RecType::DSV3:
       pachk_.SetDate(Pachk::OrderDate, Date(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/ДатаПоручения")));
       pachk_.SetStr(Pachk::OrderNumber, Text(1, QStringLiteral("РеестрДСВ/ПлатежноеПоручение/НомерПоручения")));
@@ -256,7 +278,8 @@ void TFormatXML::ReadPersonal(TRecord& r) {
     r.SetStr(Dubl::OldSex, Text(0, QStringLiteral("ПолИзСтрахового")));
     BirthDate(0, QStringLiteral("ДатаРожденияИзСтрахового"), r, Dubl::OldBirthKind, Dubl::OldBirthDate, Dubl::OldBirthDay);
     place(QStringLiteral("МестоРожденияИзСтрахового/"), "OldBirthPlaceKind");
-    Names(0, pre + QStringLiteral("ФИО"), r, Dubl::Surname);
+    // Current names that are all empty leave no "ФИО" behind, as for ADV-2.
+    if (xml_.Exists(0, pre + QStringLiteral("ФИО"))) Names(0, pre + QStringLiteral("ФИО"), r, Dubl::Surname);
   } else {
     Names(0, QStringLiteral("ФИО"), r, Ankt::Surname);
   }

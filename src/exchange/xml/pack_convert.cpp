@@ -7,6 +7,7 @@
 
 #include "exchange/text/pack_file.h"
 #include "exchange/xml/format_xml.h"
+#include "exchange/xml/record_diff.h"
 
 namespace {
 
@@ -20,6 +21,46 @@ QString TextError(const TTextRecordFile& f) {
   const int line = f.ErrorLine();
   const QString text = QStringLiteral("ошибка %1: %2").arg(f.ErrorCode()).arg(TTextRecordFile::ErrorText(f.ErrorCode()));
   return line > 0 ? QStringLiteral("строка %1: ").arg(line) + text : text;
+}
+
+// What was read from the input, to be compared with the output read back.
+struct TSource {
+  TRecord header[RecType::PACHK + 1];
+  std::vector<TRecordNode> docs;
+};
+
+// The values of the input that the output, read back, does not hold.
+QStringList Dropped(const TSource& in, const TSource& out) {
+  QStringList lost;
+  for (int t = RecType::RBTD; t <= RecType::PACHK; ++t) RecordDiff::Lost(in.header[t], out.header[t], lost);
+  for (size_t i = 0; i < in.docs.size(); ++i) {
+    if (i >= out.docs.size()) {
+      lost << RecordCatalogue::Tag(in.docs[i].record.Type());
+      break;
+    }
+    RecordDiff::Lost(in.docs[i], out.docs[i], lost);
+  }
+  return lost;
+}
+
+TSource ReadBackText(const QString& path) {
+  TSource s;
+  TPackFile r;
+  r.SetOemConversion(true);
+  if (!r.OpenRead(path)) return s;
+  for (int t = RecType::RBTD; t <= RecType::PACHK; ++t) r.GetRecord(t, s.header[t]);
+  while (r.ReadDocument()) s.docs.push_back(r.Document());
+  return s;
+}
+
+TSource ReadBackXml(const QString& path) {
+  TSource s;
+  TFormatXML r;
+  r.SetQuiet(true);
+  if (!r.OpenFile(path)) return s;
+  for (int t = RecType::RBTD; t <= RecType::PACHK; ++t) r.GetRecord(t, s.header[t]);
+  while (r.NextDocument()) s.docs.push_back(r.Document());
+  return s;
 }
 
 // The written file moved to where the caller asked.
@@ -76,14 +117,16 @@ PackConvert::TResult XmlToText(const QString& input, const QString& output, cons
     r.error = TextError(out);
     return r;
   }
-  TRecord rec;
+  TSource source;
+  for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) in.GetRecord(t, source.header[t]);
+  while (in.NextDocument()) source.docs.push_back(in.Document());
   for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
-    in.GetRecord(t, rec);
+    TRecord rec = source.header[t];
     if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("04.00"));
     out.PutRecord(t, rec);
   }
-  while (in.NextDocument()) {
-    if (!PutNode(out, in.Document()) || !out.WriteDocument()) {
+  for (const TRecordNode& doc : source.docs) {
+    if (!PutNode(out, doc) || !out.WriteDocument()) {
       r.error = TextError(out);
       out.Close();
       QFile::remove(out.WorkFileName());
@@ -96,6 +139,7 @@ PackConvert::TResult XmlToText(const QString& input, const QString& output, cons
     return r;
   }
   const QString readError = in.LastError();
+  r.dropped = Dropped(source, ReadBackText(out.FinalFileName()));
   if (!Place(out.FinalFileName(), output, o.overwrite, r)) return r;
   r.ok = true;
   r.error = readError;
@@ -128,13 +172,16 @@ PackConvert::TResult TextToXml(const QString& input, const QString& output, cons
     r.error = out.Xml().LastError();
     return r;
   }
+  TSource source;
   TRecord rec;
   for (int t = RecType::ZGLV; t <= RecType::PACHK; ++t) {
     if (!in.GetRecord(t, rec)) continue;
+    source.header[t] = rec;
     if (t == RecType::ZGLV) rec.SetStr(Zglv::Version, QStringLiteral("07.00"));
     out.PutRecord(t, rec);
   }
   while (in.ReadDocument()) {
+    source.docs.push_back(in.Document());
     PutNode(out, in.Document());
     if (!out.EmitDocument()) {
       r.error = QStringLiteral("Документ %1 (строка %2) не записан в XML: %3")
@@ -154,6 +201,7 @@ PackConvert::TResult TextToXml(const QString& input, const QString& output, cons
     r.error = out.Xml().LastError();
     return r;
   }
+  r.dropped = Dropped(source, ReadBackXml(out.FileName()));
   if (!Place(out.FileName(), output, o.overwrite, r)) return r;
   r.ok = true;
   return r;

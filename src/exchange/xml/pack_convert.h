@@ -4,6 +4,7 @@
 // 7.00 pack as text 4.00. The reader hands the records exactly as pack
 // loading sees them, the writer takes them as pack forming puts them.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace PackConvert {
@@ -22,6 +23,9 @@ struct TResult {
   int documents = 0;
   QString output;  // the file written
   QString error;   // why not, or the reader's complaint about the input
+  // The values the written format cannot hold, as "ТЕГ.Field" (or the tag
+  // of nested records left out): the output read back lacks them.
+  QStringList dropped;
 };
 
 // The direction follows the input: an XML pack becomes text, anything else

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exchange/xml/xml_safe_load.h"
+#include "platform/system_error.h"
 #include "platform/text.h"
 #include "platform/user_io.h"
 
@@ -125,7 +126,7 @@ pugi::xml_node TXMLDataFromSPU::Find(int level, const QString& path) {
 bool TXMLDataFromSPU::OpenFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    Fail(QStringLiteral("Ошибка чтения XML файла ") + path + QStringLiteral("\n") + f.errorString());
+    Fail(QStringLiteral("Ошибка чтения XML файла ") + SysError::ShownPath(path) + QStringLiteral("\n") + SysError::OfDevice(f));
     return false;
   }
   return OpenBytes(f.readAll(), path);

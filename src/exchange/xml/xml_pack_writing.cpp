@@ -16,6 +16,8 @@
 #include "platform/text.h"
 #include "platform/user_io.h"
 #include "stage/date_str.h"
+#include "platform/write_fault.h"
+#include "platform/system_error.h"
 
 namespace {
 
@@ -480,9 +482,9 @@ bool TXMLDataFromSPU::SaveFile(const QString& path) {
   QFile f(path);
   bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
   for (const std::string_view& part : parts)
-    written = written && f.write(part.data(), qint64(part.size())) == qint64(part.size());
+    written = written && TWriteFault::Write(f, part.data(), qint64(part.size())) == qint64(part.size());
   if (!written || !f.flush()) {
-    const QString reason = f.errorString();
+    const QString reason = SysError::OfDevice(f);
     f.close();
     f.remove();
     Fail(fail + QStringLiteral("\n") + reason);

@@ -25,6 +25,7 @@ void TDbfTableImpl::Post() {
   }
   quint32 rec = recNo_;
   quint32 newCount = hdrCount_;
+  QByteArray before;
   if (state_ == TEditState::Insert) {
     // The file holds fewer records than its header counts (it was cut):
     // a record written after the gap would leave junk between. Only an
@@ -42,9 +43,17 @@ void TDbfTableImpl::Post() {
     } else {
       QByteArray out = buf_;
       out.append(char(0x1A));
-      dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+      try {
+        dbf_.WriteAt(hdr_.RecordOffset(rec), out);
+      } catch (...) {
+        CutBack(rec);
+        throw;
+      }
     }
   } else {
+    // The bytes it replaces go back if the post fails after them.
+    before.resize(buf_.size());
+    if (dbf_.ReadAt(hdr_.RecordOffset(rec), before.data(), before.size()) != before.size()) before.clear();
     dbf_.WriteAt(hdr_.RecordOffset(rec), buf_);
   }
   // The header goes last: until it is written the record is not counted.
@@ -54,18 +63,68 @@ void TDbfTableImpl::Post() {
   written_ = buf_.constData();
   try {
     for (auto& ix : indexes_) ix->RecordWritten(rec, *this);
+    written_ = nullptr;
+    w.Finish(newCount);
   } catch (...) {
     written_ = nullptr;
     if (state_ == TEditState::Insert && batchHeld_) DropPendingRow(rec);
+    // A new record goes again (the header uncounts it when it came to
+    // count it before its keys could be written), and the keys in memory
+    // are read from the files once more: a failed post leaves no row.
+    if (state_ == TEditState::Insert && !batchHeld_) {
+      if (hdrCount_ >= rec && count_ >= rec) Uncount(rec);
+      if (hdrCount_ < rec) CutBack(rec);
+    }
+    if (state_ == TEditState::Edit && !before.isEmpty()) {
+      try {
+        dbf_.WriteAt(hdr_.RecordOffset(rec), before);  // in place: no new space
+      } catch (...) {
+      }
+      InvalidateCache();
+    }
+    for (auto& ix : indexes_) ix->Forget();
     throw;
   }
-  written_ = nullptr;
-  w.Finish(newCount);
   InvalidateCache();
   memoPending_.clear();
   state_ = TEditState::Browse;
   recNo_ = rec;
   bof_ = eof_ = false;
+}
+
+void TDbfTableImpl::Uncount(quint32 rec) {
+  // In place, so it works on a full disk; the counter still moves on so
+  // that other cursors look again.
+  try {
+    QByteArray head(20, '\0');
+    if (dbf_.ReadAt(0, head.data(), 20) != 20) return;
+    const quint32 counter = counter_ + 1;
+    TDbfHeader::PatchCounts(head, Today(), rec - 1, counter);
+    dbf_.WriteAt(1, head.constData() + 1, 19);
+    SetCounts(rec - 1, counter);
+  } catch (...) {
+    // Counted it stays: a whole record, its keys rebuilt at the next look.
+  }
+}
+
+void TDbfTableImpl::CutBack(quint32 rec) {
+  // Undone in place: the end marker goes where the record began, and the
+  // file is cut after it. No new space is needed, so it works on a full
+  // disk too; a foreign reader, or the next exclusive open (which adopts
+  // whole rows past the count), never sees a row that was not posted.
+  try {
+    const qint64 at = hdr_.RecordOffset(rec);
+    const qint64 size = dbf_.Size();
+    if (size > at + 1) dbf_.Truncate(at + 1);
+    if (size > at) {
+      const char eof = 0x1A;
+      dbf_.WriteAt(at, &eof, 1);
+    }
+  } catch (...) {
+    // The header does not count it: readers by the count never see it.
+  }
+  count_ = qMin(count_, rec - 1);
+  InvalidateCache();
 }
 
 void TDbfTableImpl::Cancel() {

@@ -1,6 +1,8 @@
 // The table engine's cursor: the header, catching up with other cursors, the write lock, opening and closing, file locks.
 #include "platform/dbf/dbf_table_impl.h"
+#include "platform/dbf/file_undo.h"
 #include "platform/dbf/index_registry.h"
+#include "platform/system_error.h"
 
 #include <cstring>
 #include <exception>
@@ -60,6 +62,13 @@ void TDbfTableImpl::InvalidateCache() {
 // With the write lock held (either way): the header again, and every
 // index caught up.
 void TDbfTableImpl::SyncLocked() {
+  if (Q_UNLIKELY(undoEpoch_ != TFileUndo::Epoch())) {
+    // The files were put back as they were: whatever memory holds of them
+    // (even at the same counter) is read again.
+    undoEpoch_ = TFileUndo::Epoch();
+    InvalidateCache();
+    for (auto& ix : indexes_) ix->Forget();
+  }
   quint32 c = 0, k = 0;
   if (ReadCounts(c, k) && (c != hdrCount_ || k != counter_)) InvalidateCache();
   SetCounts(c, k);
@@ -74,7 +83,17 @@ void TDbfTableImpl::SyncLocked() {
 // Before every navigation: has any other cursor written since?
 void TDbfTableImpl::CheckChanges() {
   // A batch holds the write lock: nobody else has changed anything.
-  if (!open_ || exclusive_ || batchHeld_) return;
+  if (!open_ || batchHeld_) return;
+  if (Q_UNLIKELY(undoEpoch_ != TFileUndo::Epoch())) {
+    if (exclusive_) {
+      SyncLocked();
+    } else {
+      TRangeLock lock(dbf_, kLockWrite, false);
+      SyncLocked();
+    }
+    return;
+  }
+  if (exclusive_) return;
   quint32 c = 0, k = 0;
   if (!ReadCounts(c, k) || (c == hdrCount_ && k == counter_)) return;
   TRangeLock lock(dbf_, kLockWrite, false);
@@ -90,11 +109,11 @@ void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
   const bool excl = mode == TOpenMode::Exclusive;
   bool ro = readOnly;
   if (!ro && !dbf_.Open(found, TFileHandle::TMode::ReadWrite)) {
-    if (excl) throw TKvError(QStringLiteral("Невозможно открыть файл %1: %2").arg(found, TFileHandle::LastErrorText()));
+    if (excl) throw TKvError(QStringLiteral("Невозможно открыть файл %1: %2").arg(SysError::ShownPath(found), TFileHandle::LastErrorText()));
     ro = true;  // a table on read-only media still reads
   }
   if (ro && !dbf_.Open(found, TFileHandle::TMode::ReadOnly))
-    throw TKvError(QStringLiteral("Невозможно открыть файл %1: %2").arg(found, TFileHandle::LastErrorText()));
+    throw TKvError(QStringLiteral("Невозможно открыть файл %1: %2").arg(SysError::ShownPath(found), TFileHandle::LastErrorText()));
   if (excl && ro) {
     dbf_.Close();
     throw TKvError(QStringLiteral("Таблица %1 не может быть открыта монопольно только для чтения").arg(found));
@@ -106,6 +125,7 @@ void TDbfTableImpl::Open(const QString& path, TOpenMode mode, bool readOnly) {
   }
   try {
     path_ = found;
+    undoEpoch_ = TFileUndo::Epoch();
     exclusive_ = excl;
     readOnly_ = ro;
     ReadHeaderAndRepair();
@@ -375,6 +395,11 @@ void TDbfTableImpl::WritePendingRows() {
     dbf_.WriteAt(hdr_.RecordOffset(batchFirst_), batchRows_);
   } catch (...) {
     batchRows_.chop(1);
+    // The header on disk, not the batch's count in memory, tells what
+    // was never counted.
+    quint32 c = 0, k = 0;
+    if (ReadCounts(c, k) && c < batchFirst_) CutBack(batchFirst_);
+    for (auto& ix : indexes_) ix->Forget();
     throw;
   }
   batchRows_.clear();

@@ -145,6 +145,7 @@ public:
   quint32 counter_ = 0;
   qint64 size_ = -1;   // file size and modification time at the last SetCounts
   qint64 mtime_ = 0;
+  quint64 undoEpoch_ = 0;  // TFileUndo::Epoch() when last caught up
 
   // read-ahead for walks in physical order
   QByteArray cache_;
@@ -303,6 +304,11 @@ public:
 
   // Before every navigation: has any other cursor written since?
   void CheckChanges();
+
+  // After a failed append: the header no longer counts record rec (the
+  // last), and the file ends again where it began.
+  void Uncount(quint32 rec);
+  void CutBack(quint32 rec);
 
   // With the write lock held: the header after a change (record count,
   // date, counter + 1), then every index stamped with the table as it is.

@@ -12,7 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dbf/file_undo.h"
 #include "platform/error.h"
+#include "platform/system_error.h"
+#include "platform/write_fault.h"
 
 namespace Dbf {
 
@@ -77,14 +80,21 @@ qint64 TFileHandle::ReadAt(qint64 offset, void* buf, qint64 size) const {
 
 void TFileHandle::WriteAt(qint64 offset, const void* buf, qint64 size) {
   const char* p = static_cast<const char*>(buf);
+  if (Q_UNLIKELY(TFileUndo::Capturing())) TFileUndo::BeforeWrite(fd_, offset, size);
+  // A full disk made on purpose writes only what still fits.
+  const qint64 fits = Q_UNLIKELY(TWriteFault::On()) ? TWriteFault::Allow(offset, size, Size()) : size;
   qint64 done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd_, p + done, size_t(size - done), off_t(offset + done));
+  while (done < fits) {
+    const ssize_t n = ::pwrite(fd_, p + done, size_t(fits - done), off_t(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw TKvError(QStringLiteral("Ошибка записи в файл %1: %2").arg(path_, LastErrorText()));
+      throw TKvError(QStringLiteral("Ошибка записи в файл %1: %2").arg(SysError::ShownPath(path_), LastErrorText()));
     }
     done += n;
+  }
+  if (fits < size) {
+    errno = ENOSPC;
+    throw TKvError(QStringLiteral("Ошибка записи в файл %1: %2").arg(SysError::ShownPath(path_), LastErrorText()));
   }
 }
 
@@ -101,8 +111,9 @@ qint64 TFileHandle::MTimeNs() const {
 }
 
 void TFileHandle::Truncate(qint64 size) {
+  if (Q_UNLIKELY(TFileUndo::Capturing())) TFileUndo::BeforeTruncate(fd_, size);
   if (::ftruncate(fd_, off_t(size)) != 0)
-    throw TKvError(QStringLiteral("Ошибка записи в файл %1: %2").arg(path_, LastErrorText()));
+    throw TKvError(QStringLiteral("Ошибка записи в файл %1: %2").arg(SysError::ShownPath(path_), LastErrorText()));
 }
 
 void TFileHandle::Sync() {
@@ -143,7 +154,7 @@ void TFileHandle::Unlock(qint64 offset, qint64 len) {
   if (fd_ >= 0) OfdLock(fd_, offset, len, F_UNLCK, false);
 }
 
-QString TFileHandle::LastErrorText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString TFileHandle::LastErrorText() { return SysError::Last(); }
 
 namespace {
 

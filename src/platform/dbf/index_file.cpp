@@ -337,7 +337,7 @@ void TIndexFile::Close() {
 void TIndexFile::Sync(TRecordSource& src, const TTableStamp& table) {
   THeader h;
   bool ok = ReadHeader(h, nullptr);
-  if (ok && h.generation != known_.generation) {
+  if (ok && (reload_ || h.generation != known_.generation)) {
     // Another writer rewrote the file: reload it whole.
     auto saved = std::move(tags_);
     if (LoadSnapshot(h, src)) {
@@ -369,8 +369,17 @@ void TIndexFile::Sync(TRecordSource& src, const TTableStamp& table) {
     RebuildAll(src);
     if (ok) known_.generation = h.generation;
   }
+  reload_ = false;
   inStep_ = true;
   stepStamp_ = table;
+}
+
+void TIndexFile::Forget() {
+  pending_.clear();
+  pendingCount_ = 0;
+  dirty_ = false;
+  inStep_ = false;
+  reload_ = true;
 }
 
 // ------------------------------------------------------------ building

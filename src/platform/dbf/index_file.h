@@ -103,6 +103,10 @@ public:
   // exactly this state (by Sync, Commit or Create): Sync has nothing to do.
   bool InStep(const TTableStamp& table) const { return inStep_ && stepStamp_ == table; }
 
+  // Forgets what memory holds beyond the file (a write that failed part
+  // way, or the file put back by TFileUndo): the next Sync loads it again.
+  void Forget();
+
   // Changes by this cursor, applied in memory and queued for Commit.
   void RecordWritten(quint32 rec, TRecordSource& src);
   void HandPut(int tag, quint32 rec, const QByteArray& key);
@@ -144,6 +148,7 @@ private:
   bool dirty_ = false;     // memory is ahead of the file: write a snapshot
   quint64 epoch_ = 0;
   bool inStep_ = false;
+  bool reload_ = false;    // Forget: the next Sync reads the file whole
   TTableStamp stepStamp_;
 };
 

@@ -131,9 +131,25 @@ TPersonCardView::TPersonCardView(TMainForm& form) : QObject(&form), form_(form),
   form_.SetCommand(QStringLiteral("MM_UpdateFromADV23"), [this] { Actualization(); });
   form_.SetCloseGuard([this] { return ConfirmLeave(); });
   connect(&form_, &TMainForm::PersonChanged, this, [this] {
-    // ConfirmLeave takes the typed texts first: a new person's typing or a
-    // changed period counts even before the card has seen it.
-    if (card_.State() != TRecordState::View && !ConfirmLeave()) return;
+    if (returning_) return;
+    if (card_.State() != TRecordState::View) {
+      // ConfirmLeave takes the typed texts first: a new person's typing or
+      // a changed period counts even before the card has seen it.
+      const bool adding = card_.State() == TRecordState::Insert;
+      const qint64 edited = card_.PersonKey();
+      if (!ConfirmLeave()) {
+        // The record stays on the card: the list goes back to it.
+        returning_ = true;
+        if (!adding) form_.ShowPerson(edited);
+        returning_ = false;
+        return;
+      }
+      // A save moved the cursor to the record saved and may have changed
+      // its row: the list is rebuilt on the row the user went to.
+      returning_ = true;
+      form_.RebuildList();
+      returning_ = false;
+    }
     Reload();
   });
   connect(&form_, &TMainForm::ModeChanged, this, [this](int) { Reload(); });
@@ -174,6 +190,7 @@ void TPersonCardView::BuildLookups() {
   // Categories are those valid in the reporting year.
   connect(&form_, &TMainForm::YearChanged, this, &TPersonCardView::FillLookups);
   connect(&form_, &TMainForm::ModeChanged, this, &TPersonCardView::FillLookups);
+  connect(&form_, &TMainForm::ClassifiersChanged, this, &TPersonCardView::FillLookups);
 }
 
 void TPersonCardView::BuildAddressEditors() {
@@ -505,11 +522,8 @@ bool TPersonCardView::Post() {
     Focus(o.focusControl, o.focusTab);
     return false;
   }
-  const qint64 key = card_.PersonKey();
-  form_.RebuildList();
-  // The saved person stays the current one.
-  TDbTable& pers = form_.Box().Get(QStringLiteral("Dbf_PersInfo"));
-  if (pers.GetInt("UNIQNUM") != key) pers.Locate(QStringLiteral("UNIQNUM"), QVariant(key));
+  // The saved person is the current one, in the list as in the tables.
+  form_.ShowPerson(card_.PersonKey());
   Reload();
   return true;
 }

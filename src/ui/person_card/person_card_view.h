@@ -96,5 +96,6 @@ private:
   std::vector<std::unique_ptr<Person::TCardPart>> parts_;
   std::map<QString, QPointer<QWidget>> controls_;  // upper-case name -> control
   std::vector<std::pair<QString, TAddressEditor*>> addresses_;  // block ("1_F_") and its editor
+  bool returning_ = false;  // the list is being put back on the card's person
   bool showing_ = false;  // the texts are being shown: changes are not the user's
 };

@@ -433,20 +433,29 @@ INSTANTIATE_TEST_SUITE_P(
         TUnsafeCase{"Empty", "", "пуст"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormatXmlRead, EntitiesBeyondThePredefinedStayText) {
-  // Without a DTD an unknown reference is no entity: it stays as written.
+TEST(FormatXmlRead, PredefinedAndCharacterReferencesAreReadOthersRefused) {
+  // Without a DTD only the five predefined entities and references to
+  // characters XML allows are references; anything else makes the file
+  // ill-formed, and it is refused rather than read as written.
   QTemporaryDir dir;
   const QString path = QDir(dir.path()).filePath(QStringLiteral("e.xml"));
-  QString t = ReadAnsi(HandWritten(dir.path(), QStringLiteral("1"), QStringLiteral("20.01.2005")));
-  t.replace(U("<Фамилия>ПЕТРОВА</Фамилия>"), U("<Фамилия>&lol;&lt;&#0;</Фамилия>"));
-  WriteAnsi(path, t);
+  const QString t = ReadAnsi(HandWritten(dir.path(), QStringLiteral("1"), QStringLiteral("20.01.2005")));
+  WriteAnsi(path, QString(t).replace(U("<Фамилия>ПЕТРОВА</Фамилия>"), U("<Фамилия>&lt;&#1025;&#x401;&amp;</Фамилия>")));
   TFormatXML r;
   r.SetQuiet(true);
   ASSERT_TRUE(r.OpenFile(path));
   ASSERT_TRUE(r.NextDocument());
   TRecord d;
   ASSERT_TRUE(r.GetRecord(RecType::IN41, d));
-  EXPECT_EQ(d.Str(In41::Surname), U("&lol;<&#0;"));
+  EXPECT_EQ(d.Str(In41::Surname), U("<ЁЁ&"));
+  for (const char* bad : {"&lol;", "&#0;", "&#xD800;", "&#99999999;", "A & B"}) {
+    WriteAnsi(path, QString(t).replace(U("<Фамилия>ПЕТРОВА</Фамилия>"), U("<Фамилия>") + U(bad) + U("</Фамилия>")));
+    TScriptedUserIo io;
+    TFormatXML refused(&io);
+    EXPECT_FALSE(refused.OpenFile(path)) << bad;
+    ASSERT_EQ(io.Texts(QStringLiteral("error")).size(), 1) << bad;
+    EXPECT_TRUE(io.Texts(QStringLiteral("error"))[0].contains(U("не является правильным XML"))) << bad;
+  }
 }
 
 TEST(FormatXmlRead, Recognition) {

@@ -93,6 +93,13 @@ inline TRecord MakePachk(int kind) {
     r.SetReal(Pachk::SumEarnings, 45000.25);
     r.SetReal(Pachk::SumDisability, 1200);
   }
+  // As forming writes them: the statement's category and year, and the
+  // correction of the first record of work before registration.
+  if (kind == RecType::VUPL) {
+    r.SetInt(Pachk::CalcYear, 2004);
+    r.SetStr(Pachk::Category, U("НР"));
+  }
+  if (kind == RecType::KONV) r.SetStr(Pachk::InfoType, U("ИСХД"));
   if (kind == RecType::DSV3) {
     r.SetInt(Pachk::Year, 2009);
     r.SetStr(Pachk::OrderNumber, QStringLiteral("1234"));
@@ -114,7 +121,8 @@ inline void Names(TRecord& r, int surname, int seed) {
   r.SetStr(surname + 2, seed % 3 == 2 ? QString() : U("СЕРГЕЕВИЧ"));
 }
 
-// A standard birth date with its parts, or a special one known in part.
+// A standard birth date (its parts empty, as the person card and loading
+// keep them beside a whole date), or a special one known in part.
 inline void Birth(TRecord& r, int kindField, int dateField, int dayField, int seed) {
   if (seed % 2) {
     r.SetStr(kindField, U("ОСОБАЯ"));
@@ -124,9 +132,6 @@ inline void Birth(TRecord& r, int kindField, int dateField, int dayField, int se
   } else {
     r.SetStr(kindField, U("СТАНДАРТ"));
     r.SetDate(dateField, 19700201 + seed);
-    r.SetInt(dayField, 1 + seed);
-    r.SetInt(dayField + 1, 2);
-    r.SetInt(dayField + 2, 1970);
   }
 }
 
