@@ -4,18 +4,24 @@
 // rows. The ratio to that walk is the figure that counts. CPU time is the
 // whole process's: a pack's kept file is compressed on another thread.
 // KVARIS_BENCH_PERSONS sets the organisation's size (50 000 by default).
+// BM_FormTextPrinted also prints every pack's forms (inventory, list,
+// every person's form) into one PDF as `pack form --pdf` does, and gives
+// pages per second and the growth of the process's peak memory: the
+// pages go to the file pack by pack, never all held.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/resource.h>
 
 #include "bench_database.h"
-#include "bench_qt_main.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/report/report_painter.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 
@@ -84,6 +90,37 @@ void Form(benchmark::State& state, bool xml, bool forms) {
   state.counters["packs"] = packs;
 }
 
+long PeakKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_FormTextPrinted(benchmark::State& state) {
+  TBenchDb& db = Db();
+  QTemporaryDir dir;
+  int pages = 0;
+  const long before = PeakKb();
+  for (auto _ : state) {
+    TReportPdfStream pdf(dir.filePath(QStringLiteral("forms.pdf")));
+    TFormingOptions o;
+    o.mode = Codes::kModeSZV4;
+    o.year = kYear;
+    o.countForms = true;
+    o.printForms = true;
+    o.listPosition = 1;
+    o.includeUnloaded = true;
+    o.testMode = qEnvironmentVariableIsSet("KVARIS_BENCH_TESTMODE");
+    o.printout = [&pdf](const TPreparedReport& p, const TFormedPack&) { pdf.Add(p); };
+    TPackForming(*db.box).Run(o);
+    pdf.Finish();
+    pages = pdf.PageCount();
+  }
+  state.counters["pages"] = pages;
+  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+  state.counters["peak_growth_mb"] = double(PeakKb() - before) / 1024.0;
+}
+
 void BM_FormText(benchmark::State& s) { Form(s, false, false); }
 void BM_FormXml(benchmark::State& s) { Form(s, true, false); }
 void BM_FormTextWithForms(benchmark::State& s) { Form(s, false, true); }
@@ -98,5 +135,14 @@ BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasurePro
 BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormXmlWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FormTextPrinted)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
-int main(int argc, char** argv) { return RunBenchmarksWithQt(argc, argv); }
+// Printing needs a QGuiApplication (offscreen will do).
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

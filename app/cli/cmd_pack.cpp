@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/pack_cli_args.h"
+#include "cli/pdf_forms.h"
 #include "cli/statement_finish.h"
 #include "codes/doc_kinds.h"
 #include "codes/work_modes.h"
@@ -75,24 +76,6 @@ void PrintFormed(TCliContext& ctx, const TFormingResult& r) {
 bool AllCopied(const TFormingResult& r) {
   return std::all_of(r.packs.begin(), r.packs.end(), [](const TFormedPack& p) { return p.copied; });
 }
-
-// The printed forms of every pack, one after another, into one PDF file.
-class TPdfForms {
-public:
-  TPdfForms(TDataBox& box, const QString& file)
-      : stream_(file, {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize}) {}
-  void Attach(TFormingOptions& o) {
-    o.printForms = true;
-    o.countForms = true;
-    o.printout = [this](const TPreparedReport& pages, const TFormedPack&) { stream_.Add(pages); };
-  }
-  void Finish() {
-    if (stream_.PageCount() > 0) stream_.Finish();
-  }
-
-private:
-  TReportPdfStream stream_;
-};
 
 // Runs a forming step (forming or re-forming) with its printed forms going
 // to the PDF file when one is given, prints what it formed and writes the

@@ -7,8 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "cli/cli_session.h"
+#include "cli/pdf_forms.h"
 #include "cli/statement_finish.h"
 #include "cli/statement_json.h"
 #include "codes/clock.h"
@@ -201,6 +203,7 @@ int FormPack(TCliContext& ctx) {
   const QString start = ctx.TakeOption("--start");
   const QString count = ctx.TakeOption("--packs");
   const QString to = ctx.TakeOption("--to");
+  const QString pdf = ctx.TakeOption("--pdf");
   const bool test = ctx.TakeFlag("--test");
   const QStringList pos = ctx.Positionals(0, 1);
   if (!format.isEmpty() && format != "text" && format != "xml")
@@ -215,7 +218,13 @@ int FormPack(TCliContext& ctx) {
   o.testMode = o.testMode || test;
   o.keepFolder = to;
   o.askBeforeReplacing = true;
+  std::unique_ptr<TPdfForms> forms;
+  if (!pdf.isEmpty()) {
+    forms = std::make_unique<TPdfForms>(box, pdf);
+    forms->Attach(o);
+  }
   const TFormingResult r = StatementPack::Form(box, s->uniqNum, o);
+  if (forms) forms->Finish();
   for (const QString& line : r.remarks) ctx.io.Warning(line);
   if (r.packs.isEmpty()) return 1;
   for (const TFormedPack& p : r.packs) {
@@ -252,9 +261,10 @@ KV_CLI_COMMAND("statement recalc", "[--year Y] [--filtered] [--org ID] [--json]"
                "Пересчитать ведомости года по страховым взносам застрахованных лиц",
                "--filtered: только лица установленного фильтра (\"по отфильтрованным\").\n" + kCommon, Recalc);
 KV_CLI_COMMAND("statement form", "[KEY | --category C] [--year Y] [--packs N] [--format text|xml] [--start N] [--to DIR] "
-               "[--test] [--org ID] [--json]",
+               "[--pdf FILE] [--test] [--org ID] [--json]",
                "Проверить и сохранить ведомость (как \"Далее\" окна) и сформировать пачку АДВ-11",
                "--packs N: количество пачек с документами (иначе сохраненное);\n"
                "вопросы окна задаются на терминале или отвечаются --yes/--no;\n"
-               "--to DIR: копия файла пачки в папку.\n" + kCommon,
+               "--to DIR: копия файла пачки в папку;\n"
+               "--pdf FILE: печатная форма АДВ-11 пачки в файл PDF.\n" + kCommon,
                FormPack);

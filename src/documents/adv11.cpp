@@ -170,6 +170,7 @@ bool TADV11::FormValue(const QString& name, QVariant& value) {
   else if (Is(name, "CalcInsurePart")) value = money("INSPART");
   else if (Is(name, "CalcAccumPart")) value = money("ACCPART");
   else if (Is(name, "CalcAddTarif")) value = money("ADDPART");
+  else if (GroupTotal(name, value)) return true;
   else if (Is(name, "BUHNAME")) {
     TDbTable* org = OrganisationRow();
     value = org ? DocValues::Trimmed(*org, QStringLiteral("BUHNAME")) : QString();
@@ -177,6 +178,27 @@ bool TADV11::FormValue(const QString& name, QVariant& value) {
     return false;
   }
   return true;
+}
+
+// A section's total, "DebtStart_INSPART" and the like: the rows summed and
+// then rounded, as the statement record carries the group's totals.
+bool TADV11::GroupTotal(const QString& name, QVariant& value) {
+  const qsizetype bar = name.indexOf(QLatin1Char('_'));
+  if (bar < 0) return false;
+  const QString set = name.left(bar), part = name.mid(bar + 1);
+  for (const TGroup& group : kGroups) {
+    if (!Is(set, group.dataSet)) continue;
+    qint64 TGroupRow::*field = Is(part, "INSPART")    ? &TGroupRow::ins
+                               : Is(part, "ACCPART")  ? &TGroupRow::acc
+                               : Is(part, "ADDTARIF") ? &TGroupRow::add
+                                                      : nullptr;
+    if (!field) return false;
+    qint64 total = 0;
+    for (const TGroupRow& r : GroupRows(QString::fromUtf8(group.dueType))) total += r.*field;
+    value = MoneyValue(total);
+    return true;
+  }
+  return false;
 }
 
 std::vector<TFormRow> TADV11::FormRows(const QString& dataSet) {

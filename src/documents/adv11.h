@@ -42,6 +42,7 @@ private:
   std::vector<TGroupRow> GroupRows(const QString& dueType);
   qint64 Rounded(qint64 kopecks) const;
   QString MoneyValue(qint64 kopecks) const;
+  bool GroupTotal(const QString& name, QVariant& value);
 
   QDate statementDate_;
   bool round11_ = true;

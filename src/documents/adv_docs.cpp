@@ -49,7 +49,7 @@ bool TAdvDoc::InventoryValue(const QString& name, QVariant& value) {
 bool TAdvDoc::RowValue(const Dbf::TDbfTable& row, const QString& field, QVariant& value) {
   const QString f = field.toUpper();
   if (f == QLatin1String("DOCNAME")) {
-    value = Box().DocumentCode(int(row.GetInt("TDOC")));
+    value = PersonBlocks::IdDocumentName(row, Box(), otherDocKind_);
     return true;
   }
   if (row.FieldIndex(f) < 0) return false;

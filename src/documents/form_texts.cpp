@@ -23,7 +23,8 @@ QString Date(const QDate& d) {
   return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 QString Number(qint64 v) { return v == 0 ? QString() : QString::number(v); }
-QString Real(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2); }
+// With the decimal comma, as money prints beside it ("1,70" by "36 390,31").
+QString Real(double v) { return v == 0 ? QString() : QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
 
 TFormRow ConditionRow(const TSzv4Conditions& c) {
   return {{"ter_cond", c.terCond},
@@ -38,6 +39,15 @@ TFormRow ConditionRow(const TSzv4Conditions& c) {
           {"wrk_info1", Number(c.wrkInfo1)},
           {"wrk_info2", Number(c.wrkInfo2)},
           {"wrk_info3", Real(c.wrkInfo3)}};
+}
+
+void AddPeriodRows(std::vector<TFormRow>& rows, int number, const TSzv4Period& period, qint32 begin, qint32 end) {
+  TFormRow r = ConditionRow(period.cond);
+  r.insert("per_no", QString::number(number));
+  r.insert("per_begin", Date(begin));
+  r.insert("per_end", Date(end));
+  rows.push_back(std::move(r));
+  for (const TSzv4Conditions& c : period.privileged) rows.push_back(ConditionRow(c));
 }
 
 }  // namespace FormTexts

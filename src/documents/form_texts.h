@@ -25,5 +25,9 @@ QString Real(double v);
 
 // The form row of a period's (or a privileged line's) conditions.
 TFormRow ConditionRow(const TSzv4Conditions& c);
+// A work period's row with its number and dates, then its privileged lines
+// as rows of their own without a number: the periods are numbered as the
+// file numbers them.
+void AddPeriodRows(std::vector<TFormRow>& rows, int number, const TSzv4Period& period, qint32 begin, qint32 end);
 
 }  // namespace FormTexts

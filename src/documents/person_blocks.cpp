@@ -47,12 +47,15 @@ void PutBirth(TRecord& r, int sex, const Dbf::TDbfTable& row, TDataBox& box, boo
   r.SetStr(at(Ankt::BirthCountry), country);
 }
 
+QString IdDocumentName(const Dbf::TDbfTable& row, TDataBox& box, int otherKind) {
+  const int docKind = int(row.GetInt("TDOC"));
+  return otherKind >= 0 && docKind == otherKind ? Trimmed(row, "NDOC") : box.DocumentCode(docKind);
+}
+
 void PutIdDocument(TRecord& r, int kind, const Dbf::TDbfTable& row, TDataBox& box, int otherKind) {
   auto at = [kind](int field) { return kind + (field - Ankt::DocKind); };
-  const int docKind = int(row.GetInt("TDOC"));
-  const QString code = box.DocumentCode(docKind);
-  r.SetStr(kind, code);
-  r.SetStr(at(Ankt::DocName), otherKind >= 0 && docKind == otherKind ? Trimmed(row, "NDOC") : code);
+  r.SetStr(kind, box.DocumentCode(int(row.GetInt("TDOC"))));
+  r.SetStr(at(Ankt::DocName), IdDocumentName(row, box, otherKind));
   r.SetStr(at(Ankt::DocSerRom), Trimmed(row, "DOCSERROM"));
   r.SetStr(at(Ankt::DocSerRus), Trimmed(row, "DOCSERRUS"));
   r.SetStr(at(Ankt::DocNumber), Trimmed(row, "DOCNUM"));

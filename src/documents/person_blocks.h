@@ -25,6 +25,10 @@ void PutBirth(TRecord& r, int sex, const Dbf::TDbfTable& row, TDataBox& box, boo
 // name is NDOC only for the kind numbered `otherKind` ("ПРОЧЕЕ"); any other
 // kind repeats its code.
 void PutIdDocument(TRecord& r, int kind, const Dbf::TDbfTable& row, TDataBox& box, int otherKind);
+// The identity document's name as the record and the forms give it: the
+// person's own name of the document (`NDOC`) for the `otherKind` kind,
+// else the kind's code.
+QString IdDocumentName(const Dbf::TDbfTable& row, TDataBox& box, int otherKind);
 
 // An address block from the fields with the prefix ("" registration,
 // "F_" actual): COUNTRY, INDEX, REGION+REGEXT, DISTR+DISTREXT, CITY+CITYEXT,

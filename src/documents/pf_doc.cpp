@@ -323,6 +323,9 @@ bool TPFDoc::FormValue(const QString& name, QVariant& value) {
   else if (Is(name, "RShiftPage")) value = sheetShift_;
   else if (Is(name, "F_DOCNO")) value = docsInPack_ + 1;
   else if (Is(name, "ShiftPage")) value = sheetsInPack_;
+  // The document's first sheet in the pack, as the list of insured persons
+  // numbers it (the sheets before it are counted from 1).
+  else if (Is(name, "FirstSheet")) value = sheetsInPack_ + 1;
   else if (Is(name, "TotalPages")) value = sheetsOfDoc_;
   else if (Is(name, "RepQuart")) value = quarter_;
   else return false;
@@ -348,6 +351,7 @@ bool TPFDoc::InventoryValue(const QString& name, QVariant& value) {
     }
   if (Is(name, "BoundleNo")) value = CurrentPackNumber();
   else if (Is(name, "DateMade")) value = Codes::DateInWords(dateMade_.date());
+  else if (Is(name, "DateMadeShort")) value = dateMade_.date().toString(Qt::ISODate);
   else if (Is(name, "InfoType")) value = Codes::InfoTypeCode(infoType_);
   else if (Is(name, "CorrType")) value = Codes::CorrTypeCode(corrType_);
   else return false;

@@ -228,14 +228,10 @@ std::vector<TFormRow> TSZV3::FormRows(const QString& dataSet) {
                         {"sum", DocValues::MoneyText(m.sum)},
                         {"sumdis", DocValues::MoneyText(m.sumDis)}});
   } else if (Is(dataSet, "Stage")) {
-    for (const TSzv4Period& s : p.periods) {
-      if (!period.Meets(s.begin, s.end)) continue;
-      TFormRow r = FormTexts::ConditionRow(s.cond);
-      r.insert("per_begin", FormTexts::Date(qMax(s.begin, period.begin)));
-      r.insert("per_end", FormTexts::Date(qMin(s.end, period.end)));
-      rows.push_back(std::move(r));
-      for (const TSzv4Conditions& c : s.privileged) rows.push_back(FormTexts::ConditionRow(c));
-    }
+    int number = 0;
+    for (const TSzv4Period& s : p.periods)
+      if (period.Meets(s.begin, s.end))
+        FormTexts::AddPeriodRows(rows, ++number, s, qMax(s.begin, period.begin), qMin(s.end, period.end));
   } else {
     return TPFDoc::FormRows(dataSet);
   }

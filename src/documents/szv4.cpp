@@ -189,11 +189,11 @@ bool TSZV4::FormValue(const QString& name, QVariant& value) {
   }
   if (TPFDoc::FormValue(name, value)) return true;
   const TSzv4Person& p = Person();
-  const QString corr = CorrType();
+  const QString corr = CorrType().trimmed();
   const QString mark = QStringLiteral("X");
   if (Is(name, "ISXD")) value = corr.isEmpty() ? mark : QString();
-  else if (Is(name, "KORR")) value = corr == QLatin1String("КОРР") ? mark : QString();
-  else if (Is(name, "OTMN")) value = corr == QLatin1String("ОТМН") ? mark : QString();
+  else if (Is(name, "KORR")) value = corr == QStringLiteral("КОРР") ? mark : QString();
+  else if (Is(name, "OTMN")) value = corr == QStringLiteral("ОТМН") ? mark : QString();
   else if (Is(name, "CATCODE")) value = Category();
   else if (Is(name, "DOPCODE")) value = AddTariff();
   else if (Is(name, "TERRCOND")) value = TerrCond();
@@ -218,13 +218,9 @@ std::vector<TFormRow> TSZV4::FormRows(const QString& dataSet) {
   if (!Is(dataSet, "Stage")) return TPFDoc::FormRows(dataSet);
   // Each period, then its privileged lines as rows of their own.
   std::vector<TFormRow> rows;
-  for (const TSzv4Period& period : Person().periods) {
-    TFormRow r = FormTexts::ConditionRow(period.cond);
-    r.insert("per_begin", FormTexts::Date(period.begin));
-    r.insert("per_end", FormTexts::Date(period.end));
-    rows.push_back(std::move(r));
-    for (const TSzv4Conditions& c : period.privileged) rows.push_back(FormTexts::ConditionRow(c));
-  }
+  int number = 0;
+  for (const TSzv4Period& period : Person().periods)
+    FormTexts::AddPeriodRows(rows, ++number, period, period.begin, period.end);
   return rows;
 }
 

@@ -18,7 +18,7 @@ bool Coded(const TStageRow& r) {
   return !r.specCond.trimmed().isEmpty() || !r.wrkRsn.trimmed().isEmpty() || !r.terCond.trimmed().isEmpty();
 }
 
-QString HundredthsText(int v) { return v == 0 ? QString() : QString::number(v / 100.0, 'f', 2); }
+QString HundredthsText(int v) { return FormTexts::Real(v / 100.0); }
 
 QString PeriodText(StageCalc::TPackedPeriod p) {
   return QStringLiteral("%1 л. %2 мес. %3 дн.").arg(StageCalc::Years(p)).arg(StageCalc::Months(p)).arg(StageCalc::Days(p));
@@ -206,8 +206,7 @@ bool TSZVK::FormValue(const QString& name, QVariant& value) {
     value = Trimmed(row, name.toUpper());
   else if (Is(name, "BIRTHDAY")) value = DocValues::FormText(row, QStringLiteral("BIRTHDAY"));
   else if (Is(name, "DISTRKOEF")) {
-    const double k = row.GetNumber("DISTRKOEF");
-    value = k == 0 ? QString() : QString::number(k, 'f', 2);
+    value = FormTexts::Real(row.GetNumber("DISTRKOEF"));
   } else return false;
   return true;
 }
@@ -215,12 +214,14 @@ bool TSZVK::FormValue(const QString& name, QVariant& value) {
 std::vector<TFormRow> TSZVK::FormRows(const QString& dataSet) {
   if (!Is(dataSet, "Periods")) return TPFDoc::FormRows(dataSet);
   std::vector<TFormRow> rows;
-  auto add = [&rows](const TSzvkActivity& a, const TStageRow& r, bool main) {
+  int number = 0;  // the periods are numbered, their further lines are not
+  auto add = [&rows, &number](const TSzvkActivity& a, const TStageRow& r, bool main) {
     TFormRow f{{"spec_cond", r.specCond.trimmed()}, {"poscode", r.posCode.trimmed()},
                {"stg_rsn", r.stgRsn.trimmed()},     {"wrk_rsn", r.wrkRsn.trimmed()},
                {"ter_cond", r.terCond.trimmed()},   {"regkoef", HundredthsText(r.regKoef)},
                {"craft", r.craft.trimmed()}};
     if (main) {
+      f.insert("per_no", QString::number(++number));
       f.insert("organ", a.organ);
       f.insert("actcode", a.actCode);
       f.insert("per_begin", FormTexts::Date(r.perBegin));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
 #include <future>
@@ -27,6 +28,7 @@
 #include "packs/stored_pack_file.h"
 #include "platform/error.h"
 #include "platform/report/prepared_report.h"
+#include "platform/report/report_fit.h"
 #include "platform/user_io.h"
 #include "storage/cfg_rec.h"
 #include "storage/data_box.h"
@@ -145,8 +147,17 @@ public:
     TFormedPack formed{rowKey_, doc_.CurrentPackNumber(), doc_.DocTypeText(), doc_.DocsInPack(),
                        doc_.SheetsInPack(), QFileInfo(path).fileName()};
     if (!o_.keepFolder.isEmpty()) formed.copied = KeepCopy(path, result);
-    if (printout_) o_.printout(printout_->Finish(), formed);
     doc_.AddProtocolLines(result.protocol);
+    if (printout_) {
+      const TPreparedReport pages = printout_->Finish();
+      // A value its box cannot hold is printed past it; the protocol says
+      // where, so that no form goes out cut without a word.
+      if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (const QString& line :
+             ReportFit::Overflows(pages, {box_.Cfg().PrintFontName, box_.Cfg().PrintFontDeltaSize}))
+          result.protocol << QStringLiteral("Пачка %1. ").arg(formed.number) + line;
+      o_.printout(pages, formed);
+    }
     if (rowKey_) {
       CompletePending();
       TPendingRow row{rowKey_, Codes::InfoTypeCode(doc_.InfoType()), Codes::CorrTypeCode(doc_.CorrType()),

@@ -2,16 +2,12 @@
 
 #include "documents/doc_forms.h"
 #include "documents/pf_doc.h"
-#include "exchange/text/record_catalogue.h"
 
 TPreparedReport TPackPrintout::Finish() {
-  // The statement of payments is printed alone: no inventory, no list.
-  if (doc_.Kind() == RecType::VUPL) {
-    TPreparedReport out = forms_;
-    forms_.Clear();
-    return out;
-  }
-  TPreparedReport out = DocForms::PrepareInventory(doc_, templates_);
+  // The kinds without an inventory (the statement of payments, the register
+  // of additional contributions) print their forms and list alone.
+  TPreparedReport out;
+  if (doc_.HasInventory()) out = DocForms::PrepareInventory(doc_, templates_);
   TPreparedReport list;
   if (doc_.ListPosition() != TPFDoc::kListNone) {
     doc_.ListFirst();

@@ -10,6 +10,7 @@
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
 #include "platform/error.h"
+#include "platform/report/prepared_report.h"
 #include "storage/data_box.h"
 
 namespace {
@@ -211,6 +212,35 @@ TEST_F(DsvFormingTest, ApplicationsWithoutTheTerritorialBodyAsk) {
     EXPECT_EQ(f.db.Io().Texts("ask"), c.asked ? QStringList{kNoBody} : QStringList()) << c.body;
     EXPECT_EQ(r.declined, c.asked && !c.answer) << c.body;
     EXPECT_EQ(r.packs.size(), c.packs) << c.body;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The register of additional contributions prints no inventory ADV-6-1;
+// the applications' packs print theirs first.
+TEST_F(DsvFormingTest, OnlyTheApplicationsPrintAnInventory) {
+  f.Box().Cfg().TemplatePath = QStringLiteral(KVARIS_REPORTS_DIR);
+  SetBodyName(U("УПФР В ЦАО"));
+  struct {
+    int mode;
+    qint64 order;
+    bool inventory;
+  } cases[] = {{Codes::kModeDSV3, 7, false}, {Codes::kModeDSV1, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TFormingOptions o = Options(c.mode, c.order);
+    o.countForms = true;
+    o.printForms = true;
+    QStringList first;
+    o.printout = [&first](const TPreparedReport& pages, const TFormedPack&) {
+      if (!pages.IsEmpty()) first << pages.Page(0).report->name;
+    };
+    ASSERT_EQ(Run(o).packs.size(), 1);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0] == QStringLiteral("ADV61"), c.inventory) << first[0].toStdString();
   }
 }
 

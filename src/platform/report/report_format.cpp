@@ -118,6 +118,10 @@ QString ReportFormat::Apply(TReportFormat format, const QString& value) {
     case TReportFormat::Date: return DateText(value);
     case TReportFormat::InsuranceNumber: return InsuranceNumber(value);
     case TReportFormat::Upper: return value.toUpper();
+    case TReportFormat::NonZero: {
+      qint64 k = 0;
+      return ParseKopecks(value, k) && k == 0 ? QString() : value;
+    }
   }
   return value;
 }

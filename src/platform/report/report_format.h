@@ -12,6 +12,8 @@ namespace ReportFormat {
 // date: "2005-01-05", "20050105", "05.01.2005" or "05/01/2005" -> "05.01.2005",
 //       the blank dates "0" and "18991230" -> "";
 // snils: eleven digits -> "123-456-789 01";
-// upper: upper case.
+// upper: upper case;
+// nz: nothing for a number that is zero ("0", "0.00"), else as it came
+//     (counts and years a form leaves blank rather than print 0).
 QString Apply(TReportFormat format, const QString& value);
 }  // namespace ReportFormat

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -30,27 +31,33 @@ QPageLayout LayoutOf(const TReportTemplate& r) {
 
 class TPagePainter {
 public:
-  TPagePainter(QPainter& p, QPagedPaintDevice& d, const TReportPaintOptions& options) : p_(p) {
-    if (!options.fontFamily.trimmed().isEmpty() && QFontDatabase::hasFamily(options.fontFamily.trimmed()))
-      family_ = options.fontFamily.trimmed();
-    sizeDelta_ = options.sizeDelta;
+  TPagePainter(QPainter& p, QPagedPaintDevice& d, const TReportPaintOptions& options)
+      : p_(p), device_(d), fitter_(options) {
     dpmm_ = d.logicalDpiX() / 25.4;
-    // Painter coordinates start at the paintable area; items are placed
-    // from the sheet's edge.
-    const QRect paint = d.pageLayout().paintRectPixels(d.logicalDpiX());
-    origin_ = QPointF(paint.left(), paint.top());
   }
 
-  void Page(const TPreparedPage& page) {
+  // `turned`: the page is drawn a quarter turn onto a sheet of the other
+  // orientation, its top along the sheet's left edge.
+  void Page(const TPreparedPage& page, bool turned) {
+    // Painter coordinates start at the paintable area; items are placed
+    // from the sheet's edge.
+    const QPageLayout layout = device_.pageLayout();
+    const QRect paint = layout.paintRectPixels(device_.logicalDpiX());
+    origin_ = QPointF(paint.left(), paint.top());
+    p_.save();
+    if (turned) {
+      const double sheetHeight = layout.fullRectPixels(device_.logicalDpiX()).height();
+      p_.setWorldTransform(QTransform(0, -1, 1, 0, origin_.y() - origin_.x(), sheetHeight - origin_.x() - origin_.y()));
+    }
     const TReportTemplate& r = *page.report;
     for (const TPreparedItem& it : page.items) Item(r, it);
+    p_.restore();
   }
 
 private:
   double X(double mm) const { return mm * dpmm_ - origin_.x(); }
   double Y(double mm) const { return mm * dpmm_ - origin_.y(); }
-  QRectF Rect(const TReportTemplate& r, const TPreparedItem& it, double x, double y, double w, double h) const {
-    (void)it;
+  QRectF Rect(const TReportTemplate& r, double x, double y, double w, double h) const {
     return QRectF(X(r.marginLeft + x), Y(y), w * dpmm_, h * dpmm_);
   }
 
@@ -61,21 +68,12 @@ private:
     return pen;
   }
 
-  // Fonts and their metrics are made once per template item: the same
-  // items repeat on every page of a run.
-  struct TFontCache {
-    QFont font;
-    QFontMetricsF metrics{QFont()};
-  };
-  const TFontCache& Font(const TReportTemplate& r, const TReportItem& item) {
+  // Fonts are made once per template item: the same items repeat on every
+  // page of a run.
+  const QFont& Font(const TReportTemplate& r, const TReportItem& item) {
     auto it = fonts_.find(&item);
     if (it != fonts_.end()) return *it;
-    QFont f(family_.isEmpty() ? r.fontFamily : family_);
-    f.setPointSizeF(std::max(4.0, (item.fontSize > 0 ? item.fontSize : r.fontSize) + sizeDelta_));
-    f.setBold(item.bold);
-    f.setItalic(item.italic);
-    f.setUnderline(item.underline);
-    return *fonts_.insert(&item, TFontCache{f, QFontMetricsF(f, p_.device())});
+    return *fonts_.insert(&item, fitter_.BaseFont(r, item));
   }
 
   static QColor Grey(const QString& percent) {
@@ -93,7 +91,7 @@ private:
                     QPointF(X(r.marginLeft + item.x2), Y(it.top + item.y2)));
         return;
       case TReportItem::Frame: {
-        const QRectF rect = Rect(r, it, item.x, it.top + item.y, item.w, item.h);
+        const QRectF rect = Rect(r, item.x, it.top + item.y, item.w, item.h);
         if (!item.fill.isEmpty()) p_.fillRect(rect, Grey(item.fill));
         if (item.lineWidth <= 0) return;
         p_.setPen(Pen(item));
@@ -108,7 +106,7 @@ private:
 
   void Text(const TReportTemplate& r, const TPreparedItem& it) {
     const TReportItem& item = *it.item;
-    const QRectF rect = Rect(r, it, item.x, it.top + item.y, item.w, item.h);
+    const QRectF rect = Rect(r, item.x, it.top + item.y, item.w, item.h);
     if (!item.fill.isEmpty()) p_.fillRect(rect, Grey(item.fill));
     if (!item.border.isEmpty() && item.lineWidth > 0) {
       p_.setPen(Pen(item));
@@ -118,33 +116,26 @@ private:
       if (item.border.contains(QLatin1Char('b'))) p_.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
     if (it.text.isEmpty()) return;
-    const TFontCache& cached = Font(r, item);
-    // A little air inside boxes so that text never touches a border.
+    // A constant caption is set the same on every page: fitted once.
+    auto known = item.constant ? constantFits_.find(&item) : constantFits_.end();
+    const TTextFit fit = known != constantFits_.end() ? *known : fitter_.Fit(r, item, it.text);
+    if (item.constant && known == constantFits_.end()) constantFits_.insert(&item, fit);
+    const QFont& base = Font(r, item);
+    if (fit.pointSize == base.pointSizeF()) {
+      p_.setFont(base);
+    } else {
+      QFont font = base;
+      font.setPointSizeF(fit.pointSize);
+      p_.setFont(font);
+    }
     const double pad = 0.6 * dpmm_;
     const QRectF inner = rect.adjusted(pad, 0, -pad, 0);
     int flags = item.align;
-    if (item.wrap) {
-      flags |= Qt::TextWordWrap;
-      p_.setFont(cached.font);
-    } else {
-      // A long value shrinks to its box rather than running past it.
-      const QStringList lines = it.text.split(QLatin1Char('\n'));
-      auto fits = [&](const QFontMetricsF& m) {
-        double widest = 0;
-        for (const QString& l : lines) widest = std::max(widest, m.horizontalAdvance(l));
-        return widest <= inner.width() && m.height() * lines.size() <= inner.height() + 1;
-      };
-      if (fits(cached.metrics)) {
-        p_.setFont(cached.font);
-      } else {
-        QFont font = cached.font;
-        for (int guard = 0; guard < 12 && font.pointSizeF() > 4; ++guard) {
-          font.setPointSizeF(font.pointSizeF() * 0.9);
-          if (fits(QFontMetricsF(font, p_.device()))) break;
-        }
-        p_.setFont(font);
-      }
-    }
+    if (fit.wrap) flags |= Qt::TextWordWrap;
+    if (fit.anywhere) flags |= Qt::TextWrapAnywhere;
+    // What does not fit even so is printed whole down past its box (and
+    // named in the protocol), never cut.
+    if (!fit.fits) flags = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignTop | Qt::TextDontClip;
     p_.setPen(Qt::black);
     p_.drawText(inner, flags, it.text);
   }
@@ -152,20 +143,13 @@ private:
   void Cells(const TReportTemplate& r, const TPreparedItem& it) {
     const TReportItem& item = *it.item;
     const QString mask = item.mask.isEmpty() ? QString(item.count, QLatin1Char('#')) : item.mask;
-    // With separators in the mask only the value's letters and digits go
-    // into the boxes: "123-456-789 01" fills "###-###-### ##".
-    QString chars = it.text;
-    if (!item.mask.isEmpty() && item.mask.count(QLatin1Char('#')) != item.mask.size()) {
-      chars.clear();
-      for (QChar c : it.text)
-        if (c.isLetterOrNumber()) chars += c;
-    }
-    p_.setFont(Font(r, item).font);
+    const QString chars = TReportFitter::CellChars(item, it.text);
+    p_.setFont(Font(r, item));
     QPen pen = Pen(item);
     qsizetype next = 0;
     double x = item.x;
     for (QChar m : mask) {
-      const QRectF cell = Rect(r, it, x, it.top + item.y, item.w, item.h);
+      const QRectF cell = Rect(r, x, it.top + item.y, item.w, item.h);
       if (m == QLatin1Char('#')) {
         p_.setPen(pen);
         p_.setBrush(Qt::NoBrush);
@@ -184,11 +168,12 @@ private:
   }
 
   QPainter& p_;
+  QPagedPaintDevice& device_;
+  TReportFitter fitter_;
   double dpmm_ = 1;
   QPointF origin_;
-  QHash<const TReportItem*, TFontCache> fonts_;
-  QString family_;
-  int sizeDelta_ = 0;
+  QHash<const TReportItem*, QFont> fonts_;
+  QHash<const TReportItem*, TTextFit> constantFits_;
 };
 
 // A printer may refuse margins below its own; the sheet and its
@@ -197,6 +182,18 @@ void SetLayout(QPagedPaintDevice& device, const QPageLayout& layout) {
   if (device.setPageLayout(layout)) return;
   device.setPageSize(layout.pageSize());
   device.setPageOrientation(layout.orientation());
+}
+
+// Starts the next sheet for `page`. A PDF device takes each page's own
+// sheet; any other keeps its sheet while printing (it would refuse, and
+// say so on every page), and the page is turned onto it when their
+// orientations differ. Tells whether the page is turned.
+bool NextSheet(QPagedPaintDevice& device, const TPreparedPage& page) {
+  const QPageLayout want = LayoutOf(*page.report);
+  const bool pdf = device.paintEngine() && device.paintEngine()->type() == QPaintEngine::Pdf;
+  if (pdf) SetLayout(device, want);
+  device.newPage();
+  return !pdf && device.pageLayout().orientation() != want.orientation();
 }
 
 }  // namespace
@@ -230,11 +227,7 @@ void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& devi
   TPagePainter pages(painter, device, options);
   for (int i = 0; i < report.PageCount(); ++i) {
     const TPreparedPage& page = report.Page(i);
-    if (i > 0) {
-      SetLayout(device, LayoutOf(*page.report));
-      device.newPage();
-    }
-    pages.Page(page);
+    pages.Page(page, i > 0 && NextSheet(device, page));
   }
   painter.end();
 }
@@ -289,11 +282,7 @@ void TReportPdfStream::Add(const TPreparedReport& report) {
     s_->pages = std::make_unique<TPagePainter>(s_->painter, *s_->writer, options_);
   }
   for (const TPreparedPage& page : report.Pages()) {
-    if (pages_ > 0) {
-      SetLayout(*s_->writer, LayoutOf(*page.report));
-      s_->writer->newPage();
-    }
-    s_->pages->Page(page);
+    s_->pages->Page(page, pages_ > 0 && NextSheet(*s_->writer, page));
     ++pages_;
   }
 }

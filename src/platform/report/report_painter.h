@@ -6,21 +6,16 @@
 #include <memory>
 
 #include "platform/report/prepared_report.h"
+#include "platform/report/report_fit.h"
 
 class QPagedPaintDevice;
 
-// The print font of the settings: a family that replaces the templates'
-// font when it is installed (a missing one keeps the templates' DejaVu,
-// which holds every Cyrillic letter), and a change of every text's size.
-struct TReportPaintOptions {
-  QString fontFamily;
-  int sizeDelta = 0;
-};
-
 namespace ReportPainter {
 // Paints every page, setting each page's size and orientation on the
-// device. Throws TKvError without a QGuiApplication or when the device
-// cannot be painted on.
+// device. A device that cannot change its sheet while printing (a printer
+// other than PDF, a print preview) keeps the first page's sheet, and a page
+// of the other orientation is turned onto it whole. Throws TKvError without
+// a QGuiApplication or when the device cannot be painted on.
 void Paint(const TPreparedReport& report, QPagedPaintDevice& device, const TReportPaintOptions& options = {});
 // Writes a PDF file with the fonts embedded. Throws TKvError when the file
 // cannot be written; a report without pages is refused.

@@ -326,6 +326,7 @@ private:
       else if (f == "date") s.format = TReportFormat::Date;
       else if (f == "snils") s.format = TReportFormat::InsuranceNumber;
       else if (f == "upper") s.format = TReportFormat::Upper;
+      else if (f == "nz") s.format = TReportFormat::NonZero;
       else Fail(n, QStringLiteral("неизвестный формат значения %1 в [%2]").arg(f, ref));
     }
     if (s.text.startsWith(QLatin1Char('#'))) {

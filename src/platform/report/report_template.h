@@ -11,7 +11,7 @@
 enum class TReportOrientation { Portrait, Landscape };
 
 // How a value reference is shown: "[Name:money]".
-enum class TReportFormat { None, Money, Roubles, Date, InsuranceNumber, Upper };
+enum class TReportFormat { None, Money, Roubles, Date, InsuranceNumber, Upper, NonZero };
 
 // One piece of an item's text.
 struct TReportSegment {

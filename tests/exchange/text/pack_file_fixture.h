@@ -273,7 +273,7 @@ inline void ExpectSameTree(const TRecordNode& got, const TRecordNode& want, cons
 
 // Four hand-written header lines of format 4.00 for a pack of documents.
 inline QStringList Header(const char* docTag, const char* version = "04.00") {
-  return {U("\"ЗГЛВ\",\"%1\",\"KVARIS КРИВОЗЕР\",\"1\"").arg(QLatin1String(version)),
+  return {U("\"ЗГЛВ\",\"%1\",\"KVARIS КРИВОЗЕР\",\"1\"").arg(U(version)),
           U("\"РБТД\",\"РБТД\",\"076-012-000123\",7701234567,0,\"ОРГ\""),
           U("\"ПАЧК\",1,\"ОПИСЬ\",\"ОП61\",\"15/01/2005\",1,2004,\"\",\"\",\"\",\"\",\"\",0,2004,0.00,0.00,0.00,"
             "0.00,0.00,0,0"),

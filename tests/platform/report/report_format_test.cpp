@@ -33,6 +33,14 @@ TEST(ReportFormat, ValuesShownAsTheFormSays) {
       {TReportFormat::InsuranceNumber, "1234567890", "1234567890"},
       {TReportFormat::InsuranceNumber, "123-456-789 01", "123-456-789 01"},
       {TReportFormat::Upper, "ёлкин", "ЁЛКИН"},
+      {TReportFormat::NonZero, "0", ""},
+      {TReportFormat::NonZero, " 0.00 ", ""},
+      {TReportFormat::NonZero, "-0", ""},
+      {TReportFormat::NonZero, "12", "12"},
+      {TReportFormat::NonZero, "0.01", "0.01"},
+      {TReportFormat::NonZero, "2004", "2004"},
+      {TReportFormat::NonZero, "", ""},
+      {TReportFormat::NonZero, "НЕТ", "НЕТ"},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(ReportFormat::Apply(c.format, QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -1,0 +1,25 @@
+#pragma once
+// The printed forms of a forming run, every pack's after the last, into
+// one PDF file (kvaris-cli's --pdf of pack and statement forming). A value
+// that does not fit its box is named in the run's protocol by the engine.
+#include "packs/pack_forming.h"
+#include "platform/report/report_painter.h"
+#include "storage/cfg_rec.h"
+#include "storage/data_box.h"
+
+class TPdfForms {
+public:
+  TPdfForms(TDataBox& box, const QString& file)
+      : stream_(file, {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize}) {}
+  void Attach(TFormingOptions& o) {
+    o.printForms = true;
+    o.countForms = true;
+    o.printout = [this](const TPreparedReport& pages, const TFormedPack&) { stream_.Add(pages); };
+  }
+  void Finish() {
+    if (stream_.PageCount() > 0) stream_.Finish();
+  }
+
+private:
+  TReportPdfStream stream_;
+};

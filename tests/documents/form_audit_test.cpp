@@ -1,0 +1,296 @@
+// The form audit: every printed form filled from awkward persons (each text
+// field as long as its field allows, words or one unbroken word, text that
+// looks like a template's markup), written to PDF and read back with
+// poppler's text extraction. Every value a page shows must be there whole,
+// on that page, and fit its box; and the person's own values must reach
+// the form uncut.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "codes/clock.h"
+#include "doc_fixture.h"
+#include "documents/adv11.h"
+#include "documents/adv_docs.h"
+#include "documents/doc_forms.h"
+#include "documents/dsv_docs.h"
+#include "documents/szv4.h"
+#include "documents/szvk.h"
+#include "dues/statement_store.h"
+#include "platform/report/report_fit.h"
+#include "platform/report/report_painter.h"
+#include "storage/data_box.h"
+#include "support/qt_printers.h"
+
+namespace {
+
+// Painting needs a QGuiApplication; one is made for the whole program.
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test_documents";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);
+}
+
+const QStringList kFolders{QStringLiteral(KVARIS_REPORTS_DIR)};
+
+// ---------------------------------------------------------------- persons
+
+enum class TStyle { Words, OneWord, Markup };
+
+struct TPersonCase {
+  const char* what;
+  TStyle style;
+};
+
+const char* const kWords[] = {"ЩЕРБАКОВА-ЁЛКИНА", "КОНСТАНТИНОПОЛЬСКАЯ", "ИМЕНИ", "ЛЕНИНА", "ПРОСПЕКТ",
+                              "ЗАПАДНО-СИБИРСКИЙ", "ОБЪЕДИНЁННЫЙ", "ВОЕННОСЛУЖАЩЕГО", "ЖУ", "Й"};
+
+// A text exactly `width` characters long, different for every field (its
+// first letters name it) so that one field's value is never found in
+// another's place.
+QString Filler(const QString& field, int width, TStyle style) {
+  QString s;
+  int n = int(qHash(field) % 7);
+  switch (style) {
+    case TStyle::Words:
+      s = field.left(3) + QLatin1Char(' ');
+      while (s.size() < width) s += U(kWords[n++ % 10]) + QLatin1Char(' ');
+      break;
+    case TStyle::OneWord:
+      s = field.left(3);
+      while (s.size() < width) s += U(kWords[n++ % 10]).remove('-');
+      break;
+    case TStyle::Markup:
+      s = field.left(3) + U(" [FAM] <b>&amp; \"кавычки\" ]] [[ [#Row] ");
+      while (s.size() < width) s += U(kWords[n++ % 10]) + QLatin1Char(' ');
+      break;
+  }
+  s = s.left(width).trimmed();
+  return s;
+}
+
+// Every character field of the current row filled to its width, but for
+// the fields that hold codes the documents read (kept as given).
+void FillText(TDbTable& t, TStyle style, const QStringList& keep) {
+  t.Edit();
+  for (int i = 0; i < t.FieldCount(); ++i) {
+    const auto& def = t.Field(i);
+    if (def.type != Dbf::TFieldType::Char || keep.contains(def.name, Qt::CaseInsensitive)) continue;
+    t.SetString(def.name, Filler(def.name, def.width, style));
+  }
+  t.Post();
+}
+
+const QStringList kPersonCodes{"PFNUM", "SEX", "FULLINFSET", "LIVECOND", "OFFICE"};
+
+// A person whose every text is as long as its field: the questionnaire,
+// the year's change and duplicate rows, contributions and periods with
+// privileged lines (enough of them to need a second sheet).
+qint64 AwkwardPerson(TDocFixture& f, TStyle style) {
+  const qint64 key = f.AddPerson({{"PFNUM", "11223344595"}, {"BIRTHDAY", QDate(1970, 2, 1)}, {"TDOC", 9},
+                                  {"BCOUNTRY", 643}, {"F_INDEX", 101000}, {"INDEX", 999999}, {"SEX", U("Ж")},
+                                  {"DATEGIVE", QDate(1999, 12, 31)}});
+  TDbTable& p = f.db.T("Dbf_PersInfo");
+  EXPECT_TRUE(p.Locate("UNIQNUM", key));
+  FillText(p, style, kPersonCodes);
+  f.AddYearRow("Dbf_Change", key, {{"TDOC", 9}, {"CANCNAME", 1}, {"DATEGIVE", QDate(2000, 1, 1)}});
+  TDbTable& change = f.db.T("Dbf_Change");
+  FillText(change, style, kPersonCodes);
+  f.AddYearRow("Dbf_Dubl", key, {{"TDOC", 9}, {"DATAMARK", 2}});
+  FillText(f.db.T("Dbf_Dubl"), style, kPersonCodes);
+  f.AddYearRow("Dbf_PersDue", key, {{"CATCODE", U("НР")}, {"INSURPART", 99999999.99}, {"ACCUMPART", 9999999.99},
+                                    {"PrevIns", 99999.99}});
+  for (int m = 1; m <= 12; ++m) {
+    const qint64 stage = f.AddStage(key, {{"PER_BEGIN", QDate(2004, m, 1)}, {"PER_END", QDate(2004, m, 28)},
+                                          {"SPEC_COND", U("ЗП12А")}, {"TER_COND", U("РКС")}, {"REGKOEF", 1.7},
+                                          {"POSCODE", U("23200000-11455")}, {"STG_RSN", U("ВОДОЛАЗ")},
+                                          {"WRK_RSN", U("ЗП80ПД")}});
+    if (m % 4 == 1) f.AddPriv(stage, {{"SPEC_COND", U("27-ПД")}, {"POSCODE", U("12345678-99999")}});
+  }
+  f.Add("Dbf_ConvOrg", {{"UNIQNUM", 1}, {"UNIQLEV1", key}, {"ACTCODE", U("РАБОТА")}});
+  FillText(f.db.T("Dbf_ConvOrg"), style, {"ACTCODE"});
+  f.Add("Dbf_ConvStage", {{"UNIQNUM", 1}, {"UNIQLEV1", 1}, {"PER_BEGIN", QDate(1990, 1, 1)},
+                          {"PER_END", QDate(1991, 6, 30)}, {"TER_COND", U("РКС")}});
+  FillText(f.db.T("Dbf_ConvStage"), style, {"TER_COND", "SPEC_COND", "STG_RSN", "WRK_RSN", "POSCODE"});
+  return key;
+}
+
+void AwkwardOrganisation(TDocFixture& f, TStyle style) {
+  TDbTable& org = f.db.T("Dbf_Organiz");
+  if (org.RecordCount() == 0) {
+    org.Append();
+    org.Post();
+  }
+  org.First();
+  FillText(org, style, {"REGNUM", "INN", "KPP"});
+}
+
+// ---------------------------------------------------------------- forms
+
+struct TFormCase {
+  const char* what;
+  // The form's pages for the person; the fields of the person's row that
+  // the form must show whole.
+  std::function<TPreparedReport(TDocFixture&, qint64)> prepare;
+  std::vector<const char*> fields;
+};
+
+template <class TDoc>
+TPreparedReport PersonForm(TDocFixture& f, qint64 person) {
+  f.GoTo(person);
+  TDoc doc(f.Box(), false);
+  doc.SetCalcYear(TDocFixture::kYear);
+  doc.SetInfoYear(TDocFixture::kYear);
+  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
+  return DocForms::PrepareCurrent(doc, kFolders);
+}
+
+TPreparedReport PackForms(TDocFixture& f, qint64, bool list) {
+  TSZV4 doc(f.Box(), false);
+  doc.SetRoundSums(false);
+  f.Form(doc);
+  if (!list) return DocForms::PrepareInventory(doc, kFolders);
+  doc.ListFirst();
+  return DocForms::PrepareList(doc, kFolders);
+}
+
+TPreparedReport Statement(TDocFixture& f, qint64) {
+  TStatement s;
+  s.year = TDocFixture::kYear;
+  s.catCode = U("НР");
+  s.dateFill = QDate(2005, 1, 10);
+  s.menCount = 9999;
+  s.in4xCount = 999;
+  s.insPart = 99999999999;
+  for (int y = 1990; y < 2005; ++y) {
+    TDueRow r;
+    r.year = y;
+    r.ins = 9999999999;
+    r.acc = 999999999;
+    r.add = 99999999;
+    s.begDebt.push_back(r);
+    s.paid.push_back(r);
+    s.endDebt.push_back(r);
+  }
+  StatementStore::Save(f.Box(), s);
+  StatementStore::TOnlyStatement only(f.Box(), s.uniqNum);
+  EXPECT_TRUE(only.Ok());
+  TADV11 doc(f.Box(), false);
+  doc.SetCalcYear(TDocFixture::kYear);
+  doc.SetInfoYear(TDocFixture::kYear);
+  doc.SetStatementDate(s.dateFill);
+  return DocForms::PrepareCurrent(doc, kFolders);
+}
+
+const TFormCase kForms[] = {
+    {"adv1", PersonForm<TADV1>,
+     {"FAM", "NAME1", "NAME2", "BSETTLE", "BDISTR", "BREGION", "NDOC", "WHOGIVE", "CITY", "STREET", "F_CITY",
+      "F_STREET", "PHONE"}},
+    {"adv2", PersonForm<TADV2>, {"FAM", "NAME1", "NAME2", "NDOC", "WHOGIVE"}},
+    {"adv3", PersonForm<TADV3>, {"FAM", "NAME1", "NAME2", "NDOC", "WHOGIVE"}},
+    {"szv41", PersonForm<TSZV4>, {"FAM", "NAME1", "NAME2", "F_CITY", "F_STREET", "F_HOUSE", "F_FLAT"}},
+    {"szvk", PersonForm<TSZVK>, {"FAM", "NAME1", "NAME2"}},
+    {"dsv1", PersonForm<TDSV1>, {"FAM", "NAME1", "NAME2"}},
+    {"adv61", [](TDocFixture& f, qint64 p) { return PackForms(f, p, false); }, {}},
+    {"list", [](TDocFixture& f, qint64 p) { return PackForms(f, p, true); }, {"FAM", "NAME1", "NAME2"}},
+    {"adv11", Statement, {}},
+};
+
+// ---------------------------------------------------------------- reading back
+
+// Each page's text as poppler reads it, whitespace taken out (a value may
+// wrap within its box).
+QStringList PdfPages(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                        QStringLiteral("-")});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+  for (QString& page : pages) page.remove(QRegularExpression(QStringLiteral("\\s")));
+  return pages;
+}
+
+// Boxes of characters print their separators between the boxes: only the
+// letters and digits are compared.
+QString LettersAndDigits(const QString& s) {
+  QString out;
+  for (QChar c : s)
+    if (c.isLetterOrNumber()) out += c;
+  return out;
+}
+
+bool PageShows(const QString& page, const TPreparedItem& it) {
+  if (it.item->kind == TReportItem::Cells)
+    return LettersAndDigits(page).contains(LettersAndDigits(TReportFitter::CellChars(*it.item, it.text)));
+  return page.contains(QString(it.text).remove(QRegularExpression(QStringLiteral("\\s"))));
+}
+
+bool ShowsValue(const TPreparedItem& it) {
+  for (const auto& seg : it.item->segments)
+    if (seg.kind == TReportSegment::Value) return true;
+  return false;
+}
+
+void PrintTo(const TFormCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const TPersonCase& c, std::ostream* os) { *os << c.what; }
+
+class FormAudit : public ::testing::TestWithParam<std::tuple<TFormCase, TPersonCase>> {};
+
+TEST_P(FormAudit, EveryValueIsPrintedWholeOnItsPage) {
+  EnsureGuiApplication();
+  const auto& [form, person] = GetParam();
+  TClockPin today{QDate(2005, 1, 20)};
+  TDocFixture f;
+  f.Add("Dbf_CLDocum", {{"NUM", 9}, {"ST_CODE", U("ПРОЧЕЕ")}, {"NAME", U("Прочее")}});
+  AwkwardOrganisation(f, person.style);
+  const qint64 key = AwkwardPerson(f, person.style);
+  const TPreparedReport pages = form.prepare(f, key);
+  ASSERT_GE(pages.PageCount(), 1);
+
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("form.pdf"));
+  ReportPainter::WritePdf(pages, pdf);
+  // A folder to keep the files in, for looking at them.
+  if (const QString keep = qEnvironmentVariable("KVARIS_FORM_AUDIT_KEEP"); !keep.isEmpty())
+    QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("%1_%2.pdf").arg(QString::fromLatin1(form.what),
+                                                                        QString::fromLatin1(person.what))));
+  const QStringList read = PdfPages(pdf);
+  ASSERT_GE(read.size(), pages.PageCount());
+
+  // Every value of every page, whole and on its own page.
+  for (int i = 0; i < pages.PageCount(); ++i)
+    for (const TPreparedItem& it : pages.Page(i).items) {
+      if (it.item->kind != TReportItem::Text && it.item->kind != TReportItem::Cells) continue;
+      if (!ShowsValue(it) || it.text.trimmed().isEmpty()) continue;
+      EXPECT_TRUE(PageShows(read[i], it))
+          << form.what << " page " << i + 1 << " line " << it.item->line << ": " << it.text.toStdString();
+    }
+  // Nothing past its box.
+  const QStringList overflows = ReportFit::Overflows(pages);
+  EXPECT_TRUE(overflows.isEmpty()) << form.what << "\n" << overflows.join('\n').toStdString();
+
+  // The person's own values reach the form uncut.
+  TDbTable& row = f.db.T("Dbf_PersInfo");
+  ASSERT_TRUE(row.Locate("UNIQNUM", key));
+  const QString all = read.join(QString());
+  for (const char* field : form.fields) {
+    const QString value = row.GetString(QString::fromLatin1(field)).trimmed().remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(all.contains(value)) << form.what << ": " << field << " = " << value.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormsByPersons, FormAudit,
+    ::testing::Combine(::testing::ValuesIn(kForms),
+                       ::testing::Values(TPersonCase{"words", TStyle::Words}, TPersonCase{"oneword", TStyle::OneWord},
+                                         TPersonCase{"markup", TStyle::Markup})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).what) + "_" + std::get<1>(info.param).what;
+    });
+
+}  // namespace
