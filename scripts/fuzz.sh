@@ -12,6 +12,8 @@ shift 2
 bash scripts/setup.sh --fuzz
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
+# The fuzz build is a second full build with another compiler: let ccache keep it.
+command -v ccache >/dev/null && gen+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
   cmake -S . -B build-fuzz "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \

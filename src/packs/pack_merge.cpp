@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <cmath>
+
 #include "codes/type_codes.h"
 #include "dues/money.h"
 #include "packs/load_journal.h"
@@ -49,14 +51,24 @@ void Count(TDbTable& t, const char* field, qint64 value) {
   if (value == 0) t.SetEmpty(field);
   else t.SetFieldValue(field, QString::number(value));
 }
-qint64 Kopecks(double v) { return qRound64(v * 100.0); }
+// Hundredths of a value of the file. Beyond 2^53 hundredths a double no
+// longer holds whole kopecks, and far beyond it the rounding wraps to a
+// negative sum; such a value stops the document and says where it was.
+qint64 HundredthsOf(double v, const char* field) {
+  constexpr double kLargest = 9007199254740992.0;  // 2^53
+  const double h = v * 100.0;
+  if (!std::isfinite(h) || std::fabs(h) >= kLargest)
+    throw TKvError(QStringLiteral("Сумма вне допустимых пределов (%1): %2")
+                       .arg(QLatin1String(field), QString::number(v, 'g', 20)));
+  return qRound64(h);
+}
 void Sum(TDbTable& t, const char* field, double value) {
-  if (t.HasField(field)) t.SetFieldValue(field, Money::Text(Kopecks(value)));
+  if (t.HasField(field)) t.SetFieldValue(field, Money::Text(HundredthsOf(value, field)));
 }
 // A rate or coefficient of two decimals; zero stays empty.
 void Hundredths(TDbTable& t, const char* field, double value) {
   if (!t.HasField(field)) return;
-  const qint64 h = qRound64(value * 100.0);
+  const qint64 h = HundredthsOf(value, field);
   if (h == 0) t.SetEmpty(field);
   else t.SetFieldValue(field, Money::Text(h));
 }
