@@ -102,7 +102,10 @@ bool TMassPersData::Run(const QMap<QString, QString>& values) {
         }
         pers.Dbf::TDbfTable::Post();
         data.ScopeChildren();
-        completeness.UpdateCompleteness();
+        // The mark belongs to the person's unit: a mark that could not be
+        // written undoes the person's correction too.
+        const TCompletenessOutcome mark = completeness.UpdateCompleteness();
+        if (!mark.error.isEmpty()) throw TKvError(mark.error);
       } catch (...) {
         if (pers.State() != Dbf::TEditState::Browse) pers.Cancel();
         PutBack(pers, records[i], before);

@@ -8,6 +8,11 @@
 #include "person/actualization.h"
 #include "person/mass_pers_data.h"
 #include "person/person_card.h"
+#include "platform/write_fault.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <map>
 #include "support/temp_database.h"
 
 using namespace Person;
@@ -167,3 +172,80 @@ TEST_F(PersonBulk, CancelMarkGoesFirstThenTheNewValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row of the person table, raw, by key.
+std::map<QString, QByteArray> RowsOf(TDbTable& t) {
+  std::map<QString, QByteArray> rows;
+  t.SetTag(QString());
+  for (t.First(); !t.Eof() && t.RecNo() != 0; t.Next()) {
+    QByteArray row;
+    for (const char* f : {"FAM", "NAME1", "PFNUM", "F_INDEX", "F_CITY", "F_CITYEXT", "F_STREET", "FULLINFSET"})
+      row += t.GetString(f).toUtf8() + '|';
+    rows[t.GetString("UNIQNUM")] = row;
+  }
+  return rows;
+}
+
+}  // namespace
+
+// A disk that fills anywhere in the correction: every person is either
+// wholly corrected or as before, and the count says how many were.
+TEST_F(PersonBulk, MassCorrectionOnAFullDiskCountsOnlyWholePersons) {
+  const char* numbers[] = {"11223344595", "92000000300", "11223344696", "11223344797", "11223344898"};
+  for (const char* pf : numbers)
+    ASSERT_TRUE(Add(5, {{"FAM", "ИВАНОВ"}, {"NAME1", "ИВАН"}, {"PFNUM", pf}, {"INSURPART", "10"}, {"PrevIns", "1"}}));
+  const QMap<QString, QString> values = {
+      {"F_INDEX", "170000"}, {"F_CITY", U("тверь")}, {"F_CITYEXT", U("г")}, {"F_STREET", U("ленина")}};
+  const QString folder = db.OrgFolder();
+  QTemporaryDir keep;
+  ASSERT_TRUE(QDir().mkpath(keep.path()));
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::copy(folder + "/" + name, keep.path() + "/" + name);
+  const auto before = RowsOf(Pers());
+
+  TWriteFault::Count();
+  db.Io().answers = {true};
+  {
+    TMassPersData mass(db.Box());
+    ASSERT_TRUE(mass.Run(values));
+  }
+  const std::vector<qint64> writes = TWriteFault::CountedWrites();
+  TWriteFault::Off();
+  const auto after = RowsOf(Pers());
+  ASSERT_FALSE(writes.empty()) << "the correction takes no new space; no point to fail at";
+
+  qint64 at = 0;
+  int points = 0;
+  for (qint64 w : writes) {
+    for (qint64 budget : {at, at + w / 2}) {
+      SCOPED_TRACE(budget);
+      db.Close();
+      for (const QString& name : QDir(keep.path()).entryList(QDir::Files)) {
+        QFile::remove(folder + "/" + name);
+        QFile::copy(keep.path() + "/" + name, folder + "/" + name);
+      }
+      db.Reopen();
+      db.Box().SetWorkMode(5);
+      db.Box().SetReportYear(kYear);
+      db.Io().answers = {true};
+      int written = 0;
+      {
+        TWriteFaultScope full(budget);
+        TMassPersData mass(db.Box());
+        mass.Run(values);
+        written = mass.Written();
+      }
+      const auto now = RowsOf(Pers());
+      int whole = 0;
+      for (const auto& [key, row] : now) {
+        if (row == after.at(key)) ++whole;
+        else EXPECT_EQ(row, before.at(key)) << "half-corrected person " << key.toStdString();
+      }
+      EXPECT_EQ(written, whole);
+      ++points;
+    }
+    at += w;
+  }
+  EXPECT_GT(points, 0);
+}
