@@ -8,10 +8,48 @@
 #include <zip.h>
 
 #include "platform/error.h"
+#include "platform/system_error.h"
 
 namespace {
 
-QString ZipErrorText(zip_error_t* e) { return QString::fromLocal8Bit(zip_error_strerror(e)); }
+// libzip speaks English; the user is told the reason in Russian, and a
+// system error by the system's own reason.
+QString ZipErrorText(zip_error_t* e) {
+  const int sys = zip_error_code_system(e);
+  if (zip_error_system_type(e) == ZIP_ET_SYS && sys != 0) return SysError::Text(sys);
+  switch (zip_error_code_zip(e)) {
+    case ZIP_ER_OK: return QStringLiteral("нет ошибки");
+    case ZIP_ER_MULTIDISK: return QStringLiteral("многотомные архивы не поддерживаются");
+    case ZIP_ER_RENAME:
+    case ZIP_ER_CLOSE:
+    case ZIP_ER_WRITE:
+    case ZIP_ER_TMPOPEN: return QStringLiteral("ошибка записи архива");
+    case ZIP_ER_SEEK:
+    case ZIP_ER_READ: return QStringLiteral("ошибка чтения архива");
+    case ZIP_ER_CRC: return QStringLiteral("неверная контрольная сумма");
+    case ZIP_ER_ZIPCLOSED: return QStringLiteral("архив закрыт");
+    case ZIP_ER_NOENT: return QStringLiteral("файл не найден");
+    case ZIP_ER_EXISTS: return QStringLiteral("файл уже существует");
+    case ZIP_ER_OPEN: return QStringLiteral("файл невозможно открыть");
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_COMPRESSED_DATA: return QStringLiteral("сжатые данные повреждены");
+    case ZIP_ER_MEMORY: return QStringLiteral("недостаточно памяти");
+    case ZIP_ER_CHANGED: return QStringLiteral("запись архива изменена");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("способ сжатия не поддерживается");
+    case ZIP_ER_EOF: return QStringLiteral("неожиданный конец файла");
+    case ZIP_ER_INVAL: return QStringLiteral("недопустимый аргумент");
+    case ZIP_ER_NOZIP: return QStringLiteral("файл не является архивом zip");
+    case ZIP_ER_INTERNAL: return QStringLiteral("внутренняя ошибка");
+    case ZIP_ER_INCONS: return QStringLiteral("архив поврежден");
+    case ZIP_ER_REMOVE: return QStringLiteral("файл невозможно удалить");
+    case ZIP_ER_DELETED: return QStringLiteral("запись архива удалена");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("способ шифрования не поддерживается");
+    case ZIP_ER_RDONLY: return QStringLiteral("архив только для чтения");
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("архив защищен паролем");
+    default: return QStringLiteral("ошибка архива (код %1)").arg(zip_error_code_zip(e));
+  }
+}
 
 QString ZipErrorText(int code) {
   zip_error_t e;

@@ -1,6 +1,7 @@
 // The database menu's maintenance: reindexing, packing, archiving and the
 // safe restore.
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -229,6 +230,11 @@ TEST(DbMaintenance, HostileArchivesAreRefusedAndTheDatabaseStaysAsItWas) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith("Невозможно восстановить информацию из архива")) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.reason))) << errors[0].toStdString();
+    // Said in Russian: apart from paths and file names, no English words
+    // of the archive library.
+    QString words = errors[0];
+    words.remove(QRegularExpression(QStringLiteral("\\S*[./\\\\]\\S*")));
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("\\b[a-z]{4,}\\b")))) << errors[0].toStdString();
     EXPECT_EQ(Snapshot(db.OrgFolder()), before);
     EXPECT_TRUE(Leftovers(db.BaseFolder()).isEmpty());
     EXPECT_FALSE(QFile::exists(root + "evil.dbf"));
@@ -324,6 +330,11 @@ TEST(DbMaintenance, RestoreTakesOnlyWholeTablesOfTheSchema) {
     const QStringList errors = db.Io().Texts("error");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.reason))) << errors[0].toStdString();
+    // Said in Russian: apart from paths and file names, no English words
+    // of the archive library.
+    QString words = errors[0];
+    words.remove(QRegularExpression(QStringLiteral("\\S*[./\\\\]\\S*")));
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("\\b[a-z]{4,}\\b")))) << errors[0].toStdString();
     EXPECT_EQ(Snapshot(db.OrgFolder()), before);
     EXPECT_EQ(db.T("Dbf_PersInfo").VisibleCount(), 4u);
   }
