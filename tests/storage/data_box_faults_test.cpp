@@ -192,3 +192,47 @@ TEST(DataBoxFaults, UncleanEndWarnsAndRebuildsIndexes) {
   db.Close();
   EXPECT_TRUE(TIniFile(db.ProgramFolder() + "KVARIS.INI").ReadBool("Options", "TerminatedOk", false));
 }
+
+// A temporary folder that cannot be made is named as such before anything
+// else is said; the user may still go on.
+TEST(DataBoxFaults, UnusableTemporaryFolderIsNamed) {
+  QTemporaryDir tmp;
+  WriteFile(tmp.path() + "/afile", "x");
+  const struct {
+    const char* what;
+    QString temp;
+    const char* says;
+  } cases[] = {
+      {"cannot be made", "/proc/kvaris-test/Temp\\", "Путь к временным файлам '\\proc\\kvaris-test\\Temp\\' создать невозможно"},
+      {"a file in its place", tmp.path() + "/afile", "afile\\' создать невозможно"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool goOn : {false, true}) {
+      TTempDatabase db(1);
+      db.Close();
+      TIniFile ini(db.ProgramFolder() + "KVARIS.INI");
+      ini.WriteString("Path", "TempPath", c.temp);
+      ini.Save();
+      TScriptedUserIo io;
+      io.answers = {goOn};
+      TDataBox box(io);
+      bool opened = true;
+      try {
+        box.Create(db.Options());
+      } catch (const TKvError& e) {
+        opened = false;
+        if (goOn) ADD_FAILURE() << e.Text().toStdString() << "\n" << io.Texts().join('\n').toStdString();
+      }
+      ASSERT_FALSE(io.Texts("ask").isEmpty()) << io.Texts().join('\n').toStdString();
+      EXPECT_TRUE(io.Texts("ask").first().contains(QString::fromUtf8(c.says))) << io.Texts("ask").first().toStdString();
+      EXPECT_EQ(opened, goOn);
+      if (!goOn) {
+        const QStringList errors = io.Texts("error");
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.first().contains("TempPath")) << errors.first().toStdString();
+        EXPECT_FALSE(errors.first().startsWith("Ошибка открытия файлов базы данных")) << errors.first().toStdString();
+      }
+    }
+  }
+}
