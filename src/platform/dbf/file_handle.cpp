@@ -64,10 +64,14 @@ void TFileHandle::Close() {
 
 qint64 TFileHandle::ReadAt(qint64 offset, void* buf, qint64 size) const {
   if (fd_ < 0 || offset < 0) return -1;
+  return ReadFd(fd_, offset, buf, size);
+}
+
+qint64 TFileHandle::ReadFd(int fd, qint64 offset, void* buf, qint64 size) {
   char* p = static_cast<char*>(buf);
   qint64 done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd_, p + done, size_t(size - done), off_t(offset + done));
+    const ssize_t n = ::pread(fd, p + done, size_t(size - done), off_t(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;

@@ -29,6 +29,9 @@ public:
   // Reads up to size bytes; returns the count read (short at end of file),
   // -1 on an error.
   qint64 ReadAt(qint64 offset, void* buf, qint64 size) const;
+  // Reads size bytes at offset of an open descriptor, through short reads
+  // and interruptions: the bytes read (fewer at the end), -1 on an error.
+  static qint64 ReadFd(int fd, qint64 offset, void* buf, qint64 size);
   // Throws TKvError when not all bytes could be written.
   void WriteAt(qint64 offset, const void* buf, qint64 size);
   void WriteAt(qint64 offset, const QByteArray& data) { WriteAt(offset, data.constData(), data.size()); }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dbf/file_handle.h"
 #include "platform/error.h"
 #include "platform/system_error.h"
 
@@ -25,20 +26,6 @@ struct TFileBefore {
   struct timespec mtime {};
   std::map<qint64, QByteArray> pages;  // page number -> bytes as they were
 };
-
-qint64 ReadFully(int fd, qint64 offset, char* buf, qint64 size) {
-  qint64 done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, buf + done, size_t(size - done), off_t(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
-}
 
 bool WriteFully(int fd, qint64 offset, const char* buf, qint64 size) {
   qint64 done = 0;
@@ -83,7 +70,7 @@ struct TFileUndo::TState {
       if (f.pages.count(p)) continue;
       const qint64 at = p * kPage;
       QByteArray bytes(int(std::min(kPage, f.size - at)), Qt::Uninitialized);
-      const qint64 got = ReadFully(f.fd, at, bytes.data(), bytes.size());
+      const qint64 got = TFileHandle::ReadFd(f.fd, at, bytes.data(), bytes.size());
       if (got < 0)
         throw TKvError(QStringLiteral("Не удалось запомнить файл для отмены записи: %1").arg(SysError::Last()));
       bytes.resize(int(got));
