@@ -91,9 +91,12 @@ public:
       if (name.contains(QStringLiteral("organiz"), Qt::CaseInsensitive) && (!before.count(name) || before.at(name) != bytes))
         return {};
     for (const auto& [name, bytes] : before) {
-      // Choosing the file's organisation refreshes its key counter before
-      // the load's own change begins; keys only ever go forward.
-      if (name.endsWith(QStringLiteral("/DBSet.dbf"), Qt::CaseInsensitive) && after.count(name)) continue;
+      // Choosing the file's organisation refreshes its key counter and
+      // records the choice in the settings before the load's own change
+      // begins; keys only ever go forward.
+      if ((name.endsWith(QStringLiteral("/DBSet.dbf"), Qt::CaseInsensitive) ||
+           name.compare(QStringLiteral("KVARIS.INI"), Qt::CaseInsensitive) == 0) && after.count(name))
+        continue;
       if (!after.count(name) || after.at(name) != bytes) return name;
     }
     for (const auto& [name, bytes] : after)
