@@ -90,17 +90,19 @@ public:
     for (const auto& [name, bytes] : after)
       if (name.contains(QStringLiteral("organiz"), Qt::CaseInsensitive) && (!before.count(name) || before.at(name) != bytes))
         return {};
-    for (const auto& [name, bytes] : before) {
-      // Choosing the file's organisation refreshes its key counter and
-      // records the choice in the settings before the load's own change
-      // begins; keys only ever go forward.
-      if ((name.endsWith(QStringLiteral("/DBSet.dbf"), Qt::CaseInsensitive) ||
-           name.compare(QStringLiteral("KVARIS.INI"), Qt::CaseInsensitive) == 0) && after.count(name))
-        continue;
-      if (!after.count(name) || after.at(name) != bytes) return name;
-    }
+    // The data are the tables and their memos. Choosing the file's
+    // organisation, before the load's own change begins, refreshes its key
+    // counter (keys only ever go forward), records the choice in the
+    // settings and keeps the highlight marks: none of that is the load's.
+    const auto data = [](const QString& name) {
+      return (name.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) ||
+              name.endsWith(QStringLiteral(".dbt"), Qt::CaseInsensitive)) &&
+             !name.endsWith(QStringLiteral("DBSet.dbf"), Qt::CaseInsensitive);
+    };
+    for (const auto& [name, bytes] : before)
+      if (data(name) && (!after.count(name) || after.at(name) != bytes)) return name;
     for (const auto& [name, bytes] : after)
-      if (!before.count(name)) return name;
+      if (data(name) && !before.count(name)) return name;
     return {};
   }
   TDataBox& Box() { return *box_; }
