@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "platform/dbf/dbf_table.h"
+#include "support/classifier_rows.h"
 #include "support/cli_runner.h"
 #include "support/qt_printers.h"
 
@@ -27,12 +28,7 @@ protected:
       Dbf::TDbfTable t;
       t.Open(CodesFile(file));
       auto add = [&t](const char* code, QDate from, QDate to, bool deleted) {
-        t.Append();
-        t.SetString("ST_CODE", U(code));
-        t.SetDate("D_BEGIN", from);
-        t.SetDate("D_END", to);
-        t.Post();
-        if (deleted) t.Delete();
+        AddClassifierRow(t, U(code), from, to, deleted);
       };
       add("НР", QDate(2002, 1, 1), QDate(2020, 12, 31), false);
       add("РКС", QDate(2002, 1, 1), QDate(2020, 12, 31), false);

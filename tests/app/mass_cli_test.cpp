@@ -29,16 +29,6 @@ protected:
     ASSERT_EQ(f.exitCode, 0) << f.err.toStdString();
   }
   TCliResult Mass(const QStringList& args) { return Run(QStringList{"--json"} + args + QStringList{"--year", "2005"}); }
-  static QJsonObject Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
-  // The file of the organisation's table.
-  QString Table(const QString& name) const {
-    QDirIterator it(base, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      if (it.fileInfo().fileName().compare(name, Qt::CaseInsensitive) == 0 && !path.contains("/Codes/")) return path;
-    }
-    return {};
-  }
   // The surname owning each live row of a table ("SURNAME field=value"),
   // as dbfread reads PersInf.dbf and the table.
   QStringList Rows(const QString& table, const QString& field) {

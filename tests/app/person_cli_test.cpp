@@ -29,7 +29,6 @@ protected:
     return Run(args);
   }
 
-  static QJsonObject Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
 };
 
 class SharedCliCases : public PersonCli, public ::testing::WithParamInterface<TPersonCardCase> {};

@@ -18,15 +18,6 @@ QString U(const char* s) { return QString::fromUtf8(s); }
 class RowsCli : public TCliBaseTest {
 protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenTestBase()); }
-  static QJsonObject Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
-  QString Table(const QString& name) const {
-    QDirIterator it(base, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString path = it.next();
-      if (it.fileInfo().fileName().compare(name, Qt::CaseInsensitive) == 0 && !path.contains("/Codes/")) return path;
-    }
-    return {};
-  }
   // The live rows of a table, the fields named, as dbfread reads them.
   QStringList Dbf(const QString& table, const QString& fields) {
     QProcess p;

@@ -13,6 +13,7 @@
 #include "dues/stage_editor.h"
 #include "dues/stage_store.h"
 #include "dues/statement_store.h"
+#include "support/classifier_rows.h"
 #include "support/qt_printers.h"
 #include "support/temp_database.h"
 
@@ -42,14 +43,7 @@ void FillClassifiers(TDataBox& box) {
   for (const TClassifierOf& c : kFields) {
     TDbTable& t = box.Get(QString::fromLatin1(c.object));
     t.SetFiltered(false);
-    auto add = [&](const char* code, QDate from, QDate to, bool deleted) {
-      t.Append();
-      t.SetString("ST_CODE", U(code));
-      t.SetDate("D_BEGIN", from);
-      t.SetDate("D_END", to);
-      t.Post();
-      if (deleted) t.Delete();
-    };
+    auto add = [&](const char* code, QDate from, QDate to, bool deleted) { AddClassifierRow(t, U(code), from, to, deleted); };
     add("ДЕЙ", QDate(2002, 1, 1), QDate(2010, 12, 31), false);
     add("СТР", QDate(2002, 1, 1), QDate(2002, 12, 31), false);
     add("УДЛ", QDate(2002, 1, 1), QDate(2010, 12, 31), true);

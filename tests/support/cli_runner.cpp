@@ -1,5 +1,7 @@
 #include "support/cli_runner.h"
 
+#include <QDirIterator>
+#include <QJsonDocument>
 #include <QProcess>
 
 QString KvarisCliPath() {
@@ -19,4 +21,16 @@ TCliResult RunCli(const QStringList& args, const QByteArray& stdinData) {
   r.out = QString::fromUtf8(p.readAllStandardOutput());
   r.err = QString::fromUtf8(p.readAllStandardError());
   return r;
+}
+
+QJsonObject TCliBaseTest::Json(const TCliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
+
+QString TCliBaseTest::Table(const QString& name) const {
+  QDirIterator it(base, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (it.fileInfo().fileName().compare(name, Qt::CaseInsensitive) == 0 && !path.contains(QStringLiteral("/Codes/")))
+      return path;
+  }
+  return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built kvaris-cli as a real process, for tests of subcommands.
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,6 +30,12 @@ protected:
     const TCliResult r = Run({"db", "open", "--org-name", QString::fromUtf8("ТЕСТ"), "--regnum", "087-000-000001"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   }
+
+  // The object a --json run printed.
+  static QJsonObject Json(const TCliResult& r);
+  // The file of an organisation's table (not of the codes folder), found
+  // without regard to case; empty when there is none.
+  QString Table(const QString& name) const;
 
   QTemporaryDir dir;
   QString base = dir.filePath(QStringLiteral("Base"));
