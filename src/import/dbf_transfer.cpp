@@ -19,6 +19,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/db_table.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 
 namespace {
@@ -244,6 +245,13 @@ bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool 
   } catch (const TKvError& e) {
     report_.message = e.Text();
     io.Error(e.Text());
+    return false;
+  }
+  QString busy;
+  const auto lock = TRunLock::TryTake(box_.OrgFolder(), &busy);
+  if (!lock) {
+    report_.message = busy;
+    io.Error(busy);
     return false;
   }
   TDbTable& pers = box_.Get(kPers);
