@@ -416,6 +416,16 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
   }
   if (setDate) SetPerson(QStringLiteral("DATEANKT"), today ? today() : QDate::currentDate());
 
+  // Found by names, a record may still carry an insurance number another
+  // person holds: the number is never given twice.
+  for (const auto& [field, value] : person_) {
+    if (!Same(field, "PFNUM")) continue;
+    const QString digits = Digits(value.toString());
+    const quint32 owner = digits.isEmpty() ? 0 : finder_->ByPfNum(digits);
+    if (owner != 0 && owner != recNo)
+      throw TKvError(QStringLiteral(": такая запись уже есть (страховой номер ") + digits + ')');
+  }
+
   TDbTable& pers = box_.Get(kPers);
   Person::TTableWrites writes;
   writes.beforeWrite = beforeWrite;
