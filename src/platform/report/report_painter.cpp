@@ -111,7 +111,15 @@ private:
     const TReportItem& item = *it.item;
     const QRectF rect = Rect(r, item.x, it.top + item.y, item.w, item.h);
     if (!item.fill.isEmpty()) p_.fillRect(rect, Grey(item.fill));
-    if (!item.border.isEmpty() && item.lineWidth > 0) {
+    if (item.border.size() >= 4 && item.lineWidth > 0 && item.border.contains(QLatin1Char('l')) &&
+        item.border.contains(QLatin1Char('t')) && item.border.contains(QLatin1Char('r')) &&
+        item.border.contains(QLatin1Char('b'))) {
+      // A whole box is one rectangle: a quarter of the drawing a PDF page
+      // holds and compresses.
+      p_.setPen(Pen(item));
+      p_.setBrush(Qt::NoBrush);
+      p_.drawRect(rect);
+    } else if (!item.border.isEmpty() && item.lineWidth > 0) {
       p_.setPen(Pen(item));
       if (item.border.contains(QLatin1Char('l'))) p_.drawLine(rect.topLeft(), rect.bottomLeft());
       if (item.border.contains(QLatin1Char('t'))) p_.drawLine(rect.topLeft(), rect.topRight());
@@ -119,10 +127,9 @@ private:
       if (item.border.contains(QLatin1Char('b'))) p_.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
     if (it.text.isEmpty()) return;
-    // A constant caption is set the same on every page: fitted once.
-    auto known = item.constant ? constantFits_.find(&item) : constantFits_.end();
-    const TTextFit fit = known != constantFits_.end() ? *known : fitter_.Fit(r, item, it.text);
-    if (item.constant && known == constantFits_.end()) constantFits_.insert(&item, fit);
+    // Measured once: by the overflow check, or here (a constant caption
+    // once for every page).
+    const TTextFit& fit = fitter_.Fit(r, it);
     const QFont& base = Font(r, item);
     if (fit.pointSize == base.pointSizeF()) {
       p_.setFont(base);
@@ -175,7 +182,6 @@ private:
   double dpmm_ = 1;
   QPointF origin_;
   QHash<const TReportItem*, QFont> fonts_;
-  QHash<const TReportItem*, TTextFit> constantFits_;
 };
 
 // A printer may refuse margins below its own; the sheet and its
