@@ -1,7 +1,7 @@
 #pragma once
-// Paints prepared pages onto a paged device: QPdfWriter for PDF files,
-// QPrinter for printing and for QPrintPreviewDialog (the ui side hands its
-// printer here). Needs a QGuiApplication; the offscreen platform will do.
+// Paints prepared pages onto a paged device (QPdfWriter for PDF files,
+// QPrinter for printing), or one page onto any painter (the preview's
+// sheets). Needs a QGuiApplication; the offscreen platform will do.
 #include <QSizeF>
 #include <QString>
 #include <memory>
