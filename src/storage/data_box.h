@@ -19,8 +19,10 @@
 #include "storage/db_set.h"
 #include "storage/db_table.h"
 #include "storage/sel_rec.h"
+#include "storage/table_events.h"
 #include "stage/mem_stage.h"
 
+class TDataBox;
 class TUserIo;
 
 // The start-up was cancelled by the user (no first organisation): the
@@ -68,7 +70,7 @@ struct TEmployerRec {
   QString regNum, inn, kpp, fullName, shortName, codeIP, codeJP, orgForm;
 };
 
-class TDataBox {
+class TDataBox : public TTableEvents {
 public:
   explicit TDataBox(TUserIo& io);
   ~TDataBox();  // ends like the program does (Finish) when not done yet
@@ -238,10 +240,10 @@ public:
   static int CompareVersions(const QString& a, const QString& b);
 
   // For the table objects: a new row, a row about to be deleted, a move.
-  void NewRow(TDbTable& t);
-  void BeforeDelete(TDbTable& t);
-  void RowChanged(TDbTable& t);
-  bool RowFilter(const TDbTable& t, const Dbf::TDbfTable& row) const;
+  void NewRow(TDbTable& t) override;
+  void BeforeDelete(TDbTable& t) override;
+  void RowChanged(TDbTable& t) override;
+  bool RowFilter(const TDbTable& t, const Dbf::TDbfTable& row) const override;
 
 private:
   QString FolderOf(const TTableDef& def) const;

@@ -1,14 +1,12 @@
 #include "storage/db_table.h"
 
-#include "storage/data_box.h"
-
-TDbTable::TDbTable(TDataBox& box, const TTableDef& def, QString objectName, bool secondView)
-    : box_(box), def_(def), objectName_(std::move(objectName)), secondView_(secondView) {}
+TDbTable::TDbTable(TTableEvents& owner, const TTableDef& def, QString objectName, bool secondView)
+    : owner_(owner), def_(def), objectName_(std::move(objectName)), secondView_(secondView) {}
 
 void TDbTable::Append() {
   Dbf::TDbfTable::Append();
   try {
-    box_.NewRow(*this);
+    owner_.NewRow(*this);
   } catch (...) {
     Dbf::TDbfTable::Cancel();
     throw;
@@ -17,13 +15,13 @@ void TDbTable::Append() {
 
 void TDbTable::Delete() {
   if (RecNo() == 0) return;
-  box_.BeforeDelete(*this);
+  owner_.BeforeDelete(*this);
   Dbf::TDbfTable::Delete();
   Moved();
 }
 
 void TDbTable::Moved() {
-  if (!secondView_) box_.RowChanged(*this);
+  if (!secondView_) owner_.RowChanged(*this);
 }
 
 void TDbTable::First() {
@@ -86,7 +84,7 @@ void TDbTable::Post() {
 void TDbTable::SetFiltered(bool on) {
   filtered_ = on;
   if (on)
-    SetFilter([this](const Dbf::TDbfTable& row) { return box_.RowFilter(*this, row); });
+    SetFilter([this](const Dbf::TDbfTable& row) { return owner_.RowFilter(*this, row); });
   else
     ClearFilter();
 }
