@@ -54,11 +54,11 @@ int Show(TCliContext& ctx) {
   GoToPersonById(box, person);
 
   std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box, mode, false);
-  doc->SetCalcYear(year);
-  doc->SetInfoYear(year);
-  doc->SetQuarter(quarter);
-  doc->SetDateMade(QDateTime::currentDateTime());
-  doc->SetPayChargeKey(order);
+  doc->ChangeOptions([&](TDocOptions& o) {
+    o.year = year;
+    o.quarter = quarter;
+    o.payChargId = order;
+  });
 
   if (!pdf.isEmpty()) {
     const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));

@@ -104,9 +104,7 @@ int Show(TCliContext& ctx) {
     StatementStore::TOnlyStatement only(box, s.uniqNum);
     if (!only.Ok()) throw TKvError(QStringLiteral("Ведомость не найдена"));
     TADV11 doc(box, false);
-    doc.SetCalcYear(session.year);
-    doc.SetInfoYear(session.year);
-    doc.SetDateMade(QDateTime::currentDateTime());
+    doc.ChangeOptions([&](TDocOptions& o) { o.year = session.year; });
     doc.SetStatementDate(s.dateFill);
     if (!pdf.isEmpty()) {
       const TPreparedReport form = DocForms::PrepareCurrent(doc, DocForms::TemplateFolders(box));

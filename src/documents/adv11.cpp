@@ -31,8 +31,10 @@ const TGroup kGroups[] = {
 
 TADV11::TADV11(TDataBox& box, bool xml) : TPFDoc(box, xml) {
   SetKind(RecType::VUPL);
-  SetSortOrder(kSortNone);
-  SetListPosition(kListNone);
+  ChangeOptions([](TDocOptions& o) {
+    o.sortOrder = kSortNone;
+    o.listPosition = kListNone;
+  });
   round11_ = box.Cfg().RoundADV11Sums;
   if (TDbTable* due = box.Table(QStringLiteral("DBF_OrgDue"))) SetSourceTable(due);
 }
@@ -87,7 +89,7 @@ TRecordNode TADV11::MakeDocument() {
   TRecord& r = doc.record;
   r = TRecord(RecType::VUPL);
   r.SetInt(Vupl::Number, 1);
-  DocValues::PutNumber(r, Vupl::Year, InfoYear());
+  DocValues::PutNumber(r, Vupl::Year, Options().year);
   r.SetDate(Vupl::Date, DocValues::PackedDate(StatementDate()));
   DocValues::PutNumber(r, Vupl::PackCount, src.GetInt("IN4XCOUNT"));
   DocValues::PutNumber(r, Vupl::PersonCount, src.GetInt("MENCOUNT"));

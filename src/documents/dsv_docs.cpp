@@ -93,7 +93,7 @@ TDsv3Line TDSV3::Line() {
   TDsv3Line line{Trimmed(p, "PFNUM"), Trimmed(p, "FAM"), Trimmed(p, "NAME1"), Trimmed(p, "NAME2"), 0, 0};
   TDbTable& pays = Box().Get(QStringLiteral("Dbf_AddPays"));
   for (pays.First(); AtRow(pays); pays.Next())
-    if (pays.GetInt("PayChargID") == PayChargeKey()) {
+    if (pays.GetInt("PayChargID") == Options().payChargId) {
       line.sum = Money::ParseOr0(pays.GetString("Sum"));
       line.sumOrg = Money::ParseOr0(pays.GetString("SumOrg"));
       break;
@@ -102,16 +102,16 @@ TDsv3Line TDSV3::Line() {
 }
 
 bool TDSV3::Include() {
-  if (PayChargeKey() <= 0) return false;
+  if (Options().payChargId <= 0) return false;
   TDbTable& pays = Box().Get(QStringLiteral("Dbf_AddPays"));
   for (pays.First(); AtRow(pays); pays.Next())
-    if (pays.GetInt("PayChargID") == PayChargeKey()) return true;
+    if (pays.GetInt("PayChargID") == Options().payChargId) return true;
   return false;
 }
 
 void TDSV3::RememberGroupKey() {
   if (TDbTable* t = Box().Table(QStringLiteral("Dbf_AddPays"))) {
-    Box().SetPayChargeKey(QString::number(PayChargeKey()));
+    Box().SetPayChargeKey(QString::number(Options().payChargId));
     t->SetFiltered(true);
     filterSet_ = true;
     t->First();
@@ -151,16 +151,15 @@ void TDSV3::ComputeTotals() {
 void TDSV3::BeginPackRecords() {
   TPFDoc::BeginPackRecords();
   // The whole register is one pack.
-  SetDocLimit(std::numeric_limits<int>::max());
-  SetSheetLimit(std::numeric_limits<int>::max());
+  ChangeOptions([](TDocOptions& o) { o.docLimit = o.sheetLimit = std::numeric_limits<int>::max(); });
   ComputeTotals();
   TRecord& pachk = PachkBuffer();
-  if (const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), PayChargeKey())) {
+  if (const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), Options().payChargId)) {
     pachk.SetStr(Pachk::OrderNumber, o->payNum.trimmed());
     pachk.SetDate(Pachk::OrderDate, DocValues::PackedDate(o->payDate));
     pachk.SetDate(Pachk::OrderExecDate, DocValues::PackedDate(o->makeDate));
   }
-  DocValues::PutNumber(pachk, Pachk::Year, InfoYear());
+  DocValues::PutNumber(pachk, Pachk::Year, Options().year);
   pachk.SetInt(Pachk::RegisterLines, lines_);
   pachk.SetReal(Pachk::RegisterEmployee, double(totWrk_) / 100.0);
   pachk.SetReal(Pachk::RegisterEmployer, double(totOrg_) / 100.0);
@@ -193,7 +192,7 @@ bool TDSV3::FormsDiverge() const {
 }
 
 QString TDSV3::EndPackWarning() const {
-  const std::optional<TPayCharge> o = PayChargeStore::Find(const_cast<TDSV3*>(this)->Box(), PayChargeKey());
+  const std::optional<TPayCharge> o = PayChargeStore::Find(const_cast<TDSV3*>(this)->Box(), Options().payChargId);
   const qint64 orderSum = o ? o->totalSum : 0;
   const qint64 registerSum = totWrk_ + totOrg_;
   if (orderSum == registerSum) return {};
@@ -213,9 +212,9 @@ bool TDSV3::FormValue(const QString& name, QVariant& value) {
   if (Is(name, "TOTALSUMWRK")) value = DocValues::MoneyText(totWrk_);
   else if (Is(name, "TOTALSUMORG")) value = DocValues::MoneyText(totOrg_);
   else if (Is(name, "TOTALSUM")) value = DocValues::MoneyText(totWrk_ + totOrg_);
-  else if (Is(name, "REPYEAR")) value = InfoYear() != 0 ? InfoYear() : Box().ReportYear();
+  else if (Is(name, "REPYEAR")) value = Options().year != 0 ? Options().year : Box().ReportYear();
   else if (Is(name, "PAYNUM") || Is(name, "PAYDATE") || Is(name, "MAKEDATE")) {
-    const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), PayChargeKey());
+    const std::optional<TPayCharge> o = PayChargeStore::Find(Box(), Options().payChargId);
     if (!o) value = QString();
     else if (Is(name, "PAYNUM")) value = o->payNum;
     else value = FormTexts::Date(Is(name, "PAYDATE") ? o->payDate : o->makeDate);

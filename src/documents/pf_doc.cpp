@@ -34,9 +34,8 @@ TPFDoc::TPFDoc(TDataBox& box, bool xml)
   } else {
     pack_ = std::make_unique<TPackFile>();
   }
-  dateMade_ = QDateTime::currentDateTime();
   source_ = box_.Table(QStringLiteral("Dbf_PersInfo"));
-  SetSortOrder(kSortByName);
+  SetOptions(TDocOptions());
 }
 
 TPFDoc::~TPFDoc() = default;
@@ -92,7 +91,7 @@ QString TPFDoc::FormTemplate(int index) const {
 
 void TPFDoc::SetSourceTable(TDbTable* table) {
   source_ = table;
-  SetSortOrder(sortOrder_);
+  ComputeSortKeyWidth();
 }
 
 TDbTable& TPFDoc::SourceTable() {
@@ -105,25 +104,31 @@ void TPFDoc::SetKind(int code) {
   docTypeText_ = Codes::RecordName(code);
 }
 
-void TPFDoc::SetSortOrder(int n) {
-  if (n < 0 || n > kSortByClockNum) return;
-  sortOrder_ = n;
+void TPFDoc::SetOptions(const TDocOptions& options) {
+  const TDocOptions before = options_;
+  options_ = options;
+  if (options_.docLimit <= 0) options_.docLimit = kDefaultLimit;
+  if (options_.sheetLimit <= 0) options_.sheetLimit = kDefaultLimit;
+  if (options_.startNumber <= 0) options_.startNumber = 1;
+  if (!options_.date.isValid()) options_.date = QDate::currentDate();
+  if (options_.sortOrder < kSortNone || options_.sortOrder > kSortByClockNum) options_.sortOrder = before.sortOrder;
+  if (options_.listPosition < kListNone || options_.listPosition > kListAtEnd)
+    options_.listPosition = before.listPosition;
+  ComputeSortKeyWidth();
+}
+
+void TPFDoc::ComputeSortKeyWidth() {
   auto width = [this](const char* field) {
     if (!source_ || !source_->IsOpen()) return 0;
     const int i = source_->FieldIndex(QString::fromLatin1(field));
     return i < 0 ? 0 : source_->Field(i).width;
   };
-  switch (sortOrder_) {
+  switch (options_.sortOrder) {
     case kSortByName: sortKeyWidth_ = width("FAM") + width("NAME1") + width("NAME2"); break;
     case kSortByInsNum: sortKeyWidth_ = width("PFNUM"); break;
     case kSortByClockNum: sortKeyWidth_ = width("CLOCKNUM"); break;
     default: sortKeyWidth_ = 0; break;
   }
-}
-
-void TPFDoc::SetListPosition(int n) {
-  if (n < 0 || n > kListAtEnd) return;
-  listPos_ = n;
 }
 
 void TPFDoc::SetReformOrder(std::vector<qint64> persons) {
@@ -151,7 +156,7 @@ void TPFDoc::ResetPackCounters() {
   sheetShift_ = 0;
 }
 
-qint32 TPFDoc::DateMadePacked() const { return DocValues::PackedDate(dateMade_.date()); }
+qint32 TPFDoc::DateMadePacked() const { return DocValues::PackedDate(options_.date); }
 
 void TPFDoc::SetGroupCodes(const QString& category, const QString& addTariff, const QString& infoType,
                            const QString& corrType, const QString& terrCond) {
@@ -166,7 +171,7 @@ void TPFDoc::SetGroupCodes(const QString& category, const QString& addTariff, co
 
 QByteArray TPFDoc::SortKey() {
   TDbTable& p = SourceTable();
-  switch (sortOrder_) {
+  switch (options_.sortOrder) {
     case kSortByName:
       // The stored bytes are the fields padded with blanks to their widths.
       return p.GetRaw("FAM") + p.GetRaw("NAME1") + p.GetRaw("NAME2");
@@ -271,7 +276,7 @@ void TPFDoc::RememberGroupKey() { packGroupKey_ = IndexGroupKey(); }
 QString TPFDoc::NextGroupKey() { return IndexGroupKey(); }
 
 bool TPFDoc::PackFull() {
-  return docsInPack_ >= docLimit_ || sheetLimit_ < sheetsInPack_ + sheetsOfDoc_;
+  return docsInPack_ >= options_.docLimit || options_.sheetLimit < sheetsInPack_ + sheetsOfDoc_;
 }
 
 int TPFDoc::GroupKeyWidth() { return 1; }
@@ -316,9 +321,9 @@ QString TPFDoc::FormFileName(int) const { return {}; }
 
 bool TPFDoc::FormValue(const QString& name, QVariant& value) {
   if (OrganisationValue(name, value)) return true;
-  if (Is(name, "DateMadeShort")) value = dateMade_.date().toString(Qt::ISODate);
-  else if (Is(name, "DateMade")) value = Codes::DateInWords(dateMade_.date());
-  else if (Is(name, "CalcYear")) value = calcYear_;
+  if (Is(name, "DateMadeShort")) value = options_.date.toString(Qt::ISODate);
+  else if (Is(name, "DateMade")) value = Codes::DateInWords(options_.date);
+  else if (Is(name, "CalcYear")) value = options_.year;
   else if (Is(name, "F_MANNO")) value = personPos_ + 1;
   else if (Is(name, "RShiftPage")) value = sheetShift_;
   else if (Is(name, "F_DOCNO")) value = docsInPack_ + 1;
@@ -327,7 +332,7 @@ bool TPFDoc::FormValue(const QString& name, QVariant& value) {
   // numbers it (the sheets before it are counted from 1).
   else if (Is(name, "FirstSheet")) value = sheetsInPack_ + 1;
   else if (Is(name, "TotalPages")) value = sheetsOfDoc_;
-  else if (Is(name, "RepQuart")) value = quarter_;
+  else if (Is(name, "RepQuart")) value = options_.quarter;
   else return false;
   return true;
 }
@@ -350,8 +355,8 @@ bool TPFDoc::InventoryValue(const QString& name, QVariant& value) {
       return true;
     }
   if (Is(name, "BoundleNo")) value = CurrentPackNumber();
-  else if (Is(name, "DateMade")) value = Codes::DateInWords(dateMade_.date());
-  else if (Is(name, "DateMadeShort")) value = dateMade_.date().toString(Qt::ISODate);
+  else if (Is(name, "DateMade")) value = Codes::DateInWords(options_.date);
+  else if (Is(name, "DateMadeShort")) value = options_.date.toString(Qt::ISODate);
   else if (Is(name, "InfoType")) value = Codes::InfoTypeCode(infoType_);
   else if (Is(name, "CorrType")) value = Codes::CorrTypeCode(corrType_);
   else return false;
@@ -360,7 +365,7 @@ bool TPFDoc::InventoryValue(const QString& name, QVariant& value) {
 
 bool TPFDoc::ListValue(const QString& name, QVariant& value) const {
   if (Is(name, "DateMade")) {
-    value = Codes::DateInWords(dateMade_.date());
+    value = Codes::DateInWords(options_.date);
     return true;
   }
   if (Is(name, "ManCount")) {
@@ -488,14 +493,14 @@ void TPFDoc::FillHeader() {
   pachk_.SetStr(Pachk::FormCode, QStringLiteral("ОП61"));
   pachk_.SetDate(Pachk::Date, DateMadePacked());
   pachk_.SetInt(Pachk::One, 1);
-  DocValues::PutNumber(pachk_, Pachk::CalcYear, calcYear_);
+  DocValues::PutNumber(pachk_, Pachk::CalcYear, options_.year);
   pachk_.SetStr(Pachk::Category, category_);
   pachk_.SetStr(Pachk::AddTariff, addTariff_);
   pachk_.SetStr(Pachk::TerrCond, terrCond_);
   pachk_.SetStr(Pachk::InfoType, infoType_);
   pachk_.SetStr(Pachk::CorrType, corrType_);
-  DocValues::PutNumber(pachk_, Pachk::Quarter, quarter_);
-  DocValues::PutNumber(pachk_, Pachk::Year, infoYear_);
+  DocValues::PutNumber(pachk_, Pachk::Quarter, options_.quarter);
+  DocValues::PutNumber(pachk_, Pachk::Year, options_.year);
 }
 
 void TPFDoc::BeginPackRecords() {
@@ -517,14 +522,14 @@ void TPFDoc::RecordDocument() {
   const qint64 person = SourceTable().GetInt("UNIQNUM");
   exp.Append();
   exp.SetNumber("UNIQLEV1", double(person));
-  exp.SetNumber("InfoYear", infoYear_);
+  exp.SetNumber("InfoYear", options_.year);
   exp.SetNumber("PACKNUM", CurrentPackNumber());
-  exp.SetDate("DATE", dateMade_.date());
+  exp.SetDate("DATE", options_.date);
   exp.SetString("DOCTYPE", docTypeText_);
   exp.SetNumber("INFOTYPE", Codes::InfoTypeCode(infoType_));
   exp.SetNumber("CORRTYPE", Codes::CorrTypeCode(corrType_));
   exp.SetNumber("NUMINPACK", docsInPack_);
-  if (PayChargeKey() != 0) exp.SetNumber("PayChargID", double(PayChargeKey()));
+  if (options_.payChargId != 0) exp.SetNumber("PayChargID", double(options_.payChargId));
   exp.Post();
 }
 

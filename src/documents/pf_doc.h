@@ -13,7 +13,6 @@
 //   AddListEntry; RecordDocument;
 // at the end of a pack:
 //   EndPackRecords; close the writer; AfterPack; NextPack.
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QHash>
@@ -24,6 +23,7 @@
 
 #include "exchange/text/pack_file.h"
 #include "exchange/text/record_writer.h"
+#include "documents/doc_options.h"
 #include "documents/export_order.h"
 #include "exchange/text/record.h"
 
@@ -46,11 +46,11 @@ struct TListEntry {
 
 class TPFDoc {
 public:
-  static constexpr int kDefaultLimit = 200;
+  static constexpr int kDefaultLimit = TDocOptions::kDefaultLimit;
   static constexpr int kListNameWidth = 40;
 
-  enum TSortOrder { kSortNone = 0, kSortByName = 1, kSortByInsNum = 2, kSortByClockNum = 3 };
-  enum TListPos { kListNone = 0, kListAfterInventory = 1, kListAtEnd = 2 };
+  using enum TDocOptions::TSortOrder;
+  using enum TDocOptions::TListPos;
 
   // Create (owner): xml chooses the writer for the whole run.
   TPFDoc(TDataBox& box, bool xml);
@@ -80,53 +80,34 @@ public:
 
   void SetSourceTable(TDbTable* table);
   TDbTable& SourceTable();
-  void SetDateMade(const QDateTime& when) { dateMade_ = when; }
-  QDateTime DateMade() const { return dateMade_; }
-  void SetCalcYear(int year) { calcYear_ = year; }
-  int CalcYear() const { return calcYear_; }
-  void SetInfoYear(int year) { infoYear_ = year; }
-  int InfoYear() const { return infoYear_; }
-  void SetQuarter(int q) { quarter_ = q; }
-  int Quarter() const { return quarter_; }
-  void SetStartNumber(int n) { startNumber_ = n; }
-  int StartNumber() const { return startNumber_; }
-  void SetSheetLimit(int n) { sheetLimit_ = n <= 0 ? kDefaultLimit : n; }
-  int SheetLimit() const { return sheetLimit_; }
-  void SetDocLimit(int n) { docLimit_ = n <= 0 ? kDefaultLimit : n; }
-  int DocLimit() const { return docLimit_; }
+  // The run's options, handed over whole. A limit of 0 or less is 200, a
+  // start number of 0 or less is 1 and a null date is today; a sort order
+  // or list position out of range leaves the one before.
+  void SetOptions(const TDocOptions& options);
+  const TDocOptions& Options() const { return options_; }
+  // Some of the options changed, the others kept:
+  //   doc.ChangeOptions([](TDocOptions& o) { o.quarter = 3; });
+  template <class TChange>
+  void ChangeOptions(TChange&& change) {
+    TDocOptions options = options_;
+    change(options);
+    SetOptions(options);
+  }
   // Kind code, the writer's document type and the document type text.
   void SetKind(int code);
   int Kind() const { return kind_; }
   QString DocTypeText() const { return docTypeText_; }
-  // Values above 3 are ignored; recomputes the sort key width.
-  void SetSortOrder(int n);
-  int SortOrder() const { return sortOrder_; }
+  // The width of the sort key of the sort order (its fields in the source
+  // table).
   int SortKeyWidth() const { return sortKeyWidth_; }
-  // Values above 2 are ignored.
-  void SetListPosition(int n);
-  int ListPosition() const { return listPos_; }
   // Re-forming: the persons (UNIQNUM) in the order of the pack being
   // re-formed, walked instead of the person list.
   void SetReformOrder(std::vector<qint64> persons);
   bool Reforming() const { return reform_; }
 
-  void SetPreview(bool on) { preview_ = on; }
-  bool Preview() const { return preview_; }
-  void SetTestMode(bool on) { testMode_ = on; }
-  bool TestMode() const { return testMode_; }
-  void SetPrintForms(bool on) { printForms_ = on; }
-  bool PrintForms() const { return printForms_; }
-  void SetRoundSums(bool on) { roundSums_ = on; }  // RoundADV61Sums
-  bool RoundSums() const { return roundSums_; }
-  // The payment order a register is formed for (its UniqNum in
-  // PayCharges.dbf); 0 for every kind but DSV-3. Pack and document rows
-  // carry it as PayChargID.
-  void SetPayChargeKey(qint64 key) { payChargeKey_ = key; }
-  qint64 PayChargeKey() const { return payChargeKey_; }
-
   // ------------------------------------------------------------ counters
   int PacksDone() const { return packsDone_; }
-  int CurrentPackNumber() const { return startNumber_ + packsDone_; }
+  int CurrentPackNumber() const { return options_.startNumber + packsDone_; }
   int DocsInPack() const { return docsInPack_; }
   int SheetsInPack() const { return sheetsInPack_; }
   int SheetsOfDocument() const { return sheetsOfDoc_; }
@@ -275,6 +256,7 @@ protected:
 
 private:
   void FillHeader();
+  void ComputeSortKeyWidth();
 
   TDataBox& box_;
   bool xml_ = false;
@@ -284,27 +266,20 @@ private:
 
   int kind_ = 0;
   QString docTypeText_;
-  QDateTime dateMade_;
-  int calcYear_ = 0, infoYear_ = 0, quarter_ = 0;
+  TDocOptions options_;
   QString category_, addTariff_, infoType_, corrType_, terrCond_;
 
-  int startNumber_ = 1;
   int packsDone_ = 0;
   int docsInPack_ = 0;
-  int docLimit_ = kDefaultLimit, sheetLimit_ = kDefaultLimit;
   int sheetsInPack_ = 0, sheetsOfDoc_ = 0;
   int personPos_ = 0, sheetShift_ = 0;
 
-  int sortOrder_ = kSortByName;
   int sortKeyWidth_ = 0;
   QString packGroupKey_;
   TExportOrder order_;
   bool reform_ = false;
   std::vector<qint64> reformPersons_;
 
-  bool preview_ = true, testMode_ = false, printForms_ = true, roundSums_ = true;
-  qint64 payChargeKey_ = 0;
-  int listPos_ = kListAfterInventory;
 
   TRecord zglv_, rbtd_, pachk_;
   QString formTemplates_[2];

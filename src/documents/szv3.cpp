@@ -29,11 +29,11 @@ QString Currency(const TPersDue& d) {
 
 TSZV3::TSZV3(TDataBox& box, bool xml) : TPFDoc(box, xml) {
   SetKind(RecType::IN20);
-  SetRoundSums(box.Cfg().RoundADV61Sums);
+  ChangeOptions([&box](TDocOptions& o) { o.roundSums = box.Cfg().RoundADV61Sums; });
 }
 
 int TSZV3::Year() const {
-  return InfoYear() != 0 ? InfoYear() : const_cast<TSZV3*>(this)->Box().ReportYear();
+  return Options().year != 0 ? Options().year : const_cast<TSZV3*>(this)->Box().ReportYear();
 }
 
 TSzv3Period TSZV3::PeriodOf(int year, int quarter) {
@@ -53,7 +53,7 @@ TSzv3Period TSZV3::PeriodOf(int year, int quarter) {
 const TSzv3Person& TSZV3::Person() {
   TDbTable& p = SourceTable();
   const qint64 person = p.RecNo() == 0 ? 0 : p.GetInt("UNIQNUM");
-  if (person == cachedFor_ && p.RecNo() == cachedRow_ && Year() == cachedYear_ && Quarter() == cachedQuarter_)
+  if (person == cachedFor_ && p.RecNo() == cachedRow_ && Year() == cachedYear_ && Options().quarter == cachedQuarter_)
     return cached_;
   TSzv3Person s;
   const TSzv4Person stages = Szv4::Read(Box());
@@ -84,7 +84,7 @@ const TSzv3Person& TSZV3::Person() {
   cachedFor_ = person;
   cachedRow_ = p.RecNo();
   cachedYear_ = Year();
-  cachedQuarter_ = Quarter();
+  cachedQuarter_ = Options().quarter;
   return cached_;
 }
 
@@ -122,8 +122,8 @@ std::vector<TRecord> TSZV3::MakeRecords() {
   r.SetStr(In20::FormType, d.formType.trimmed());
   r.SetStr(In20::InsNum, Trimmed(row, "PFNUM"));
   PersonBlocks::PutNames(r, In20::Surname, row);
-  DocValues::PutNumber(r, In20::Quarter, Quarter());
-  DocValues::PutNumber(r, In20::Year, InfoYear());
+  DocValues::PutNumber(r, In20::Quarter, Options().quarter);
+  DocValues::PutNumber(r, In20::Year, Options().year);
   r.SetStr(In20::ContractNum, d.contrNo.trimmed());
   if (HasContract(d)) {
     r.SetDate(In20::ContractDate, DocValues::PackedDate(d.contrDate));
@@ -173,13 +173,13 @@ void TSZV3::PutDocument() {
 
 void TSZV3::EndPackRecords() {
   TRecord& pachk = PachkBuffer();
-  pachk.SetReal(Pachk::SumEarnings, DocValues::SumValue(totSum_, RoundSums()));
-  pachk.SetReal(Pachk::SumDisability, DocValues::SumValue(totSumDis_, RoundSums()));
+  pachk.SetReal(Pachk::SumEarnings, DocValues::SumValue(totSum_, Options().roundSums));
+  pachk.SetReal(Pachk::SumDisability, DocValues::SumValue(totSumDis_, Options().roundSums));
   pachk.SetInt(Pachk::CalcYear, 0);
   for (int field : {int(Pachk::Category), int(Pachk::AddTariff), int(Pachk::TerrCond), int(Pachk::InfoType),
                     int(Pachk::CorrType)})
     pachk.SetStr(field, QString());
-  DocValues::PutNumber(pachk, Pachk::Year, InfoYear());
+  DocValues::PutNumber(pachk, Pachk::Year, Options().year);
   Put(RecType::PACHK, pachk);
 }
 
@@ -200,7 +200,7 @@ bool TSZV3::FormValue(const QString& name, QVariant& value) {
   if (Is(name, "TOTALSUM")) value = DocValues::MoneyText(p.periodSum);
   else if (Is(name, "TOTALSUMDIS")) value = DocValues::MoneyText(p.periodSumDis);
   else if (Is(name, "QUARTLIST")) {
-    const auto row = Codes::FindQuarter(Year(), Quarter());
+    const auto row = Codes::FindQuarter(Year(), Options().quarter);
     value = row ? row->qList : QString();
   } else if (Is(name, "PFNUM") || Is(name, "FAM") || Is(name, "NAME1") || Is(name, "NAME2"))
     value = Trimmed(SourceTable(), name.toUpper());
@@ -243,13 +243,13 @@ std::vector<TFormRow> TSZV3::FormRows(const QString& dataSet) {
 bool TSZV3::InventoryValue(const QString& name, QVariant& value) {
   const bool known = TPFDoc::InventoryValue(name, value);
   if (Is(name, "InfoType") || Is(name, "CorrType") || Is(name, "CalcYear")) value = 0;
-  else if (Is(name, "OldCalcYear")) value = InfoYear();
+  else if (Is(name, "OldCalcYear")) value = Options().year;
   else if (Is(name, "QUARTLIST")) {
-    const auto row = Codes::FindQuarter(InfoYear(), Quarter());
+    const auto row = Codes::FindQuarter(Options().year, Options().quarter);
     value = row ? row->qList : QString();
   } else if (Is(name, "SZV3_DocAmount")) value = DocsInPack();
-  else if (Is(name, "TotalSal")) value = DocValues::SumValue(totSum_, RoundSums());
-  else if (Is(name, "TotalIncap")) value = DocValues::SumValue(totSumDis_, RoundSums());
+  else if (Is(name, "TotalSal")) value = DocValues::SumValue(totSum_, Options().roundSums);
+  else if (Is(name, "TotalIncap")) value = DocValues::SumValue(totSumDis_, Options().roundSums);
   else return known;
   return true;
 }

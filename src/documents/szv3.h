@@ -71,7 +71,7 @@ public:
 private:
   // The information year, or the data module's year before one is set.
   int Year() const;
-  TSzv3Period Period() const { return PeriodOf(Year(), Quarter()); }
+  TSzv3Period Period() const { return PeriodOf(Year(), Options().quarter); }
 
   qint64 totSum_ = 0, totSumDis_ = 0;
   quint32 cachedRow_ = 0;

@@ -16,7 +16,7 @@ TSZV4::TSZV4(TDataBox& box, bool xml) : TPFDoc(box, xml) {
   SetKind(RecType::IN41);
   checkStageExist_ = box.Cfg().CheckStageExist;
   specPackForInfo3_ = box.Cfg().SpecPackForSTG_INFO3;
-  SetRoundSums(box.Cfg().RoundADV61Sums);
+  ChangeOptions([&box](TDocOptions& o) { o.roundSums = box.Cfg().RoundADV61Sums; });
 }
 
 const TSzv4Person& TSZV4::Person() {
@@ -94,7 +94,7 @@ std::vector<TRecord> TSZV4::MakeRecords() {
     TRecord r(RecType::IN42);
     r.SetStr(In42::InsNum, Trimmed(row, "PFNUM"));
     PersonBlocks::PutNames(r, In42::Surname, row);
-    DocValues::PutNumber(r, In42::Year, InfoYear());
+    DocValues::PutNumber(r, In42::Year, Options().year);
     r.SetAddress(In42::Address, PersonBlocks::Address(row, QStringLiteral("F_")));
     r.SetReal(In42::SumInsurance, double(p.insurPart) / 100.0);
     r.SetReal(In42::SumFunded, double(p.accumPart) / 100.0);
@@ -114,7 +114,7 @@ std::vector<TRecord> TSZV4::MakeRecords() {
   TRecord r(RecType::IN41);
   r.SetStr(In41::InsNum, Trimmed(row, "PFNUM"));
   PersonBlocks::PutNames(r, In41::Surname, row);
-  DocValues::PutNumber(r, In41::Year, InfoYear());
+  DocValues::PutNumber(r, In41::Year, Options().year);
   r.SetAddress(In41::Address, PersonBlocks::Address(row, QStringLiteral("F_")));
   r.SetReal(In41::SumInsurance, double(p.insurPart) / 100.0);
   r.SetReal(In41::SumFunded, double(p.accumPart) / 100.0);
@@ -150,9 +150,9 @@ void TSZV4::PutDocument() {
 
 void TSZV4::EndPackRecords() {
   TRecord& pachk = PachkBuffer();
-  pachk.SetReal(Pachk::SumInsurance, DocValues::SumValue(totIns_, RoundSums()));
-  pachk.SetReal(Pachk::SumFunded, DocValues::SumValue(totAcc_, RoundSums()));
-  pachk.SetReal(Pachk::SumAddTariff, DocValues::SumValue(totAdd_, RoundSums()));
+  pachk.SetReal(Pachk::SumInsurance, DocValues::SumValue(totIns_, Options().roundSums));
+  pachk.SetReal(Pachk::SumFunded, DocValues::SumValue(totAcc_, Options().roundSums));
+  pachk.SetReal(Pachk::SumAddTariff, DocValues::SumValue(totAdd_, Options().roundSums));
   pachk.SetReal(Pachk::MaxTerrCoef, maxCoef_);
   if (!IsXml()) pachk.SetInt(Pachk::Year, 0);
   Put(RecType::PACHK, pachk);
@@ -233,10 +233,10 @@ QString TSZV4::FormFileName(int index) const {
 
 bool TSZV4::InventoryValue(const QString& name, QVariant& value) {
   const bool known = TPFDoc::InventoryValue(name, value);
-  auto sum = [this](qint64 kopecks) { return DocValues::SumValue(kopecks, RoundSums()); };
+  auto sum = [this](qint64 kopecks) { return DocValues::SumValue(kopecks, Options().roundSums); };
   if (Is(name, "SZV4_DocAmount")) value = ShortFormPack() ? shortForms_ : DocsInPack();
   else if (Is(name, "SZV4_PeopleAmount")) value = DocsInPack();
-  else if (Is(name, "CalcYear")) value = CalcYear();
+  else if (Is(name, "CalcYear")) value = Options().year;
   else if (Is(name, "InsurePartSum")) value = sum(totIns_);
   else if (Is(name, "AccumPartSum")) value = sum(totAcc_);
   else if (Is(name, "AddTarifSum")) value = sum(totAdd_);
@@ -273,7 +273,7 @@ void TSZV4::BeforeForm() {
   SetFormIndex(2);
   // The sheet takes the following persons of the same group while they
   // still fit into the pack.
-  const int room = qMin(kShortFormPersons, DocLimit() - PersonPosition());
+  const int room = qMin(kShortFormPersons, Options().docLimit - PersonPosition());
   const QByteArray group = order.Current().key.left(order.Current().key.size() - SortKeyWidth());
   int last = pos;
   formPersons_.push_back(order.Current().recNo ? order.Current().recNo : SourceTable().RecNo());

@@ -167,7 +167,7 @@ void TSZVK::EndPackRecords() {
   TRecord& pachk = PachkBuffer();
   if (!pachk.Str(Pachk::CorrType).trimmed().isEmpty()) pachk.SetStr(Pachk::InfoType, QString());
   pachk.SetInt(Pachk::Year, 0);
-  DocValues::PutNumber(pachk, Pachk::CalcYear, CalcYear());
+  DocValues::PutNumber(pachk, Pachk::CalcYear, Options().year);
   Put(RecType::PACHK, pachk);
 }
 

@@ -110,7 +110,7 @@ public:
     const bool firstOfReform = o_.reformPack != 0 && doc_.PacksDone() == 0;
     if (o_.testMode || (o_.softReform && !firstOfReform)) return;
     rowKey_ = reg_.BeginPackRow({o_.year, o_.quarter, doc_.CurrentPackNumber(), doc_.DocTypeText(), 1, 0,
-                                 doc_.PayChargeKey(), doc_.DateMade().date()},
+                                 doc_.Options().payChargId, doc_.Options().date},
                                 firstOfReform ? o_.reformPack : 0);
   }
 
@@ -119,7 +119,8 @@ public:
   void AvoidTakenNumber() {
     if (o_.reformPack == 0 || doc_.PacksDone() == 0) return;
     if (!reg_.Find(o_.year, doc_.CurrentPackNumber(), doc_.DocTypeText())) return;
-    doc_.SetStartNumber(reg_.NextPackNumber(o_.year) - doc_.PacksDone());
+    const int start = reg_.NextPackNumber(o_.year) - doc_.PacksDone();
+    doc_.ChangeOptions([start](TDocOptions& d) { d.startNumber = start; });
   }
 
   void EndPack(TFormingResult& result) {
@@ -406,22 +407,11 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
   QTemporaryDir tmp(QDir::tempPath() + QStringLiteral("/kvaris-pack-XXXXXX"));
   if (!tmp.isValid()) throw TKvError(QStringLiteral("Не возможно создать путь: ") + tmp.path());
 
-  const QDate date = o.date.isValid() ? o.date : QDate::currentDate();
-  doc->SetDateMade(QDateTime(date, QTime::currentTime()));
-  doc->SetCalcYear(o.year);
-  doc->SetInfoYear(o.year);
-  doc->SetQuarter(o.quarter);
-  doc->SetPayChargeKey(o.payChargId);
-  TPackRegistry reg(box_);
-  doc->SetStartNumber(o.startNumber > 0 ? o.startNumber : reg.NextPackNumber(o.year));
-  doc->SetDocLimit(o.docLimit);
-  doc->SetSheetLimit(o.sheetLimit);
-  doc->SetSortOrder(o.sortOrder);
-  doc->SetListPosition(o.listPosition);
-  doc->SetTestMode(o.testMode);
-  doc->SetPrintForms(false);
-  doc->SetPreview(false);
-  doc->SetRoundSums(o.roundSums);
+  // The document takes its share of the options as they are; a pack
+  // number left open is the registry's next one.
+  TDocOptions docOptions = o;
+  if (docOptions.startNumber <= 0) docOptions.startNumber = TPackRegistry(box_).NextPackNumber(o.year);
+  doc->SetOptions(docOptions);
   if (TFormatXML* xml = doc->FormatXML()) {
     xml->SetOutputFolder(tmp.path());
     xml->SetYearRule(o.formingYearInXmlName);
@@ -478,7 +468,6 @@ TFormingResult TPackForming::Run(const TFormingOptions& o) {
 
   TFormingOptions runOptions = o;
   if (runOptions.printForms) runOptions.countForms = true;
-  doc->SetPrintForms(runOptions.printForms);
   TRun run(box_, runOptions, *doc, tmp.path());
   run.result_ = &result;
   io.Status(QStringLiteral("Формирование пачки документов"));

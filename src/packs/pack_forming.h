@@ -14,23 +14,20 @@
 #include <functional>
 #include <vector>
 
+#include "documents/doc_options.h"
+
 class TDataBox;
 class TPFDoc;
 struct TCfgRec;
 class TPreparedReport;
 struct TFormedPack;
 
-struct TFormingOptions {
+// The options of a forming run: the document's (year, quarter, date,
+// start number, limits, order, list, rounding, payment order), handed to
+// the document as they are, and the run's own.
+struct TFormingOptions : TDocOptions {
   int mode = 0;             // the main window's kind number
-  int year = 0;
-  int quarter = 0;
   bool xml = false;
-  int startNumber = 0;      // 0: the registry's next number
-  QDate date;               // date of forming; null: today
-  int docLimit = 200;
-  int sheetLimit = 200;
-  int sortOrder = 1;        // 0 none, 1 name, 2 insurance number, 3 clock number
-  int listPosition = 1;
   bool countForms = true;   // count the sheets of the printed forms
   // "Формировать печатные формы": each pack's forms, its inventory and
   // list are handed to `printout` (the window previews or prints them, the
@@ -40,7 +37,6 @@ struct TFormingOptions {
   bool includeUnloaded = false;  // "выгруженные данные (ВД)": persons already in a pack again
   bool includeNonFull = true;    // "неполные данные (НД)": persons marked incomplete too
   bool testMode = false;    // no registry writes
-  bool roundSums = true;
   bool formingYearInXmlName = true;  // false: the reporting year names the XML file
   QString keepFolder;       // when set, each written file is copied here too
   // A file of the copy's name already in keepFolder is replaced only when
@@ -51,9 +47,6 @@ struct TFormingOptions {
   // pack's file (SoftReUnLoad).
   qint64 reformPack = 0;
   bool softReform = false;
-  // The payment order a register of additional contributions is formed
-  // for (its UniqNum); the pack row and the document rows carry it.
-  qint64 payChargId = 0;
 };
 
 struct TFormedPack {

@@ -9,13 +9,13 @@ TPreparedReport TPackPrintout::Finish() {
   TPreparedReport out;
   if (doc_.HasInventory()) out = DocForms::PrepareInventory(doc_, templates_);
   TPreparedReport list;
-  if (doc_.ListPosition() != TPFDoc::kListNone) {
+  if (doc_.Options().listPosition != TPFDoc::kListNone) {
     doc_.ListFirst();
     list = DocForms::PrepareList(doc_, templates_);
   }
-  if (doc_.ListPosition() == TPFDoc::kListAfterInventory) out.Append(list);
+  if (doc_.Options().listPosition == TPFDoc::kListAfterInventory) out.Append(list);
   out.Append(forms_);
-  if (doc_.ListPosition() == TPFDoc::kListAtEnd) out.Append(list);
+  if (doc_.Options().listPosition == TPFDoc::kListAtEnd) out.Append(list);
   forms_.Clear();
   return out;
 }

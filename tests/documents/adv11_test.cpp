@@ -106,9 +106,7 @@ TEST_F(Adv11Test, XmlCarriesTheSameRecord) {
   ASSERT_NE(xml, nullptr);
   xml->SetOutputFolder(f.dir.path());
   xml->SetQuiet(true);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime(10, 0)));
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
+  doc.ChangeOptions([&](TDocOptions& o) { o.date = QDate(2005, 1, 15); o.year = TDocFixture::kYear; });
   doc.BuildExportOrder();
   doc.Order().First();
   ASSERT_TRUE(doc.GoToCurrent());
@@ -158,9 +156,7 @@ TEST_F(Adv11Test, PrintedFormShowsTheSums) {
     SCOPED_TRACE(c.roubles);
     TADV11 doc(f.Box(), false);
     doc.SetRoundSums11(c.roubles);
-    doc.SetCalcYear(TDocFixture::kYear);
-    doc.SetInfoYear(TDocFixture::kYear);
-    doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime(10, 0)));
+    doc.ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; o.date = QDate(2005, 1, 15); });
     doc.SetStatementDate(QDate(2005, 1, 12));
     QVariant v;
     ASSERT_TRUE(doc.FormValue("CalcInsurePart", v));

@@ -87,9 +87,7 @@ public:
   QList<QStringList> Form(TPFDoc& doc) {
     QList<QStringList> packs;
     TPackFile* pack = doc.PackFile();
-    doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime(10, 0)));
-    doc.SetCalcYear(year_);
-    doc.SetInfoYear(year_);
+    doc.ChangeOptions([&](TDocOptions& o) { o.date = QDate(2005, 1, 15); o.year = year_; });
     doc.BuildExportOrder();
     TExportOrder& order = doc.Order();
     auto begin = [&] {

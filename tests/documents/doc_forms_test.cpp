@@ -47,9 +47,7 @@ TEST_P(PrintedForms, FormShowsThePersonsValues) {
   f.AddPriv(stage, {{"SPEC_COND", "27-2"}});
   f.GoTo(key);
   auto doc = c.make(f.Box());
-  doc->SetCalcYear(TDocFixture::kYear);
-  doc->SetInfoYear(TDocFixture::kYear);
-  doc->SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
+  doc->ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; o.date = QDate(2005, 1, 15); });
   const TPreparedReport form = DocForms::PrepareCurrent(*doc, kFolders);
   ASSERT_GE(form.PageCount(), 1);
   EXPECT_EQ(doc->SheetsOfDocument(), form.PageCount());
@@ -80,8 +78,7 @@ TEST(PrintedFormsPack, InventoryAndListOfAPack) {
     f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 100.25}});
   }
   TSZV4 doc(f.Box(), false);
-  doc.SetRoundSums(false);
-  doc.SetStartNumber(5);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = false; o.startNumber = 5; });
   const QList<QStringList> packs = f.Form(doc);
   ASSERT_EQ(packs.size(), 1);
   // After the pack the counters start over; the inventory is prepared at

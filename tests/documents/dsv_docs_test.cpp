@@ -90,13 +90,14 @@ TEST(Dsv3, RegisterOfOneOrderIsOnePackWithItsTotals) {
   {
     TDSV3 doc(f.Box());
     ASSERT_TRUE(doc.IsXml());
-    doc.SetPayChargeKey(7);
-    doc.SetDocLimit(1);  // the register ignores it
+    doc.ChangeOptions([&](TDocOptions& o) {
+      o.payChargId = 7;
+      o.docLimit = 1;  // the register ignores it
+    });
     TFormatXML* xml = doc.FormatXML();
     xml->SetOutputFolder(f.dir.path());
     xml->SetQuiet(true);
-    doc.SetDateMade(QDateTime(QDate(2009, 6, 1), QTime(10, 0)));
-    doc.SetInfoYear(2009);
+    doc.ChangeOptions([&](TDocOptions& o) { o.date = QDate(2009, 6, 1); o.year = 2009; });
     doc.BuildExportOrder();
     ASSERT_EQ(doc.Order().Count(), 2);
     TExportOrder& order = doc.Order();
@@ -198,13 +199,13 @@ TEST(Dsv3, LineOfAPersonWithoutARowOfTheOrderHasZeroSums) {
   TDsv3Data data(f);
   f.GoTo(data.c);
   TDSV3 doc(f.Box());
-  doc.SetPayChargeKey(7);
+  doc.ChangeOptions([&](TDocOptions& o) { o.payChargId = 7; });
   EXPECT_FALSE(doc.Include());
   const TRecord r = doc.MakeRecord();
   EXPECT_EQ(r.Str(Dsv3::Surname), U("ВАСИЛЬЕВ"));
   EXPECT_DOUBLE_EQ(r.Real(Dsv3::SumEmployee), 0);
   EXPECT_DOUBLE_EQ(r.Real(Dsv3::SumEmployer), 0);
-  doc.SetPayChargeKey(9);
+  doc.ChangeOptions([&](TDocOptions& o) { o.payChargId = 9; });
   EXPECT_TRUE(doc.Include());
   EXPECT_DOUBLE_EQ(doc.MakeRecord().Real(Dsv3::SumEmployee), 5.0);
 }

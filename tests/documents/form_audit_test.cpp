@@ -97,15 +97,13 @@ template <class TDoc>
 TPreparedReport PersonForm(TDocFixture& f, qint64 person) {
   f.GoTo(person);
   TDoc doc(f.Box(), false);
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; o.date = QDate(2005, 1, 15); });
   return DocForms::PrepareCurrent(doc, kFolders);
 }
 
 TPreparedReport PackForms(TDocFixture& f, qint64, bool list) {
   TSZV4 doc(f.Box(), false);
-  doc.SetRoundSums(false);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = false; });
   f.Form(doc);
   if (!list) return DocForms::PrepareInventory(doc, kFolders);
   doc.ListFirst();
@@ -134,8 +132,7 @@ TPreparedReport Statement(TDocFixture& f, qint64) {
   StatementStore::TOnlyStatement only(f.Box(), s.uniqNum);
   EXPECT_TRUE(only.Ok());
   TADV11 doc(f.Box(), false);
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; });
   doc.SetStatementDate(s.dateFill);
   return DocForms::PrepareCurrent(doc, kFolders);
 }

@@ -55,8 +55,7 @@ TEST_P(SzvInformationType, MarksTheBoxOfThePacksCorrectionType) {
   f.AddStage(key, {{"PER_BEGIN", QDate(2004, 1, 1)}, {"PER_END", QDate(2004, 6, 30)}});
   f.GoTo(key);
   TSZV4 doc(f.Box(), false);
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; });
   doc.ResetTypes();  // the pack's group codes, as a run sets them from its first person
   const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);
   EXPECT_EQ(ValuesOf(form, "ISXD"), QStringList{U(c.isxd)}) << c.corr;
@@ -91,8 +90,7 @@ TEST(PrintedPeriods, PrivilegedLinesAreNotNumbered) {
     f.AddStage(key, {{"PER_BEGIN", QDate(2004, 7, 1)}, {"PER_END", QDate(2004, 9, 30)}});
     f.GoTo(key);
     auto doc = c.make(f.Box());
-    doc->SetCalcYear(TDocFixture::kYear);
-    doc->SetInfoYear(TDocFixture::kYear);
+    doc->ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; });
     const TPreparedReport form = DocForms::PrepareCurrent(*doc, kFolders);
     const QStringList begins = ValuesOf(form, "PER_BEGIN");
     QStringList numbers = ValuesOf(form, "PER_NO");
@@ -125,8 +123,7 @@ TEST_P(PrintedIdDocument, NameOfTheOtherKindIsThePersonsOwn) {
     f.AddYearRow("Dbf_Dubl", key, {{"FAM", U("СИДОРОВ")}, {"DATAMARK", 2}});
     f.GoTo(key);
     auto doc = c.make(f.Box());
-    doc->SetCalcYear(TDocFixture::kYear);
-    doc->SetInfoYear(TDocFixture::kYear);
+    doc->ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; });
     const TPreparedReport form = DocForms::PrepareCurrent(*doc, kFolders);
     const QStringList shown = ValuesOf(form, c.value);
     ASSERT_FALSE(shown.isEmpty()) << c.what;
@@ -151,8 +148,7 @@ TEST(PrintedSheets, FirstSheetOfADocumentCountsFromOne) {
   f.AddYearRow("Dbf_PersDue", key, {{"CATCODE", U("НР")}, {"INSURPART", 10.0}, {"PrevIns", 1.0}});
   f.GoTo(key);
   TSZV4 doc(f.Box(), false);
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; });
   const TPreparedReport first = DocForms::PrepareCurrent(doc, kFolders);
   EXPECT_TRUE(first.Dump().contains(U("Документ 1 в пачке, лист 1"))) << first.Dump().toStdString();
   // The first document took two sheets; the next one's form follows.
@@ -204,8 +200,7 @@ TEST(PrintedStatement, EverySectionPrintsTheTotalOfTheRecord) {
     ASSERT_TRUE(only.Ok());
     TADV11 doc(f.Box(), false);
     doc.SetRoundSums11(roubles);
-    doc.SetCalcYear(TDocFixture::kYear);
-    doc.SetInfoYear(TDocFixture::kYear);
+    doc.ChangeOptions([&](TDocOptions& o) { o.year = TDocFixture::kYear; });
     doc.SetStatementDate(s.dateFill);
     const TRecord vupl = doc.MakeDocument().record;
     const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);

@@ -18,10 +18,11 @@ using TValues = std::vector<std::pair<const char*, QString>>;
 // Writes every person of the export order into one pack and stops where
 // the engine prepares the inventory: after EndPackRecords.
 void FormOnePack(TDocFixture& f, TPFDoc& doc) {
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime(10, 0)));
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
-  doc.SetStartNumber(7);
+  doc.ChangeOptions([&](TDocOptions& o) {
+    o.date = QDate(2005, 1, 15);
+    o.year = TDocFixture::kYear;
+    o.startNumber = 7;
+  });
   doc.BuildExportOrder();
   TPackFile* pack = doc.PackFile();
   bool open = false;
@@ -143,7 +144,7 @@ TEST(InventoryValues, EveryKindGivesItsOwnCountsAndSums) {
        [&](TDocFixture& f) {
          persons(f, 3);
          auto d = std::make_unique<TSZV4>(f.Box(), false);
-         d->SetRoundSums(true);
+         d->ChangeOptions([&](TDocOptions& o) { o.roundSums = true; });
          return std::unique_ptr<TPFDoc>(std::move(d));
        },
        {{"SZV4_DocAmount", "3"},
@@ -157,7 +158,7 @@ TEST(InventoryValues, EveryKindGivesItsOwnCountsAndSums) {
        [&](TDocFixture& f) {
          persons(f, 3);
          auto d = std::make_unique<TSZV4>(f.Box(), false);
-         d->SetRoundSums(false);
+         d->ChangeOptions([&](TDocOptions& o) { o.roundSums = false; });
          return std::unique_ptr<TPFDoc>(std::move(d));
        },
        {{"SZV4_DocAmount", "3"},
@@ -186,7 +187,7 @@ TEST(InventoryValues, PrintedInventoryShowsTheSums) {
     f.AddStage(p, {{"PER_BEGIN", QDate(2004, 1, 1)}, {"PER_END", QDate(2004, 12, 31)}});
   }
   TSZV4 doc(f.Box(), false);
-  doc.SetRoundSums(false);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = false; });
   FormOnePack(f, doc);
   const TPreparedReport inventory = DocForms::PrepareInventory(doc, {QStringLiteral(KVARIS_REPORTS_DIR)});
   EXPECT_EQ(inventory.PageCount(), 1);

@@ -45,9 +45,7 @@ TEST(OlderForms, Szv3FormShowsThePeriodOfTheQuarter) {
   f.AddStage(p, {{"PER_BEGIN", QDate(2001, 2, 15)}, {"PER_END", QDate(2001, 5, 20)}, {"SPEC_COND", "27-1"}});
   f.GoTo(p);
   TSZV3 doc(f.Box(), false);
-  doc.SetInfoYear(2001);
-  doc.SetQuarter(5);
-  doc.SetDateMade(QDateTime(QDate(2002, 1, 15), QTime()));
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = 2001; o.quarter = 5; o.date = QDate(2002, 1, 15); });
   const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);
   EXPECT_EQ(doc.FormIndex(), 2);
   ExpectShown(form, {"ИВАНОВ", "77", "10.01.2001", "15.02.2001", "31.03.2001", "27-1", "1 500,25", "5 000,00"});
@@ -92,7 +90,7 @@ TEST(OlderForms, SzvkFormShowsPeriodsAndTotals) {
                           {"PER_END", QDate(1991, 6, 30)}, {"TER_COND", U("РКС")}, {"CRAFT", U("ТОКАРЬ")}});
   f.GoTo(p);
   TSZVK doc(f.Box(), false);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
+  doc.ChangeOptions([&](TDocOptions& o) { o.date = QDate(2005, 1, 15); });
   const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);
   ExpectShown(form, {"ИВАНОВ", "ЗАВОД", "ТОКАРЬ", "01.01.1990", "30.06.1991", "РКС", "1 л. 6 мес. 0 дн.", "X"});
 }
@@ -118,8 +116,7 @@ TEST(OlderForms, Dsv3FormListsTheRegister) {
     f.AddYearRow("Dbf_AddPays", p, {{"PayChargID", 7}, {"Sum", 100.0}, {"SumOrg", 50.0}});
   }
   TDSV3 doc(f.Box());
-  doc.SetPayChargeKey(7);
-  doc.SetInfoYear(2009);
+  doc.ChangeOptions([&](TDocOptions& o) { o.payChargId = 7; o.year = 2009; });
   doc.BuildExportOrder();
   doc.Order().First();
   ASSERT_TRUE(doc.GoToCurrent());

@@ -16,33 +16,31 @@ TEST(PFDoc, LimitsOfZeroOrLessMeanTwoHundred) {
     int given, kept;
   } cases[] = {{0, 200}, {-5, 200}, {1, 1}, {150, 150}};
   for (const auto& c : cases) {
-    doc.SetDocLimit(c.given);
-    doc.SetSheetLimit(c.given);
-    EXPECT_EQ(doc.DocLimit(), c.kept) << c.given;
-    EXPECT_EQ(doc.SheetLimit(), c.kept) << c.given;
+    doc.ChangeOptions([&](TDocOptions& o) { o.docLimit = c.given; o.sheetLimit = c.given; });
+    EXPECT_EQ(doc.Options().docLimit, c.kept) << c.given;
+    EXPECT_EQ(doc.Options().sheetLimit, c.kept) << c.given;
   }
 }
 
 TEST(PFDoc, OutOfRangeSortOrderAndListPositionKeepThePreviousOnes) {
   TDocFixture f;
   TPFDoc doc(f.Box(), false);
-  doc.SetSortOrder(2);
+  doc.ChangeOptions([&](TDocOptions& o) { o.sortOrder = 2; });
   EXPECT_EQ(doc.SortKeyWidth(), 11);  // PFNUM
-  doc.SetSortOrder(5);
-  EXPECT_EQ(doc.SortOrder(), 2);
+  doc.ChangeOptions([&](TDocOptions& o) { o.sortOrder = 5; });
+  EXPECT_EQ(doc.Options().sortOrder, 2);
   EXPECT_EQ(doc.SortKeyWidth(), 11);
-  doc.SetSortOrder(1);
+  doc.ChangeOptions([&](TDocOptions& o) { o.sortOrder = 1; });
   EXPECT_EQ(doc.SortKeyWidth(), 120);  // FAM, NAME1, NAME2
-  doc.SetListPosition(2);
-  doc.SetListPosition(3);
-  EXPECT_EQ(doc.ListPosition(), 2);
+  doc.ChangeOptions([&](TDocOptions& o) { o.listPosition = 2; });
+  doc.ChangeOptions([&](TDocOptions& o) { o.listPosition = 3; });
+  EXPECT_EQ(doc.Options().listPosition, 2);
 }
 
 TEST(PFDoc, PackIsFullByDocumentsOrBySheets) {
   TDocFixture f;
   TPFDoc doc(f.Box(), false);
-  doc.SetDocLimit(2);
-  doc.SetSheetLimit(5);
+  doc.ChangeOptions([&](TDocOptions& o) { o.docLimit = 2; o.sheetLimit = 5; });
   struct {
     int docs, sheetsInPack, sheetsOfDoc;
     bool full;
@@ -64,7 +62,7 @@ TEST(PFDoc, PackIsFullByDocumentsOrBySheets) {
 TEST(PFDoc, DateMadeIsTheDayInQuotesTheMonthInTheGenitiveAndTheYear) {
   TDocFixture f;
   TPFDoc doc(f.Box(), false);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 5), QTime(9, 30)));
+  doc.ChangeOptions([&](TDocOptions& o) { o.date = QDate(2005, 1, 5); });
   QVariant v;
   ASSERT_TRUE(doc.FormValue("datemade", v));
   EXPECT_EQ(v.toString(), U("\"5\" января 2005"));
@@ -77,9 +75,7 @@ TEST(PFDoc, FormInventoryAndListValues) {
   TDocFixture f;
   const qint64 key = f.AddPerson({{"FAM", U("ИВАНОВ")}, {"NAME1", U("ИВАН")}, {"PFNUM", "12345678901"}});
   TPFDoc doc(f.Box(), false);
-  doc.SetStartNumber(7);
-  doc.SetQuarter(3);
-  doc.SetCalcYear(2004);
+  doc.ChangeOptions([&](TDocOptions& o) { o.startNumber = 7; o.quarter = 3; o.year = 2004; });
   f.GoTo(key);
   doc.SetSheetsOfDocument(2);
   doc.CountDocument();
@@ -140,10 +136,7 @@ TEST(PFDoc, BasePackRecordIsTheInventoryWithZeroSums) {
   f.AddPerson({{"FAM", U("ИВАНОВ")}});
   TPFDoc doc(f.Box(), false);
   doc.SetKind(RecType::ANKT);  // the base puts no document; only the header is read here
-  doc.SetStartNumber(12);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
-  doc.SetCalcYear(2004);
-  doc.SetInfoYear(2004);
+  doc.ChangeOptions([&](TDocOptions& o) { o.startNumber = 12; o.date = QDate(2005, 1, 15); o.year = 2004; });
   doc.BeginPackRecords();
   const TRecord& p = doc.Pachk();
   EXPECT_EQ(p.Int(Pachk::Number), 12);
@@ -188,7 +181,7 @@ TEST(PFDoc, ExportOrderSortsByNameInsuranceNumberOrPersonnelNumber) {
   };
   for (const auto& c : cases) {
     TPFDoc doc(f.Box(), false);
-    doc.SetSortOrder(c.order);
+    doc.ChangeOptions([&](TDocOptions& o) { o.sortOrder = c.order; });
     doc.BuildExportOrder();
     QStringList names;
     for (doc.Order().First(); !doc.Order().Eof(); doc.Order().Next()) {
@@ -227,7 +220,7 @@ TEST(PFDoc, ReformingWalksThePersonsOfThePackInTheirOrder) {
   f.AddPerson({{"FAM", U("Б")}});
   const qint64 c = f.AddPerson({{"FAM", U("В")}});
   TPFDoc doc(f.Box(), false);
-  doc.SetSortOrder(0);
+  doc.ChangeOptions([&](TDocOptions& o) { o.sortOrder = 0; });
   doc.SetReformOrder({c, a});
   doc.BuildExportOrder();
   ASSERT_EQ(doc.Order().Count(), 2);
@@ -334,9 +327,11 @@ TEST(PFDoc, RecordDocumentRegistersTheWrittenDocument) {
   f.AddYearRow("Dbf_PersDue", key, {{"CATCODE", U("НР")}, {"CORRTYPE", 1}, {"INFOTYPE", 1}});
   f.GoTo(key);
   TSZV4 doc(f.Box(), false);
-  doc.SetStartNumber(17);
-  doc.SetInfoYear(TDocFixture::kYear);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime()));
+  doc.ChangeOptions([&](TDocOptions& o) {
+    o.startNumber = 17;
+    o.year = TDocFixture::kYear;
+    o.date = QDate(2005, 1, 15);
+  });
   doc.BuildSingleOrder();
   doc.Order().First();
   ASSERT_TRUE(doc.GoToCurrent());

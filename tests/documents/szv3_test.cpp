@@ -48,8 +48,7 @@ TEST(Szv3, Szv1DocumentOfAHalfYearMatchesTheLayout) {
   f.SetYear(2000);
   AddWorker(f, "ИВАНОВ", ContractDue());
   TSZV3 doc(f.Box(), false);
-  doc.SetQuarter(4);
-  doc.SetRoundSums(false);
+  doc.ChangeOptions([&](TDocOptions& o) { o.quarter = 4; o.roundSums = false; });
   const QList<QStringList> packs = f.Form(doc);
   ASSERT_EQ(packs.size(), 1);
   const QStringList expected{
@@ -83,8 +82,7 @@ TEST(Szv3, Szv3DocumentOfThe2001FirstQuarterMatchesTheLayout) {
   due["CurrType"] = U("ДОЛ");
   AddWorker(f, "ПЕТРОВ", due);
   TSZV3 doc(f.Box(), false);
-  doc.SetQuarter(5);
-  doc.SetRoundSums(true);
+  doc.ChangeOptions([&](TDocOptions& o) { o.quarter = 5; o.roundSums = true; });
   const QList<QStringList> packs = f.Form(doc);
   ASSERT_EQ(packs.size(), 1);
   const QStringList expected{
@@ -135,7 +133,7 @@ TEST(Szv3, ReportingPeriodsOf1996To2001) {
     f.SetYear(c.year);
     AddWorker(f, "ЛИЦО", ContractDue());
     TSZV3 doc(f.Box(), false);
-    doc.SetQuarter(c.quarter);
+    doc.ChangeOptions([&](TDocOptions& o) { o.quarter = c.quarter; });
     const QList<QStringList> packs = f.Form(doc);
     ASSERT_EQ(packs.size(), 1) << c.year << "/" << c.quarter;
     QList<int> months;
@@ -177,13 +175,13 @@ TEST(Szv3, GroupKeysCutPacks) {
     ASSERT_TRUE(p.Locate("FAM", U(c.fam)));
     f.Box().ScopeChildren();
     TSZV3 doc(f.Box(), false);
-    doc.SetInfoYear(2000);
+    doc.ChangeOptions([&](TDocOptions& o) { o.year = 2000; });
     EXPECT_EQ(doc.GroupKeyWidth(), 9);
     EXPECT_EQ(doc.GroupKey(), U(c.key)) << c.fam;
   }
   TSZV3 doc(f.Box(), false);
   EXPECT_EQ(f.Form(doc).size(), 4);
-  doc.SetInfoYear(2001);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = 2001; });
   EXPECT_EQ(doc.GroupKey().mid(6, 1), U("2"));
 }
 
@@ -195,9 +193,7 @@ TEST(Szv3, InventoryAndFormValues) {
   AddWorker(f, "ИВАНОВ", ContractDue());
   AddWorker(f, "СИДОРОВ", ContractDue());
   TSZV3 doc(f.Box(), false);
-  doc.SetQuarter(2);
-  doc.SetRoundSums(false);
-  doc.SetInfoYear(1998);
+  doc.ChangeOptions([&](TDocOptions& o) { o.quarter = 2; o.roundSums = false; o.year = 1998; });
   doc.BuildExportOrder();
   TExportOrder& order = doc.Order();
   order.First();
@@ -247,8 +243,7 @@ TEST(Szv3, EmptyTablesPrintOneRow) {
   f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}});
   f.GoTo(p);
   TSZV3 doc(f.Box(), false);
-  doc.SetInfoYear(2001);
-  doc.SetQuarter(5);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = 2001; o.quarter = 5; });
   doc.BeforeForm();
   EXPECT_EQ(doc.FormIndex(), 2);
   EXPECT_EQ(doc.FormRows("Pays").size(), 1u);

@@ -56,7 +56,7 @@ TEST(Szv4, RecordsOfEachClassMatchTheLayoutFieldForField) {
   TSzv4Persons persons(f);
   TSZV4 doc(f.Box(), false);
   doc.SetSpecPackForInfo3(true);
-  doc.SetRoundSums(true);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = true; });
   const QList<QStringList> packs = f.Form(doc);
   ASSERT_EQ(packs.size(), 4);
   EXPECT_EQ(packs[0],
@@ -213,7 +213,7 @@ TEST(Szv4, PackTotalsAreExactToTheKopeckOrRoundedHalvesToEven) {
     f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 0.10}, {"ACCUMPART", 0.20}});
   }
   TSZV4 doc(f.Box(), false);
-  doc.SetRoundSums(false);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = false; });
   const QList<QStringList> packs = f.Form(doc);
   ASSERT_EQ(packs.size(), 1);
   EXPECT_TRUE(packs[0][2].endsWith(U(",0.30,0.60,0.00,0,0"))) << packs[0][2].toStdString();
@@ -242,8 +242,7 @@ TEST(Szv4, InventoryValuesOfAShortFormPack) {
     f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 1.50}});
   }
   TSZV4 doc(f.Box(), false);
-  doc.SetCalcYear(2004);
-  doc.SetInfoYear(2004);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = 2004; });
   doc.BuildExportOrder();
   TExportOrder& order = doc.Order();
   order.First();
@@ -273,7 +272,7 @@ TEST(Szv4, InventoryValuesOfAShortFormPack) {
     ASSERT_TRUE(doc.InventoryValue(c.name, v)) << c.name;
     EXPECT_EQ(v.toString(), c.value.toString()) << c.name;
   }
-  doc.SetRoundSums(false);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = false; });
   QVariant v;
   ASSERT_TRUE(doc.InventoryValue("InsurePartSum", v));
   EXPECT_DOUBLE_EQ(v.toDouble(), 13.5);
@@ -293,7 +292,7 @@ TEST(Szv4, ShortFormSheetEndsWithThePack) {
     f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}});
   }
   TSZV4 doc(f.Box(), false);
-  doc.SetDocLimit(3);
+  doc.ChangeOptions([&](TDocOptions& o) { o.docLimit = 3; });
   const QList<QStringList> packs = f.Form(doc);
   ASSERT_EQ(packs.size(), 2);
   EXPECT_EQ(packs[0].size(), 4 + 3);
@@ -352,9 +351,7 @@ TEST(Szv4, ShortFormSheetRowsAreItsPersons) {
     f.AddStage(p, {{"PER_BEGIN", QDate(2004, i + 1, 1)}, {"PER_END", QDate(2004, 12, 31)}});
   }
   TSZV4 doc(f.Box(), false);
-  doc.SetCalcYear(2004);
-  doc.SetInfoYear(2004);
-  doc.SetSortOrder(TPFDoc::kSortByName);
+  doc.ChangeOptions([&](TDocOptions& o) { o.year = 2004; o.sortOrder = TPFDoc::kSortByName; });
   doc.BuildExportOrder();
   doc.Order().First();
   ASSERT_TRUE(doc.GoToCurrent());

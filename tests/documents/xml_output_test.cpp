@@ -17,9 +17,7 @@ QStringList FormXml(TDocFixture& f, TPFDoc& doc) {
   if (!xml) return files;
   xml->SetOutputFolder(f.dir.path());
   xml->SetQuiet(true);
-  doc.SetDateMade(QDateTime(QDate(2005, 1, 15), QTime(10, 0)));
-  doc.SetCalcYear(TDocFixture::kYear);
-  doc.SetInfoYear(TDocFixture::kYear);
+  doc.ChangeOptions([&](TDocOptions& o) { o.date = QDate(2005, 1, 15); o.year = TDocFixture::kYear; });
   doc.BuildExportOrder();
   TExportOrder& order = doc.Order();
   bool open = false;
@@ -65,7 +63,7 @@ TEST(XmlOutput, Szv4PacksCarryTheSameRecords) {
   f.AddYearRow("Dbf_PersDue", b, {{"CATCODE", U("НР")}, {"INSURPART", 100.0}});
 
   TSZV4 doc(f.Box(), true);
-  doc.SetRoundSums(false);
+  doc.ChangeOptions([&](TDocOptions& o) { o.roundSums = false; });
   const QStringList files = FormXml(f, doc);
   ASSERT_EQ(files.size(), 2);
 

@@ -1,7 +1,6 @@
 #include "ui/main/print_commands.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QMenu>
 
 #include "codes/work_modes.h"
@@ -27,9 +26,7 @@ void PreviewCurrentDocument(TMainForm& main, TDataBox& box) {
     return;
   }
   std::unique_ptr<TPFDoc> doc = DocFactory::ForMode(box, mode, false);
-  doc->SetCalcYear(box.ReportYear());
-  doc->SetInfoYear(box.ReportYear());
-  doc->SetDateMade(QDateTime::currentDateTime());
+  doc->ChangeOptions([&box](TDocOptions& o) { o.year = box.ReportYear(); });
   const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));
   DocForms::WarnOverflows(box, form);
   PreviewReport(form, DocForms::PaintOptions(box), main.windowTitle(), &main);
