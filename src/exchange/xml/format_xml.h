@@ -134,6 +134,7 @@ private:
   void Employer(int level, const QString& prefix);
   void NoteError(const QString& text);
   void ClearDocument();
+  void ClearRecords();
   void ResetReading();
   bool ReadOpened();
 

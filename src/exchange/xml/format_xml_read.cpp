@@ -1,5 +1,7 @@
-// The elements that TFormatXML reads back into records.
+// TFormatXML reading: opening a pack file, handing out its records, and
+// the elements read back into them.
 #include <QDate>
+#include <QFile>
 
 #include "codes/type_codes.h"
 #include "exchange/xml/format_xml.h"
@@ -564,4 +566,124 @@ void TFormatXML::ReadDsv(TRecord& r) {
   Names(0, QStringLiteral("ФИО"), r, Dsv3::Surname);
   r.SetReal(Dsv3::SumEmployee, Money(0, QStringLiteral("СуммаДСВРаботника")));
   r.SetReal(Dsv3::SumEmployer, Money(0, QStringLiteral("СуммаДСВРаботодателя")));
+}
+
+// --- Opening and handing out --------------------------------------------------
+
+bool TFormatXML::IsXmlPack(const QString& path, QString* error) {
+  if (!path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) return false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error)
+      *error = QStringLiteral("Ошибка чтения файла ") + path + QStringLiteral("  (") + QString::number(int(f.error())) +
+               QLatin1Char(')');
+    return false;
+  }
+  const QByteArray head = f.read(100);
+  // Lower-cased in windows-1251, as the file is written.
+  const QByteArray lower = Text::LowerBytes(head, Text::TCodePage::Cp1251);
+  return lower.contains("<?xml version=\"1.0\"") && lower.contains(Text::ToAnsi(QStringLiteral("<файлпфр>")));
+}
+
+void TFormatXML::ResetReading() {
+  xml_.SetDocumentElement(QString());
+  documents_.clear();
+  next_ = 0;
+  announced_ = 0;
+  kind_ = 0;
+  read_ = {};
+  ClearRecords();
+}
+
+bool TFormatXML::OpenFile(const QString& path) {
+  ResetReading();
+  if (!xml_.OpenFile(path)) {
+    error_ = xml_.LastError();
+    return false;
+  }
+  return ReadOpened();
+}
+
+bool TFormatXML::OpenBytes(const QByteArray& bytes, const QString& name) {
+  ResetReading();
+  if (!xml_.OpenBytes(bytes, name)) {
+    error_ = xml_.LastError();
+    return false;
+  }
+  return ReadOpened();
+}
+
+bool TFormatXML::ReadOpened() {
+  const QString docElement =
+      xml_.GetText(1, QStringLiteral("СоставДокументов/НаличиеДокументов/ТипДокумента")).trimmed();
+  if (!docElement.isEmpty()) documents_ = xml_.ElementsNamed(docElement);
+  xml_.SetDocumentElement(docElement);
+  kind_ = XmlKinds::KindOfElement(docElement);
+  announced_ = int(Number(1, QStringLiteral("СоставДокументов/НаличиеДокументов/Количество")));
+  if (announced_ != int(documents_.size()))
+    NoteError(QStringLiteral("     Количество документов в пачке - ") + QString::number(announced_) +
+              QStringLiteral("\n\r") + QStringLiteral(" не соответствует фактическому наличию - ") +
+              QString::number(documents_.size()));
+  ReadPackElements();
+  haveZglv_ = haveRbtd_ = havePachk_ = true;
+  return true;
+}
+
+bool TFormatXML::NextDocument() {
+  ClearDocument();
+  if (next_ >= documents_.size()) return false;
+  ReadDocumentElements(documents_[next_++]);
+  return true;
+}
+
+bool TFormatXML::GetRecord(int type, TRecord& record) {
+  switch (type) {
+    case RecType::ZGLV: if (!haveZglv_) return false; record = zglv_; return true;
+    case RecType::RBTD: if (!haveRbtd_) return false; record = rbtd_; return true;
+    case RecType::PACHK: if (!havePachk_) return false; record = pachk_; return true;
+    case RecType::TIPD:
+      // What the text format's ТИПД line says: the kind, the announced
+      // count and the information type.
+      if (!havePachk_) return false;
+      record = TRecord(RecType::TIPD);
+      record.SetInt(Tipd::DocType, kind_);
+      record.SetInt(Tipd::DocCount, announced_);
+      record.SetStr(Tipd::InfoType, pachk_.Str(Pachk::InfoType));
+      return true;
+    default: break;
+  }
+  if (!hasDoc_ || type <= 0 || type >= RecType::Count) return false;
+  if (type == doc_.record.Type()) {
+    record = doc_.record;
+    return true;
+  }
+  const TRecordNode* parent = &doc_;
+  const TRecordNode** last = nullptr;
+  switch (type) {
+    case RecType::STAZH: last = &lastStazh_; break;
+    case RecType::DEYAT: last = &lastDeyat_; break;
+    case RecType::LGOT: parent = lastStazh_; break;
+    case RecType::PSTZH: parent = lastDeyat_; last = &lastPstzh_; break;
+    case RecType::PLGT: parent = lastPstzh_; break;
+    default: break;
+  }
+  if (!parent) return false;
+  int& cur = cursor_[type];
+  int seen = 0;
+  for (const TRecordNode& c : parent->children) {
+    if (c.record.Type() != type) continue;
+    if (seen++ == cur) {
+      ++cur;
+      record = c.record;
+      if (last) {
+        *last = &c;
+        // A new parent: its children are handed out from the first.
+        if (type == RecType::STAZH) cursor_[RecType::LGOT] = 0;
+        if (type == RecType::DEYAT) cursor_[RecType::PSTZH] = 0, lastPstzh_ = nullptr;
+        if (type == RecType::PSTZH) cursor_[RecType::PLGT] = 0;
+      }
+      return true;
+    }
+  }
+  return false;
 }

@@ -26,13 +26,13 @@ pugi::xml_node NextInOrder(pugi::xml_node n) {
   return {};
 }
 
-bool MatchChain(pugi::xml_node from, const std::vector<QByteArray>& names, size_t i, pugi::xml_node& out) {
+bool MatchDomChain(pugi::xml_node from, const std::vector<QByteArray>& names, size_t i, pugi::xml_node& out) {
   if (i == names.size()) {
     out = from;
     return true;
   }
   for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling())
-    if (NameIs(c, names[i]) && MatchChain(c, names, i + 1, out)) return true;
+    if (NameIs(c, names[i]) && MatchDomChain(c, names, i + 1, out)) return true;
   return false;
 }
 
@@ -74,7 +74,7 @@ pugi::xml_node TXMLDataFromSPU::FindAnywhere(const TNames& names) const {
   if (names.empty()) return {};
   for (pugi::xml_node n = dom_.first_child(); n;) {
     pugi::xml_node out;
-    if (NameIs(n, names[0]) && MatchChain(n, names, 1, out)) return out;
+    if (NameIs(n, names[0]) && MatchDomChain(n, names, 1, out)) return out;
     if (!docElement_.isEmpty() && NameIs(n, docElement_)) {
       // Over the document, not into it.
       while (n && n.type() != pugi::node_document && !n.next_sibling()) n = n.parent();
@@ -133,7 +133,9 @@ bool TXMLDataFromSPU::OpenFile(const QString& path) {
 }
 
 bool TXMLDataFromSPU::OpenBytes(QByteArray bytes, const QString& path) {
-  ResetWriting();
+  // A file read is no file being written: every writing call does nothing
+  // until a template is loaded again, which starts the writing over.
+  writing_ = false;
   dom_.reset();
   node_ = {};
   escaped_ = true;

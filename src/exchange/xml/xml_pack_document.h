@@ -41,7 +41,8 @@ public:
   // refused.
   static constexpr int kMaxDepth = 48;
 
-  explicit TXMLDataFromSPU(TUserIo* io = nullptr);
+  // Nothing is written until a template is loaded (LoadTemplate).
+  explicit TXMLDataFromSPU(TUserIo* io = nullptr) : io_(io) {}
 
   // Quiet: errors are only remembered, never shown.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
@@ -56,14 +57,14 @@ public:
   static QString TemplatePath(int kind, const QString& folder);
   // Values go to a path (see TXmlPathRef); a template without the element
   // takes no value (false).
-  bool PutText(int level, const TXmlPathRef& path, const QString& text) { return PutText(level, PathId(path), text); }
+  bool PutText(int level, const TXmlPathRef& path, const QString& text);
   // As PutText, but the element stays in the file when the text is empty:
   // an element the format requires is never pruned away.
   bool PutRequiredText(int level, const TXmlPathRef& path, const QString& text);
   // A whole number, and a packed date as "DD.MM.YYYY".
   bool PutNumber(int level, const TXmlPathRef& path, qint64 value);
   // A text of digits, signs and dots, which reads the same in windows-1251.
-  bool PutDigits(int level, const TXmlPathRef& path, std::string_view text) { return PutBytes(level, PathId(path), text); }
+  bool PutDigits(int level, const TXmlPathRef& path, std::string_view text);
   bool PutDate(int level, const TXmlPathRef& path, qint32 packed);
   bool PutName(int level, const QString& path, const QString& surname, const QString& firstName,
                const QString& patronymic);
@@ -156,7 +157,7 @@ private:
   TXmlPathId PathId(QStringView prefix, QStringView path);
   // Literals by their addresses, in a table of open addressing.
   TXmlPathId PathId(const TXmlPathRef& path);
-  TWritePath& Compiled(const TXmlPathRef& path) { return writePaths_[size_t(PathId(path))]; }
+  TWritePath& Compiled(const TXmlPathRef& path);
   std::vector<TWritePath> writePaths_;
   std::unordered_map<quint64, int> pathsByHash_;
   struct TLiteralSlot {
@@ -179,6 +180,7 @@ private:
   int FindInHead(const std::vector<int>& names) const;
   void MakeDocument();
   void WriteOutDocument();
+  // Starts the writing over (LoadTemplate): nothing written yet.
   void ResetWriting();
 
   TXmlNames names_;

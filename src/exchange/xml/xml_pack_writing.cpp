@@ -23,26 +23,22 @@ namespace {
 
 QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-bool MatchChain(const TXmlTree& t, int from, const std::vector<int>& names, size_t i, int& out) {
+bool MatchTreeChain(const TXmlTree& t, int from, const std::vector<int>& names, size_t i, int& out) {
   if (i == names.size()) {
     out = from;
     return true;
   }
   for (int c = t.FirstChild(from); c != TXmlTree::kNone; c = t.Next(c))
-    if (t.IsElement(c) && t.NameOf(c) == names[i] && MatchChain(t, c, names, i + 1, out)) return true;
+    if (t.IsElement(c) && t.NameOf(c) == names[i] && MatchTreeChain(t, c, names, i + 1, out)) return true;
   return false;
 }
 
 }  // namespace
 
-TXMLDataFromSPU::TXMLDataFromSPU(TUserIo* io) : io_(io) {
-  ResetWriting();
-  const char* parts[3] = {"Фамилия", "Имя", "Отчество"};
-  for (int i = 0; i < 3; ++i) nameParts_[i] = names_.Id(Ansi(QString::fromUtf8(parts[i])));
-}
-
 void TXMLDataFromSPU::ResetWriting() {
   writing_ = false;
+  const char* parts[3] = {"Фамилия", "Имя", "Отчество"};
+  for (int i = 0; i < 3; ++i) nameParts_[i] = names_.Id(Ansi(QString::fromUtf8(parts[i])));
   head_.Clear();
   doc_.Clear();
   docTemplate_.Clear();
@@ -124,6 +120,10 @@ TXmlPathId TXMLDataFromSPU::PathId(const TXmlPathRef& path) {
   return id;
 }
 
+TXMLDataFromSPU::TWritePath& TXMLDataFromSPU::Compiled(const TXmlPathRef& path) {
+  return writePaths_[size_t(PathId(path))];
+}
+
 int TXMLDataFromSPU::FindIn(const TXmlTree& t, int node, const std::vector<int>& names, size_t i) {
   if (node == kNone || i >= names.size()) return kNone;
   for (int c = t.FirstChild(node); c != kNone; c = t.Next(c)) {
@@ -142,7 +142,7 @@ int TXMLDataFromSPU::FindInHead(const std::vector<int>& names) const {
   if (names.empty()) return kNone;
   for (int n = head_.FirstChild(TXmlTree::Root()); n != kNone; n = head_.NextInOrder(n, TXmlTree::Root())) {
     int out = kNone;
-    if (head_.IsElement(n) && head_.NameOf(n) == names[0] && MatchChain(head_, n, names, 1, out)) return out;
+    if (head_.IsElement(n) && head_.NameOf(n) == names[0] && MatchTreeChain(head_, n, names, 1, out)) return out;
   }
   return kNone;
 }
@@ -294,6 +294,14 @@ bool TXMLDataFromSPU::PutText(int level, TXmlPathId path, const QString& text) {
   return true;
 }
 
+bool TXMLDataFromSPU::PutText(int level, const TXmlPathRef& path, const QString& text) {
+  return PutText(level, PathId(path), text);
+}
+
+bool TXMLDataFromSPU::PutDigits(int level, const TXmlPathRef& path, std::string_view text) {
+  return PutBytes(level, PathId(path), text);
+}
+
 bool TXMLDataFromSPU::PutBytes(int level, TXmlPathId path, std::string_view bytes) {
   const int n = Locate(level, path);
   if (n == kNone) return false;
@@ -435,7 +443,7 @@ bool TXMLDataFromSPU::OpenBlock(int level, const TXmlPathRef& parentPath, const 
 }
 
 bool TXMLDataFromSPU::CloseBlock(int level) {
-  if (level < 2 || level >= kLevels || blockPattern_[level] == kNone) return false;
+  if (!writing_ || level < 2 || level >= kLevels || blockPattern_[level] == kNone) return false;
   // The block filled so far stays where it is; the next one is made on demand.
   blockPending_[level] = true;
   wnode_[level] = kNone;
