@@ -69,9 +69,7 @@ TEST(OlderForms, Szv1AndSzv3ShowTheQuartersOfTheirPeriod) {
     f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"FormType", U("ИСХД")}});
     f.GoTo(p);
     TSZV3 doc(f.Box(), false);
-    doc.SetInfoYear(c.year);
-    doc.SetQuarter(c.code);
-    doc.SetDateMade(QDateTime(QDate(2002, 1, 15), QTime()));
+    doc.ChangeOptions([&](TDocOptions& o) { o.year = c.year; o.quarter = c.code; o.date = QDate(2002, 1, 15); });
     const QStringList texts = Texts(DocForms::PrepareCurrent(doc, kFolders));
     EXPECT_TRUE(texts.contains(U(c.quarters))) << texts.join('|').toStdString();
     if (c.code > 4) EXPECT_FALSE(texts.contains(QString::number(c.code))) << texts.join('|').toStdString();
