@@ -8,8 +8,10 @@
 # What it keeps, per kind (0 statement of payments, 1-8 the main window's
 # kinds) and per format (text, xml):
 #   files/     the pack files as formed (and extracted back from the base)
-#   tables/    Packs.DBF/DBT and ExpPack.dbf after the runs, as hex dumps
-#              with the time of day blanked (the only value that moves)
+#   tables/    Packs.DBF/DBT, ExpPack.dbf and their indexes after the runs,
+#              as hex dumps with what moves from run to run blanked: the
+#              time of day, and the index header's generation, table mtime
+#              and header CRC
 #   pdf/       the printed forms: their text (pdftotext -layout) and the
 #              checksum of every page image (pdftoppm), never the PDF bytes,
 #              which carry the moment they were written
@@ -120,6 +122,13 @@ hexdump_table() {  # file name
 import re, sys
 data = open(sys.argv[1], 'rb').read()
 data = re.sub(rb'(?<![0-9])[0-2][0-9]:[0-5][0-9]:[0-5][0-9](?![0-9])', b'hh:mm:ss', data)
+if sys.argv[1].lower().endswith('.nsx') and len(data) >= 64:
+    # The index header's generation, the table's mtime it matched and the
+    # header's CRC change with every run; the keys after them must not.
+    data = bytearray(data)
+    for start, end in ((12, 16), (32, 40), (60, 64)):
+        data[start:end] = bytes(end - start)
+    data = bytes(data)
 with open(sys.argv[2], 'w') as f:
     for i in range(0, len(data), 32):
         f.write(data[i:i + 32].hex() + '\n')
