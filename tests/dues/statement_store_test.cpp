@@ -14,6 +14,8 @@
 #include "codes/clock.h"
 #include "dues/pers_due_store.h"
 #include "dues/statement_editor.h"
+#include "platform/error.h"
+#include "storage/run_lock.h"
 #include "support/temp_database.h"
 
 namespace {
@@ -373,8 +375,20 @@ TEST(StatementCopyWorker, AddsStatements) {
   o.programVersion = QStringLiteral("2.5.8.410");
   box.Create(o);
   ASSERT_TRUE(WaitForFile(QString::fromLocal8Bit(qgetenv("KVARIS_STMT_GO"))));
-  // Each copy recalculates its own year first: both append new rows at once.
-  ASSERT_TRUE(StatementStore::Recalculate(box, kYear + copy, false).done);
+  // Each copy recalculates its own year first: both append new rows at
+  // nearly the same moment. A recalculation is a run: while the other
+  // copy's holds the organisation it is refused, and tried again as a user
+  // would.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      ASSERT_TRUE(StatementStore::Recalculate(box, kYear + copy, false).done);
+      break;
+    } catch (const TKvError& e) {
+      ASSERT_EQ(e.Text(), TRunLock::BusyText());
+      ASSERT_LT(attempt, 3000);
+      QThread::msleep(10);
+    }
+  }
   for (int i = 0; i < kPerCopy; ++i) {
     TStatement s;
     s.year = kYear;
