@@ -5,8 +5,14 @@
 # Our own code builds without warnings, and a warning stops the build
 # (scripts/test.sh, as CI runs it, builds this way). A compiler newer than
 # the one CI uses may warn where it does not: configure with
-# -DKVARIS_WERROR=OFF to build past its warnings locally.
-option(KVARIS_WERROR "Treat warnings in our own code as errors" ON)
+# -DKVARIS_WERROR=OFF to build past its warnings locally. The fuzz build is
+# clang's, not CI's: there warnings are shown but stop nothing unless
+# -DKVARIS_WERROR=ON is given.
+if(KVARIS_FUZZ)
+  option(KVARIS_WERROR "Treat warnings in our own code as errors" OFF)
+else()
+  option(KVARIS_WERROR "Treat warnings in our own code as errors" ON)
+endif()
 
 function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
