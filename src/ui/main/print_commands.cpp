@@ -19,10 +19,6 @@
 
 namespace {
 
-TReportPaintOptions PaintOptions(TDataBox& box) {
-  return {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize};
-}
-
 void PreviewCurrentDocument(TMainForm& main, TDataBox& box) {
   const int mode = box.WorkMode();
   // The register of additional contributions is printed with its pack.
@@ -35,14 +31,15 @@ void PreviewCurrentDocument(TMainForm& main, TDataBox& box) {
   doc->SetInfoYear(box.ReportYear());
   doc->SetDateMade(QDateTime::currentDateTime());
   const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));
-  PreviewReport(form, PaintOptions(box), main.windowTitle(), &main);
+  DocForms::WarnOverflows(box, form);
+  PreviewReport(form, DocForms::PaintOptions(box), main.windowTitle(), &main);
 }
 
 // The preview is titled with the form's name as the menu gives it.
 void PreviewEmptyForm(TMainForm& main, TDataBox& box, const QString& name, const QString& title) {
   const TReportTemplatePtr t = ReportLocator::Load(name + QStringLiteral("EMP.frf"), DocForms::TemplateFolders(box));
   TMapReportSource none;
-  PreviewReport(ReportPreparer::Prepare(t, none), PaintOptions(box), title, &main);
+  PreviewReport(ReportPreparer::Prepare(t, none), DocForms::PaintOptions(box), title, &main);
 }
 
 // Errors end the command with their message, never the program.

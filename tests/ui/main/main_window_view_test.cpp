@@ -1,9 +1,11 @@
 // The main window acts only on the person it shows. A user chooses a
 // person with the mouse, runs something that walks the persons (forming a
 // pack, clearing unload marks, auto-correction, packing the tables, a
-// filter, a preview), and then deletes or edits and saves: the tables must
+// filter, a preview, the statement's recalculation, mass corrections, the
+// actualisation), and then deletes or edits and saves: the tables must
 // show that exactly the chosen person was deleted or changed.
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -202,6 +204,57 @@ const TRunCase kRuns[] = {
        auto& v = static_cast<ViewAfterRun&>(t);
        OnNextDialogNamed("TPreviewForm", [](QWidget* w) { w->close(); });
        v.Action("MM_PrintIndSv")->trigger();
+     }},
+    {"StatementRecalculation",
+     [](MainWindowView& t) {
+       auto& v = static_cast<ViewAfterRun&>(t);
+       v.Action(Workspace::ModeView(5).menuItem.toLatin1().constData())->trigger();
+       bool shown = false;
+       OnNextDialogNamed("TFormVedDue", [&](QWidget* w) {
+         Find<QAction>(w, "MI_ReCalcAll")->trigger();
+         QTest::mouseClick(Find<QPushButton>(w, "BB_Exit"), Qt::LeftButton);
+         shown = true;
+       });
+       v.Action("MM_VedDue")->trigger();
+       EXPECT_TRUE(shown);
+       v.Action(Workspace::ModeView(1).menuItem.toLatin1().constData())->trigger();
+     }},
+    {"MassCorrectionsOfContributionsAndPeriods",
+     [](MainWindowView& t) {
+       auto& v = static_cast<ViewAfterRun&>(t);
+       v.Action(Workspace::ModeView(5).menuItem.toLatin1().constData())->trigger();
+       v.db_.Io().answers = {true};
+       OnNextDialogNamed("TVznosMassForm", [](QWidget* w) {
+         auto* sum = Find<QLineEdit>(w, "ACCUMPART");
+         QTest::mouseClick(sum, Qt::LeftButton);
+         QTest::keyClicks(sum, "100,50");
+         QTest::mouseClick(Find<QPushButton>(w, "BB_Run"), Qt::LeftButton);
+       });
+       v.Action("MM_ApplyForSelected")->trigger();
+       v.db_.Io().answers = {true};
+       OnNextDialogNamed("TStgMassForm", [](QWidget* w) {
+         QTest::mouseClick(Find<QRadioButton>(w, "RB_Delete"), Qt::LeftButton);
+         QTest::mouseClick(Find<QPushButton>(w, "BB_Run"), Qt::LeftButton);
+       });
+       v.Action("N4")->trigger();
+       v.Action(Workspace::ModeView(1).menuItem.toLatin1().constData())->trigger();
+       // Every person of the list got the contribution.
+       auto dues = v.db_.Box().OpenSecondView(QStringLiteral("Dbf_PersDue"));
+       int set = 0;
+       for (dues->First(); !dues->Eof(); dues->Next()) set += dues->GetString("ACCUMPART").trimmed() == "100.50" ? 1 : 0;
+       EXPECT_EQ(set, 6);
+     }},
+    {"Actualisation",
+     [](MainWindowView& t) {
+       auto& v = static_cast<ViewAfterRun&>(t);
+       bool shown = false;
+       OnNextDialogNamed("TActualizationForm", [&](QWidget* w) {
+         QTest::mouseClick(Find<QPushButton>(w, "BB_Gather"), Qt::LeftButton);
+         static_cast<QDialog*>(w)->reject();
+         shown = true;
+       });
+       v.Action("MM_UpdateFromADV23")->trigger();
+       EXPECT_TRUE(shown);
      }},
 };
 

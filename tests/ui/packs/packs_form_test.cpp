@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -26,6 +25,7 @@
 #include "packs/pack_forming.h"
 #include "packs/pack_registry.h"
 #include "support/temp_database.h"
+#include "ui/common/preview_form.h"
 #include "ui/main/main_form.h"
 #include "ui/packs/packs_form.h"
 #include "ui/packs/packs_opt_form.h"
@@ -215,15 +215,19 @@ TEST_F(PacksFormTest, PrintedFormsOfEachPackOpenInThePreview) {
   db_.Box().Cfg().PreviewForms = true;
   auto form = Open();
   QString previewTitle;
+  int previewPages = 0;
   OnNextModal([&](QWidget* w) {
     previewTitle = w->windowTitle();
-    EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(w), nullptr);
+    auto* preview = qobject_cast<TPreviewForm*>(w);
+    EXPECT_NE(preview, nullptr);
+    if (preview) previewPages = preview->PageCount();
     CloseProtocolWhenShown();
     static_cast<QDialog*>(w)->reject();
   });
   QTest::mouseClick(Find<QPushButton>(form.get(), "SB_MakePack"), Qt::LeftButton);
   EXPECT_EQ(previewTitle, U("Предварительный просмотр: Пачка №1"));
   EXPECT_TRUE(protocol_.contains(U("Листов в пачке: 3"))) << protocol_.toStdString();
+  EXPECT_GE(previewPages, 3) << "the pack's sheets, its inventory and list besides";
 }
 
 TEST_F(PacksFormTest, DisbandingAndReformingActOnTheCurrentRow) {
