@@ -2,8 +2,23 @@
 # one test program per test folder. Sources are globbed so that adding a
 # file never means editing a build script.
 
+# Our own code builds without warnings, and a warning stops the build
+# (scripts/test.sh, as CI runs it, builds this way). A compiler newer than
+# the one CI uses may warn where it does not: configure with
+# -DKVARIS_WERROR=OFF to build past its warnings locally. The fuzz build is
+# clang's, not CI's: there warnings are shown but stop nothing unless
+# -DKVARIS_WERROR=ON is given.
+if(KVARIS_FUZZ)
+  option(KVARIS_WERROR "Treat warnings in our own code as errors" OFF)
+else()
+  option(KVARIS_WERROR "Treat warnings in our own code as errors" ON)
+endif()
+
 function(kv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KVARIS_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # kv_layer(NAME DIR [RECURSE] DEPS ...)

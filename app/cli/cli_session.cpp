@@ -10,12 +10,7 @@ int CliNumber(const QString& text, const QString& option) {
 }
 
 TCliSession::TCliSession(TCliContext& ctx, const QString& org) : box(ctx.io) {
-  try {
-    box.Create(CliDataBoxOptions(ctx));
-  } catch (const TDataBoxCancelled& e) {
-    throw TKvError(e.Text());
-  }
-  if (!org.isEmpty()) ChooseOrganisation(box, org);
+  OpenCliDataBox(box, ctx, org);
   savedMode_ = box.WorkMode();
   savedYear_ = box.ReportYear();
 }

@@ -16,7 +16,7 @@ struct TPersonRef {
   qint64 key = 0;
   QString fio;
   QString pfNum;
-  QStringList codeFaults;  // the fields whose codes keep the data incomplete
+  QStringList codeFaults{};  // the fields whose codes keep the data incomplete
 };
 
 struct TModeCount {

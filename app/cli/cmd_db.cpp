@@ -44,6 +44,13 @@ void PrintLog(QTextStream& out, const TOpenLog& log) {
   if (log.otherCopyRunning) out << "База данных открыта другой копией программы: индексные файлы оставлены\n";
 }
 
+// Where the database, its classifiers and the organisation's tables are.
+void PrintFolders(QTextStream& out, const TCfgRec& cfg) {
+  out << "База данных: " << cfg.BasePath << '\n'
+      << "Справочники: " << cfg.CodesPath << '\n'
+      << "Папка организации: " << cfg.OrgFolder << '\n';
+}
+
 int DbInit(TCliContext& ctx) {
   ctx.Positionals(0, 0);
   TDataBox box(ctx.io);
@@ -59,10 +66,8 @@ int DbInit(TCliContext& ctx) {
     return 0;
   }
   auto& out = ctx.out();
-  out << "База данных: " << cfg.BasePath << '\n'
-      << "Справочники: " << cfg.CodesPath << '\n'
-      << "Папка организации: " << cfg.OrgFolder << '\n'
-      << "Настройки: " << cfg.IniPath << '\n';
+  PrintFolders(out, cfg);
+  out << "Настройки: " << cfg.IniPath << '\n';
   PrintLog(out, box.OpenLog());
   return 0;
 }
@@ -113,10 +118,8 @@ int DbOpen(TCliContext& ctx) {
     ctx.out() << QJsonDocument(o).toJson(QJsonDocument::Indented);
   } else {
     auto& out = ctx.out();
-    out << "База данных: " << cfg.BasePath << '\n'
-        << "Справочники: " << cfg.CodesPath << '\n'
-        << "Папка организации: " << cfg.OrgFolder << '\n'
-        << "Организация: " << cfg.OrgName << '\n'
+    PrintFolders(out, cfg);
+    out << "Организация: " << cfg.OrgName << '\n'
         << "Отчетный год: " << cfg.ReportYear << '\n';
     PrintLog(out, log);
     out << "Счетчики ключей обновлены: " << (log.countersRefreshed ? "да" : "нет") << '\n'

@@ -41,3 +41,26 @@ inline void ChooseOrganisation(TDataBox& box, const QString& id) {
   if (!box.SelectOrganisation()) throw TKvError(QStringLiteral("Не удалось открыть организацию ") + id);
 }
 
+// Opens the data module as the program does and, when an organisation is
+// named (by its folder or registration number), makes it the current one.
+inline void OpenCliDataBox(TDataBox& box, const TCliContext& ctx, const QString& org) {
+  try {
+    box.Create(CliDataBoxOptions(ctx));
+  } catch (const TDataBoxCancelled& e) {
+    throw TKvError(e.Text());
+  }
+  if (!org.isEmpty()) ChooseOrganisation(box, org);
+}
+
+// The data module of a subcommand that takes --org with its other options
+// and opens the database once they are all read and checked. Unlike
+// TCliSession it writes the settings only when the command calls Finish.
+class TCliDatabase {
+public:
+  explicit TCliDatabase(TCliContext& ctx) : box(ctx.io), org_(ctx.TakeOption("--org")) {}
+  void Open(const TCliContext& ctx) { OpenCliDataBox(box, ctx, org_); }
+  TDataBox box;
+
+private:
+  QString org_;
+};

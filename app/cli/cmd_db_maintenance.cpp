@@ -13,20 +13,6 @@
 
 namespace {
 
-// Opens the database as the program does, on the organisation --org names.
-class TCliDatabase {
-public:
-  explicit TCliDatabase(TCliContext& ctx) : box(ctx.io) { org_ = ctx.TakeOption("--org"); }
-  void Open(TCliContext& ctx) {
-    box.Create(CliDataBoxOptions(ctx));
-    if (!org_.isEmpty()) ChooseOrganisation(box, org_);
-  }
-  TDataBox box;
-
-private:
-  QString org_;
-};
-
 int Result(TCliContext& ctx, TDataBox& box, bool ok, QJsonObject o = {}) {
   if (ctx.json) {
     o["ok"] = ok;

@@ -25,6 +25,13 @@ QJsonArray Lines(const QStringList& l) {
   return a;
 }
 
+// The persons and periods an import added or changed, as both imports count them.
+void PrintPersonsAndPeriods(QTextStream& out, int personsAdded, int personsUpdated, int periodsAdded,
+                            int periodsUpdated) {
+  out << QStringLiteral("Лиц добавлено: %1, изменено: %2\n").arg(personsAdded).arg(personsUpdated)
+      << QStringLiteral("Периодов стажа добавлено: %1, изменено: %2\n").arg(periodsAdded).arg(periodsUpdated);
+}
+
 void PrintText(TCliContext& ctx, const TTransferReport& r, bool import) {
   if (ctx.json) {
     QJsonObject o{{"ok", r.ok}, {"message", r.message}, {"notes", Lines(r.notes)}};
@@ -48,10 +55,9 @@ void PrintText(TCliContext& ctx, const TTransferReport& r, bool import) {
     return;
   }
   if (import) {
-    ctx.out() << QStringLiteral("Прочитано строк: %1, загружено: %2\n").arg(r.linesRead).arg(r.linesImported)
-              << QStringLiteral("Лиц добавлено: %1, изменено: %2\n").arg(r.personsAdded).arg(r.personsUpdated)
-              << QStringLiteral("Периодов стажа добавлено: %1, изменено: %2\n").arg(r.periodsAdded).arg(r.periodsUpdated)
-              << QStringLiteral("Записей о взносах: %1\n").arg(r.duesWritten);
+    ctx.out() << QStringLiteral("Прочитано строк: %1, загружено: %2\n").arg(r.linesRead).arg(r.linesImported);
+    PrintPersonsAndPeriods(ctx.out(), r.personsAdded, r.personsUpdated, r.periodsAdded, r.periodsUpdated);
+    ctx.out() << QStringLiteral("Записей о взносах: %1\n").arg(r.duesWritten);
   } else {
     ctx.out() << QStringLiteral("Выгружено лиц: %1, строк: %2\n").arg(r.personsExported).arg(r.linesWritten);
   }
@@ -92,10 +98,9 @@ void PrintDbf(TCliContext& ctx, const TDbfRunReport& r, int misses, bool import)
     return;
   }
   if (import) {
-    ctx.out() << QStringLiteral("Записей прочитано: %1\n").arg(r.records)
-              << QStringLiteral("Лиц добавлено: %1, изменено: %2\n").arg(r.personsAdded).arg(r.personsUpdated)
-              << QStringLiteral("Периодов стажа добавлено: %1, изменено: %2\n").arg(r.periodsAdded).arg(r.periodsUpdated)
-              << QStringLiteral("Записей о взносах: %1, о доп. взносах: %2\n").arg(r.duesWritten).arg(r.paymentsWritten);
+    ctx.out() << QStringLiteral("Записей прочитано: %1\n").arg(r.records);
+    PrintPersonsAndPeriods(ctx.out(), r.personsAdded, r.personsUpdated, r.periodsAdded, r.periodsUpdated);
+    ctx.out() << QStringLiteral("Записей о взносах: %1, о доп. взносах: %2\n").arg(r.duesWritten).arg(r.paymentsWritten);
   } else {
     ctx.out() << QStringLiteral("Выгружено лиц: %1\n").arg(r.rowsExported);
   }

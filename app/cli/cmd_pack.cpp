@@ -20,7 +20,6 @@
 namespace {
 
 using PackCliArgs::Number;
-using PackCliArgs::OpenBox;
 using PackCliArgs::Year;
 
 // Forming and the registry need the kind.
@@ -49,6 +48,26 @@ TPackRow FindPack(TPackRegistry& reg, int year, int number, int kind, qint64 pay
     throw TUsageError(QStringLiteral("Пачек №%1 несколько по разным платежным поручениям: укажите --pay-order").arg(number));
   return *found;
 }
+
+// --year Y --kind K [--pay-order KEY]: with the NUMBER given, the pack that
+// re-forming, disbanding and extracting act on. The key of the order is
+// read only when the pack is looked for.
+struct TPackChoice {
+  int year = 0;
+  int kind = 0;
+  QString payOrder;
+
+  static TPackChoice Take(TCliContext& ctx) {
+    TPackChoice c;
+    c.year = Year(ctx.TakeOption("--year"));
+    c.kind = Kind(ctx.TakeOption("--kind"));
+    c.payOrder = ctx.TakeOption("--pay-order");
+    return c;
+  }
+  TPackRow Find(TPackRegistry& reg, int number) const {
+    return FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  }
+};
 
 QJsonObject RowJson(const TPackRow& r) {
   return {{"number", r.number},        {"year", r.year},          {"quarter", r.quarter},
@@ -95,7 +114,7 @@ TFormingResult FormWithForms(TCliContext& ctx, TDataBox& box, TFormingOptions o,
 }
 
 int Form(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
+  TCliDatabase db(ctx);
   const int mode = Kind(ctx.TakeOption("--kind"));
   const int year = Year(ctx.TakeOption("--year"));
   const QString quarter = ctx.TakeOption("--quarter");
@@ -126,8 +145,8 @@ int Form(TCliContext& ctx) {
     throw TUsageError(QStringLiteral("--start: от 1 до 99999"));
   if (!outDir.isEmpty() && !QDir(outDir).exists()) throw TKvError(QStringLiteral("Нет папки ") + outDir);
 
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   // The options of the settings, as the packs window forms with them.
   TFormingOptions o = TPackForming::FromSettings(box.Cfg());
   o.mode = mode;
@@ -162,10 +181,8 @@ int Form(TCliContext& ctx) {
 }
 
 int Reform(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
-  const int year = Year(ctx.TakeOption("--year"));
-  const int kind = Kind(ctx.TakeOption("--kind"));
-  const QString payOrder = ctx.TakeOption("--pay-order");
+  TCliDatabase db(ctx);
+  const TPackChoice choice = TPackChoice::Take(ctx);
   const QString outDir = ctx.TakeOption("--out");
   const QString pdf = ctx.TakeOption("--pdf");
   const bool soft = ctx.TakeFlag("--soft");
@@ -174,14 +191,14 @@ int Reform(TCliContext& ctx) {
   const int number = Number(pos[0], "NUMBER");
   if (soft && hard) throw TUsageError(QStringLiteral("Задайте --soft или --hard, не оба"));
   if (!outDir.isEmpty() && !QDir(outDir).exists()) throw TKvError(QStringLiteral("Нет папки ") + outDir);
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   TPackRegistry reg(box);
   if (reg.Rows().isEmpty()) {
     ctx.io.Warning(QStringLiteral("Нет выгруженных пачек."));
     return 1;
   }
-  const TPackRow pack = FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  const TPackRow pack = choice.Find(reg, number);
   if (pack.docType == QStringLiteral("ВУПЛ")) {
     ctx.io.Info(QStringLiteral("Пачка с ведомостью уплаты (АДВ-11) не может быть переформирована.\r\n"
                                "Удалите пачку, а затем сформируйте ее заново."));
@@ -207,11 +224,11 @@ int Reform(TCliContext& ctx) {
 }
 
 int List(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
+  TCliDatabase db(ctx);
   const QString year = ctx.TakeOption("--year");
   ctx.Positionals(0, 0);
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   TPackRegistry reg(box);
   const QList<TPackRow> rows = year.isEmpty() ? reg.Rows() : reg.Rows(Number(year, "--year"));
   QJsonArray all;
@@ -235,43 +252,39 @@ int List(TCliContext& ctx) {
 }
 
 int Disband(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
-  const int year = Year(ctx.TakeOption("--year"));
-  const int kind = Kind(ctx.TakeOption("--kind"));
-  const QString payOrder = ctx.TakeOption("--pay-order");
+  TCliDatabase db(ctx);
+  const TPackChoice choice = TPackChoice::Take(ctx);
   const QStringList pos = ctx.Positionals(1, 1);
   const int number = Number(pos[0], "NUMBER");
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   TPackRegistry reg(box);
   if (reg.Rows().isEmpty()) {
     ctx.io.Warning(QStringLiteral("Нет выгруженных пачек."));
     return 1;
   }
-  const TPackRow pack = FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  const TPackRow pack = choice.Find(reg, number);
   if (!ctx.io.Ask(QStringLiteral("Расформировать пачку №%1 за %2 год ?").arg(pack.number).arg(pack.year))) return 1;
-  const int proposed = reg.NextPackNumber(year);
+  const int proposed = reg.NextPackNumber(choice.year);
   if (!reg.Disband(pack)) return 1;
-  const int last = reg.LastPackNumber(year);
-  if (last + 1 < proposed) reg.RememberPackNumber(year, last + 1);
+  const int last = reg.LastPackNumber(choice.year);
+  if (last + 1 < proposed) reg.RememberPackNumber(choice.year, last + 1);
   if (ctx.json) ctx.out() << QJsonDocument(RowJson(pack)).toJson(QJsonDocument::Compact) << '\n';
   box.Finish();
   return 0;
 }
 
 int Extract(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
-  const int year = Year(ctx.TakeOption("--year"));
-  const int kind = Kind(ctx.TakeOption("--kind"));
-  const QString payOrder = ctx.TakeOption("--pay-order");
+  TCliDatabase db(ctx);
+  const TPackChoice choice = TPackChoice::Take(ctx);
   const QString to = ctx.TakeOption("--to");
   const QStringList pos = ctx.Positionals(1, 1);
   if (to.isEmpty()) throw TUsageError(QStringLiteral("Не указана папка --to"));
   const int number = Number(pos[0], "NUMBER");
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   TPackRegistry reg(box);
-  const TPackRow pack = FindPack(reg, year, number, kind, payOrder.isEmpty() ? 0 : Number(payOrder, "--pay-order"));
+  const TPackRow pack = choice.Find(reg, number);
   QString written, why;
   if (!reg.Extract(pack.uniqNum, to, &written, &why)) throw TKvError(why);
   if (ctx.json) ctx.out() << QJsonDocument(QJsonObject{{"file", written}}).toJson(QJsonDocument::Compact) << '\n';

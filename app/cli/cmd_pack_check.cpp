@@ -65,14 +65,14 @@ int CheckText(TCliContext& ctx, TDataBox& box, TPackCheck& check, const QString&
 }
 
 int Check(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
+  TCliDatabase db(ctx);
   const int year = Year(ctx.TakeOption("--year"));
   const int kind = Kind(ctx.TakeOption("--kind"));
   const bool mark = ctx.TakeFlag("--mark");
   const QStringList pos = ctx.Positionals(1, 1);
   const int number = Number(pos[0], "NUMBER");
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   TPackRegistry reg(box);
   std::optional<TPackRow> pack;
   if (!reg.Rows().isEmpty()) pack = FindPack(reg, year, number, kind);

@@ -27,11 +27,7 @@ KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                  std::unique_ptr<TDataBox> box;
                  if (!ctx.baseDir.isEmpty() || !ctx.iniFile.isEmpty()) {
                    box = std::make_unique<TDataBox>(ctx.io);
-                   try {
-                     box->Create(CliDataBoxOptions(ctx));
-                   } catch (const TDataBoxCancelled& e) {
-                     throw TKvError(e.Text());
-                   }
+                   OpenCliDataBox(*box, ctx, QString());
                    if (o.templateFolder.isEmpty()) o.templateFolder = box->Cfg().TemplatePath;
                    o.categoryName = [&box](const QString& code) { return box->CategoryName(code); };
                    o.countryName = [&box](int code) { return box->CountryName(code); };

@@ -135,6 +135,61 @@ public:
     errors.append(e);
   }
 
+  // A document with its nested records.
+  QJsonObject DocumentJson(const TRecordNode& d, int type) {
+    QJsonObject o = RecordJson(d.record, type);
+    QJsonArray kids;
+    Nested(d, 1, &kids);
+    if (!kids.isEmpty()) o.insert("records", kids);
+    return o;
+  }
+
+  // A file that does not open: its errors alone.
+  int Refused(QJsonObject& root, const QJsonArray& errors) {
+    if (ctx_.json) {
+      root.insert("errors", errors);
+      ctx_.out() << QJsonDocument(root).toJson(QJsonDocument::Indented);
+    }
+    return 1;
+  }
+
+  // What the file says of itself, then its header records (ZGLV … TIPD),
+  // printed or, with --json, returned and put into root.
+  template <class TGetRecord>
+  QJsonObject Header(QJsonObject& root, const QString& file, const QString& version, int type, int count,
+                     TGetRecord getRecord) {
+    QJsonObject header;
+    if (ctx_.json) {
+      root.insert("version", version);
+      root.insert("documentType", RecordCatalogue::Tag(type));
+      root.insert("documentCount", count);
+    } else {
+      ctx_.out() << "Файл: " << file << '\n'
+                 << "Версия формата: " << version << '\n'
+                 << "Тип документов: " << RecordCatalogue::Tag(type) << '\n'
+                 << "Документов: " << count << '\n'
+                 << '\n';
+    }
+    for (int t = RecType::ZGLV; t <= RecType::TIPD; ++t) {
+      TRecord r;
+      if (!getRecord(t, r)) continue;
+      if (ctx_.json) header.insert(RecordCatalogue::Tag(t), RecordJson(r, t).value("fields"));
+      else Record(r, t, 0);
+    }
+    return header;
+  }
+
+  // The end of a dump: the JSON document when asked for, and the exit status.
+  int End(QJsonObject& root, const QJsonObject& header, const QJsonArray& docs, const QJsonArray& errors) {
+    if (ctx_.json) {
+      root.insert("header", header);
+      root.insert("documents", docs);
+      if (!errors.isEmpty()) root.insert("errors", errors);
+      ctx_.out() << QJsonDocument(root).toJson(QJsonDocument::Indented);
+    }
+    return errors.isEmpty() ? 0 : 1;
+  }
+
   int Run(const QString& file) {
     pack_.SetOemConversion(true);
     pack_.SetAcceptUnterminatedLastLine(true);
@@ -144,33 +199,13 @@ public:
     QTextStream& out = ctx_.out();
     if (!pack_.OpenRead(file)) {
       Fail(errors);
-      if (json) {
-        root.insert("errors", errors);
-        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
-      }
-      return 1;
+      return Refused(root, errors);
     }
     lv_ = RecordCatalogue::LayoutOf(pack_.FormatVersion());
     const QString versionText = QStringLiteral("%1.%2").arg(pack_.FormatVersion() / 100).arg(
         pack_.FormatVersion() % 100, 2, 10, QLatin1Char('0'));
-    QJsonObject header;
-    if (json) {
-      root.insert("version", versionText);
-      root.insert("documentType", RecordCatalogue::Tag(pack_.DocumentType()));
-      root.insert("documentCount", pack_.DocumentCount());
-    } else {
-      out << "Файл: " << file << '\n'
-          << "Версия формата: " << versionText << '\n'
-          << "Тип документов: " << RecordCatalogue::Tag(pack_.DocumentType()) << '\n'
-          << "Документов: " << pack_.DocumentCount() << '\n'
-          << '\n';
-    }
-    for (int t = RecType::ZGLV; t <= RecType::TIPD; ++t) {
-      TRecord r;
-      if (!pack_.GetRecord(t, r)) continue;
-      if (json) header.insert(RecordCatalogue::Tag(t), RecordJson(r, t).value("fields"));
-      else Record(r, t, 0);
-    }
+    const QJsonObject header = Header(root, file, versionText, pack_.DocumentType(), pack_.DocumentCount(),
+                                      [this](int t, TRecord& r) { return pack_.GetRecord(t, r); });
     QJsonArray docs;
     int n = 0;
     auto show = [&] {
@@ -178,11 +213,8 @@ public:
       const int type = pack_.CurrentDocumentType();
       const TRecordNode& d = pack_.Document();
       if (json) {
-        QJsonObject o = RecordJson(d.record, type);
+        QJsonObject o = DocumentJson(d, type);
         o.insert("line", pack_.DocumentLine());
-        QJsonArray kids;
-        Nested(d, 1, &kids);
-        if (!kids.isEmpty()) o.insert("records", kids);
         docs.append(o);
       } else {
         out << '\n' << "Документ " << n << " (строка " << pack_.DocumentLine() << ")\n";
@@ -200,13 +232,7 @@ public:
     if (pack_.Error() && pack_.HasDocument() && pack_.CurrentDocumentType() != 0) show();
     if (pack_.Error()) Fail(errors);
     pack_.Close();
-    if (json) {
-      root.insert("header", header);
-      root.insert("documents", docs);
-      if (!errors.isEmpty()) root.insert("errors", errors);
-      out << QJsonDocument(root).toJson(QJsonDocument::Indented);
-    }
-    return errors.isEmpty() ? 0 : 1;
+    return End(root, header, docs, errors);
   }
 
   // An XML pack: the same output; documents have no line numbers, and the
@@ -227,44 +253,20 @@ public:
     };
     if (!x.OpenFile(file)) {
       fail(x.LastError());
-      if (json) {
-        root.insert("errors", errors);
-        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
-      }
-      return 1;
+      return Refused(root, errors);
     }
     TRecord zglv;
     x.GetRecord(RecType::ZGLV, zglv);
     const QString versionText = zglv.Str(Zglv::Version);
-    QJsonObject header;
-    if (json) {
-      root.insert("version", versionText);
-      root.insert("documentType", RecordCatalogue::Tag(x.KindCode()));
-      root.insert("documentCount", x.DocumentCount());
-    } else {
-      out << "Файл: " << file << '\n'
-          << "Версия формата: " << versionText << '\n'
-          << "Тип документов: " << RecordCatalogue::Tag(x.KindCode()) << '\n'
-          << "Документов: " << x.DocumentCount() << '\n'
-          << '\n';
-    }
-    for (int t = RecType::ZGLV; t <= RecType::TIPD; ++t) {
-      TRecord r;
-      if (!x.GetRecord(t, r)) continue;
-      if (json) header.insert(RecordCatalogue::Tag(t), RecordJson(r, t).value("fields"));
-      else Record(r, t, 0);
-    }
+    const QJsonObject header = Header(root, file, versionText, x.KindCode(), x.DocumentCount(),
+                                      [&x](int t, TRecord& r) { return x.GetRecord(t, r); });
     QJsonArray docs;
     int n = 0;
     while (x.NextDocument()) {
       ++n;
       const TRecordNode& d = x.Document();
       if (json) {
-        QJsonObject o = RecordJson(d.record, d.record.Type());
-        QJsonArray kids;
-        Nested(d, 1, &kids);
-        if (!kids.isEmpty()) o.insert("records", kids);
-        docs.append(o);
+        docs.append(DocumentJson(d, d.record.Type()));
       } else {
         out << '\n' << "Документ " << n << '\n';
         Record(d.record, d.record.Type(), 0);
@@ -272,13 +274,7 @@ public:
       }
     }
     if (!x.LastError().isEmpty()) fail(x.LastError());
-    if (json) {
-      root.insert("header", header);
-      root.insert("documents", docs);
-      if (!errors.isEmpty()) root.insert("errors", errors);
-      out << QJsonDocument(root).toJson(QJsonDocument::Indented);
-    }
-    return errors.isEmpty() ? 0 : 1;
+    return End(root, header, docs, errors);
   }
 
 private:

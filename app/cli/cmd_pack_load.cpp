@@ -12,10 +12,10 @@ namespace {
 using namespace PackCliArgs;
 
 int Load(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
+  TCliDatabase db(ctx);
   const QStringList files = ctx.Positionals(1, -1);
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   QJsonArray results;
   int failed = 0;
   for (const QString& file : files) {

@@ -12,7 +12,7 @@ namespace {
 using namespace PackCliArgs;
 
 int Unload(TCliContext& ctx) {
-  const QString orgId = ctx.TakeOption("--org");
+  TCliDatabase db(ctx);
   const int year = Year(ctx.TakeOption("--year"));
   const int kind = Kind(ctx.TakeOption("--kind"));
   const QString to = ctx.TakeOption("--to");
@@ -20,8 +20,8 @@ int Unload(TCliContext& ctx) {
   const QStringList pos = ctx.Positionals(all ? 0 : 1, all ? 0 : 1);
   if (to.trimmed().isEmpty()) throw TUsageError(QStringLiteral("Не указана папка --to"));
 
-  TDataBox box(ctx.io);
-  OpenBox(box, ctx, orgId);
+  db.Open(ctx);
+  TDataBox& box = db.box;
   TPackRegistry reg(box);
   TPackUnload unload(box);
   QList<TPackRow> packs;

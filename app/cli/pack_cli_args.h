@@ -1,7 +1,7 @@
 #pragma once
 // Arguments the pack subcommands of unloading, loading and checking share:
-// numbers, the kind (the main window's kind number 0-8), the data module
-// opened on an organisation, and a pack found by year, number and kind.
+// numbers, the kind (the main window's kind number 0-8) and a pack found by
+// year, number and kind. The data module is opened by TCliDatabase.
 #include <QList>
 
 #include "cli/cmd_db_box.h"
@@ -29,15 +29,6 @@ inline int Kind(const QString& text) {
 inline int Year(const QString& text) {
   if (text.isEmpty()) throw TUsageError(QStringLiteral("Не указан --year"));
   return Number(text, "--year");
-}
-
-inline void OpenBox(TDataBox& box, TCliContext& ctx, const QString& orgId) {
-  try {
-    box.Create(CliDataBoxOptions(ctx));
-  } catch (const TDataBoxCancelled& e) {
-    throw TKvError(e.Text());
-  }
-  if (!orgId.isEmpty()) ChooseOrganisation(box, orgId);
 }
 
 // The document group of a kind number: the main window's modes 1-8, and 0

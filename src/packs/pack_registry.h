@@ -17,15 +17,15 @@ struct TPackRow {
   int year = 0;
   int quarter = 0;
   int number = 0;
-  QString docType;  // "АНКТ", "ИН41" …
+  QString docType{};  // "АНКТ", "ИН41" …
   int infoType = 0;
   int corrType = 0;
   bool loaded = false;
   bool saved = false;
   bool checked = false;
   int docsInPack = 0;
-  QDate date;
-  QString fileName;
+  QDate date{};
+  QString fileName{};
   qint64 payChargId = 0;
   bool hasFile = false;
 };

@@ -292,10 +292,11 @@ TEST_F(KladrReader, TypedTextIsNeverAnExpression) {
   };
   for (const auto& c : exact) {
     EXPECT_EQ(Codes(r.FindExact(c.level, QString::fromUtf8(c.name))), c.codes) << c.name;
-    if (c.level == TKladrLevel::Street)
+    if (c.level == TKladrLevel::Street) {
       EXPECT_EQ(Codes(r.FindExact(c.level, QString::fromUtf8(c.name), Parts({"69", "000", "001", "000"}))),
                 c.codes.filter(QRegularExpression("^69000001000")))
           << c.name;
+    }
   }
   EXPECT_EQ(Codes(r.Find(TKladrLevel::Street, "Ленина\"", {})), QStringList{"69000001000000200"});
   EXPECT_EQ(Codes(r.Find(TKladrLevel::Street, "(", {})), QStringList{"69000001000000300"});

@@ -231,7 +231,9 @@ TEST(FormAlone, ValuesItsBoxesCannotHoldAreNamedToTheUser) {
     f.db.Io().messages.clear();
     f.GoTo(key);
     TADV1 doc(f.Box(), false);
-    if (!c.form.isEmpty()) ASSERT_TRUE(doc.SetFormTemplate(1, c.form));
+    if (!c.form.isEmpty()) {
+      ASSERT_TRUE(doc.SetFormTemplate(1, c.form));
+    }
     const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);
     DocForms::WarnOverflows(f.Box(), form);
     EXPECT_EQ(f.db.Io().Texts("warning"), c.warnings);

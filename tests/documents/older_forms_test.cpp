@@ -72,7 +72,9 @@ TEST(OlderForms, Szv1AndSzv3ShowTheQuartersOfTheirPeriod) {
     doc.ChangeOptions([&](TDocOptions& o) { o.year = c.year; o.quarter = c.code; o.date = QDate(2002, 1, 15); });
     const QStringList texts = Texts(DocForms::PrepareCurrent(doc, kFolders));
     EXPECT_TRUE(texts.contains(U(c.quarters))) << texts.join('|').toStdString();
-    if (c.code > 4) EXPECT_FALSE(texts.contains(QString::number(c.code))) << texts.join('|').toStdString();
+    if (c.code > 4) {
+      EXPECT_FALSE(texts.contains(QString::number(c.code))) << texts.join('|').toStdString();
+    }
     EXPECT_FALSE(texts.contains(U("квартал"))) << "no box of a quarter's number";
     QVariant listed;
     ASSERT_TRUE(doc.InventoryValue(QStringLiteral("QUARTLIST"), listed));

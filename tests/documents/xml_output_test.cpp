@@ -89,8 +89,8 @@ TEST(XmlOutput, Szv4PacksCarryTheSameRecords) {
     const TRecordNode& d = in.Document();
     ASSERT_EQ(d.record.Type(), expected[i].kind);
     const bool full = expected[i].kind == RecType::IN41;
-    EXPECT_EQ(d.record.Str(full ? In41::Surname : In42::Surname), U(expected[i].surname));
-    EXPECT_DOUBLE_EQ(d.record.Real(full ? In41::SumInsurance : In42::SumInsurance), expected[i].insurance);
+    EXPECT_EQ(d.record.Str(full ? int(In41::Surname) : int(In42::Surname)), U(expected[i].surname));
+    EXPECT_DOUBLE_EQ(d.record.Real(full ? int(In41::SumInsurance) : int(In42::SumInsurance)), expected[i].insurance);
     if (full) {
       EXPECT_DOUBLE_EQ(d.record.Real(In41::PrevInsurance), expected[i].prevInsurance);
       ASSERT_EQ(d.CountOf(RecType::STAZH), expected[i].periods);

@@ -80,7 +80,9 @@ TEST_P(FormingInBothFormats, Adv1PacksAreCutByTheDocumentLimitAndNumberedOn) {
     docs << p.documents;
     EXPECT_EQ(p.docType, U("АНКТ"));
     ExpectStoredEqualsWritten(p);
-    if (GetParam().xml) EXPECT_TRUE(p.fileName.endsWith(".XML")) << p.fileName.toStdString();
+    if (GetParam().xml) {
+      EXPECT_TRUE(p.fileName.endsWith(".XML")) << p.fileName.toStdString();
+    }
   }
   EXPECT_EQ(numbers, (QList<int>{10, 11, 12}));
   EXPECT_EQ(docs, (QList<int>{2, 2, 1}));

@@ -81,7 +81,7 @@ struct TKladrFixtureOptions {
   bool houses = true;    // doma.dbf
   bool socr = true;      // socrbase.dbf
   // Objects and streets written after the fixture's own.
-  std::vector<TKladrRow> moreKladr, moreStreets;
+  std::vector<TKladrRow> moreKladr{}, moreStreets{};
 };
 
 inline void WriteKladrTable(const QString& path, const TKladrFile& f, bool oem,

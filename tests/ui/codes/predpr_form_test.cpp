@@ -81,8 +81,9 @@ TEST_F(PredprFormTest, EveryControlOfTheCardIsThere) {
   for (const auto& info : TOrgCard::Fields()) {
     QWidget* w = Find<QWidget>(form_.get(), QString::fromLatin1(info.control));
     ASSERT_NE(w, nullptr) << info.control;
-    if (auto* e = qobject_cast<QLineEdit*>(w); e && info.field != TOrgField::RegNum)
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && info.field != TOrgField::RegNum) {
       EXPECT_EQ(e->maxLength(), info.width) << info.control;
+    }
   }
   EXPECT_EQ(form_->windowTitle(), "Данные о предприятии");
   EXPECT_NE(Find<QComboBox>(form_.get(), "LE_OrgForm"), nullptr);
