@@ -118,7 +118,7 @@ QString DateText(qint32 packed) {
 void Sums(const TVerifyPack& pack, TVerifyLookups* lookups, TVerifyNotes& notes) {
   const QString infoType = pack.pachk ? P::Str(*pack.pachk, "InfoType").trimmed() : QString();
   // Corrections may take sums back; an original pack may not.
-  const bool original = infoType.isEmpty() || infoType == QStringLiteral("ИСХ") || infoType == QLatin1String("0");
+  const bool original = infoType.isEmpty() || infoType.startsWith(QStringLiteral("ИСХ")) || infoType == QLatin1String("0");
   if (pack.pachk) Money(nullptr, *pack.pachk, original, notes);
   for (const TVerifyDocument& d : pack.docs) MoneyTree(d, d.node, original, notes);
   if (!pack.pachk || pack.docs.empty()) return;
