@@ -32,9 +32,14 @@ void NestedCounts(const TVerifyDocument& doc, const TRecordNode& node, TVerifyNo
 
 void Required(const TVerifyDocument& doc, TVerifyNotes& notes) {
   const TRecord& r = doc.node.record;
-  if (P::Has(r, "Surname") && P::Str(r, "Surname").trimmed().isEmpty())
+  // An application of exchange or for a duplicate names the new data only
+  // where they changed; the person is the one of the earlier name.
+  const bool changes = P::Has(r, "OldSurname");
+  const char* surname = changes ? "OldSurname" : "Surname";
+  const char* firstName = changes ? "OldFirstName" : "FirstName";
+  if (P::Has(r, surname) && P::Str(r, surname).trimmed().isEmpty() && P::Str(r, "Surname").trimmed().isEmpty())
     notes.Error(&doc, QStringLiteral("Не указана фамилия"));
-  if (P::Has(r, "FirstName") && P::Str(r, "FirstName").trimmed().isEmpty())
+  if (P::Has(r, firstName) && P::Str(r, firstName).trimmed().isEmpty() && P::Str(r, "FirstName").trimmed().isEmpty())
     notes.Error(&doc, QStringLiteral("Не указано имя"));
   if (P::Has(r, "InsNum") && P::Str(r, "InsNum").trimmed().isEmpty())
     notes.Error(&doc, QStringLiteral("Не указан страховой номер"));

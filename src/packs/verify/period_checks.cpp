@@ -33,9 +33,11 @@ QString SpanText(const TSpan& s) { return VerifyChecks::DateText(s.begin) + QStr
 // every activity of a pre-registration record.
 std::vector<TSpan> MainPeriods(const TRecordNode& doc) {
   std::vector<TSpan> spans;
-  auto add = [&spans](const TRecordNode& n) {
-    spans.push_back({qint32(P::Int(n.record, "Begin")), qint32(P::Int(n.record, "End"))});
+  auto date = [](const TRecordNode& n, const char* field) {
+    const qint32 d = qint32(P::Int(n.record, field));
+    return VerifyChecks::NoDate(d) ? 0 : d;
   };
+  auto add = [&](const TRecordNode& n) { spans.push_back({date(n, "Begin"), date(n, "End")}); };
   for (const TRecordNode* s : doc.Children(RecType::STAZH)) add(*s);
   for (const TRecordNode* d : doc.Children(RecType::DEYAT))
     for (const TRecordNode* s : d->Children(RecType::PSTZH)) add(*s);
@@ -55,7 +57,7 @@ void Periods(const TVerifyPack& pack, TVerifyNotes& notes) {
                                                                       : QStringLiteral("отчетного года");
     if (r.Type() == RecType::IN42) {
       const TSpan own{qint32(P::Int(r, "PeriodBegin")), qint32(P::Int(r, "PeriodEnd"))};
-      if (own.begin != 0 && own.end != 0 && (own.begin > own.end || !inside(own)))
+      if (!VerifyChecks::NoDate(own.begin) && !VerifyChecks::NoDate(own.end) && (own.begin > own.end || !inside(own)))
         notes.Error(&doc, QStringLiteral("Отчетный период документа %1 вне %2 (%3)").arg(SpanText(own), where, SpanText(bounds)));
     }
     std::vector<TSpan> spans = MainPeriods(doc.node);

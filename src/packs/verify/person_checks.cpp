@@ -51,7 +51,7 @@ constexpr int kYoungest = 14;
 void BirthDate(const TVerifyDocument& doc, qint32 packDate, TVerifyNotes& notes) {
   const TRecord& r = doc.node.record;
   if (!P::Has(r, "BirthDate")) return;
-  const qint32 packed = qint32(P::Int(r, "BirthDate"));
+  const qint32 packed = VerifyChecks::NoDate(qint32(P::Int(r, "BirthDate"))) ? 0 : qint32(P::Int(r, "BirthDate"));
   int year = packed / 10000;
   // A special birth date may leave its day or month unknown: then only its
   // year is judged.
@@ -62,10 +62,12 @@ void BirthDate(const TVerifyDocument& doc, qint32 packDate, TVerifyNotes& notes)
   }
   if (packed == 0) year = int(P::Int(r, "BirthYear"));
   if (year == 0) {
-    notes.Error(&doc, QStringLiteral("Не указана дата рождения"));
+    // The new birth data of an application of exchange stay empty when
+    // they did not change.
+    if (!P::Has(r, "OldSurname")) notes.Error(&doc, QStringLiteral("Не указана дата рождения"));
     return;
   }
-  const qint32 fill = qint32(P::Int(r, "FillDate"));
+  const qint32 fill = VerifyChecks::NoDate(qint32(P::Int(r, "FillDate"))) ? 0 : qint32(P::Int(r, "FillDate"));
   const qint32 against = fill != 0 ? fill : packDate;
   if (whole && against != 0 && packed > against) {
     notes.Error(&doc, QStringLiteral("Дата рождения %1 позже даты заполнения %2")
@@ -84,7 +86,8 @@ void BirthDate(const TVerifyDocument& doc, qint32 packDate, TVerifyNotes& notes)
 namespace VerifyChecks {
 
 void Persons(const TVerifyPack& pack, TVerifyNotes& notes) {
-  const qint32 packDate = pack.pachk ? qint32(P::Int(*pack.pachk, "Date")) : 0;
+  const qint32 date = pack.pachk ? qint32(P::Int(*pack.pachk, "Date")) : 0;
+  const qint32 packDate = VerifyChecks::NoDate(date) ? 0 : date;
   QHash<QString, int> seen;  // insurance number digits → first document
   for (const TVerifyDocument& doc : pack.docs) {
     InsuranceNumber(doc, notes);

@@ -100,21 +100,6 @@ void Register(const TVerifyPack& pack, TVerifyLookups* lookups, TVerifyNotes& no
 
 namespace VerifyChecks {
 
-qint64 Kopecks(double value) { return qint64(std::llround(value * 100.0)); }
-
-QString MoneyText(qint64 kopecks) {
-  const qint64 a = kopecks < 0 ? -kopecks : kopecks;
-  return (kopecks < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.') +
-         QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
-}
-
-QString DateText(qint32 packed) {
-  return QStringLiteral("%1.%2.%3")
-      .arg(packed % 100, 2, 10, QLatin1Char('0'))
-      .arg(packed / 100 % 100, 2, 10, QLatin1Char('0'))
-      .arg(packed / 10000, 4, 10, QLatin1Char('0'));
-}
-
 void Sums(const TVerifyPack& pack, TVerifyLookups* lookups, TVerifyNotes& notes) {
   const QString infoType = pack.pachk ? P::Str(*pack.pachk, "InfoType").trimmed() : QString();
   // Corrections may take sums back; an original pack may not.

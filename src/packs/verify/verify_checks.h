@@ -25,6 +25,8 @@ void FileName(const TVerifyPack& pack, TVerifyNotes& notes);
 
 // Helpers the checks share.
 QString DateText(qint32 packed);
+// No date: 0, or the empty date the text format reads.
+bool NoDate(qint32 packed);
 // Kopecks of a money value read from a file.
 qint64 Kopecks(double value);
 QString MoneyText(qint64 kopecks);
