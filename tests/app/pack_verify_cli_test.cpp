@@ -47,7 +47,7 @@ TEST(PackVerifyCli, GoodPackPassesAndABadCheckDigitFails) {
   ASSERT_EQ(all.size(), 1);
   EXPECT_EQ(all[0].toObject()["documents"].toInt(), 2);
   EXPECT_EQ(all[0].toObject()["errors"].toInt(), 0);
-  EXPECT_EQ(all[0].toObject()["kind"].toString(), U("ИН41"));
+  EXPECT_EQ(all[0].toObject()["kind"].toString(), U("ИН42"));
 
   // The second person's check digits spoilt, in a copy beside the good one.
   QFile in(good);

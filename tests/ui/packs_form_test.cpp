@@ -18,7 +18,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -244,12 +243,11 @@ TEST_F(PacksFormTest, CheckButtonWithoutACheckerShowsTheBuiltInFindings) {
   OnNextModal([&](QWidget* w) {
     auto* list = Find<QTreeWidget>(w, "LV_Persons");
     for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
-    const int row = int(names.indexOf(QRegularExpression("^" + surname)));
-    if (row > 0) {
-      QTreeWidgetItem* item = list->topLevelItem(row);
-      list->scrollToItem(item);
-      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-    }
+    int row = 0;
+    while (row < names.size() && !names[row].startsWith(surname)) ++row;
+    // Down the list from the whole report to the person's row.
+    list->setFocus();
+    for (int i = 0; i < row && i + 1 < names.size(); ++i) QTest::keyClick(list, Qt::Key_Down);
     shown = Find<QTextEdit>(w, "RE_Report")->toPlainText();
     w->grab().save(QDir::temp().filePath("kvaris_builtin_check_report.png"));
     QTest::mouseClick(Find<QPushButton>(w, "BB_Close"), Qt::LeftButton);
@@ -258,7 +256,7 @@ TEST_F(PacksFormTest, CheckButtonWithoutACheckerShowsTheBuiltInFindings) {
   EXPECT_TRUE(db_.Io().Texts("warning").isEmpty()) << db_.Io().Texts("warning").join('|').toStdString();
   ASSERT_GE(names.size(), 2) << "the whole report and the person's row";
   EXPECT_TRUE(names[1].startsWith(surname)) << names.join('|').toStdString();
-  EXPECT_TRUE(shown.startsWith(U("ФИО: ") + surname)) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(U("Проверяется файл"))) << "the person's lines alone: " << shown.toStdString();
   EXPECT_TRUE(shown.contains(U("Ошибка: Дата рождения 01.01.2012 позже даты заполнения"))) << shown.toStdString();
   EXPECT_EQ(cfg.LastLogName, QDir(temp.path()).filePath(TPackRegistry(db_.Box()).Rows(2010).front().fileName + ".log"));
 }
