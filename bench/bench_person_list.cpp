@@ -16,7 +16,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/schema.h"
-#include "ui/person_list_model.h"
+#include "ui/main/person_list_model.h"
 
 namespace {
 

@@ -62,7 +62,8 @@ int Show(TCliContext& ctx) {
 
   if (!pdf.isEmpty()) {
     const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));
-    ReportPainter::WritePdf(form, pdf);
+    DocForms::WarnOverflows(box, form);
+    ReportPainter::WritePdf(form, pdf, DocForms::PaintOptions(box));
     if (ctx.json)
       ctx.out() << QJsonDocument(QJsonObject{{"pdf", pdf}, {"sheets", form.PageCount()}}).toJson(QJsonDocument::Compact)
                 << '\n';

@@ -198,6 +198,9 @@ int Reform(TCliContext& ctx) {
   o.softReform = hard ? false : (soft || box.Cfg().SoftReUnLoad);
   o.printForms = false;
   o.keepFolder = outDir;
+  // The file of the first forming may still lie in --out: replaced only on
+  // "Да", as forming asks.
+  o.askBeforeReplacing = true;
   const TFormingResult r = FormWithForms(ctx, box, o, pdf, [&](const TFormingOptions& with) {
     try {
       return TPackForming(box).Reform(pack.uniqNum, with);
@@ -206,7 +209,7 @@ int Reform(TCliContext& ctx) {
       throw TKvError(QStringLiteral("Ошибка при переформировании пачки."));
     }
   });
-  return r.cancelled ? 1 : 0;
+  return r.cancelled || !AllCopied(r) ? 1 : 0;
 }
 
 int List(TCliContext& ctx) {

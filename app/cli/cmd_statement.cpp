@@ -110,7 +110,8 @@ int Show(TCliContext& ctx) {
     doc.SetStatementDate(s.dateFill);
     if (!pdf.isEmpty()) {
       const TPreparedReport form = DocForms::PrepareCurrent(doc, DocForms::TemplateFolders(box));
-      ReportPainter::WritePdf(form, pdf, TReportPaintOptions{box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize});
+      DocForms::WarnOverflows(box, form);
+      ReportPainter::WritePdf(form, pdf, DocForms::PaintOptions(box));
       ctx.out() << QStringLiteral("Листов: %1\n").arg(form.PageCount());
       return 0;
     }

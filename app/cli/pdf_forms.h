@@ -2,6 +2,7 @@
 // The printed forms of a forming run, every pack's after the last, into
 // one PDF file (kvaris-cli's --pdf of pack and statement forming). A value
 // that does not fit its box is named in the run's protocol by the engine.
+#include "documents/doc_forms.h"
 #include "packs/pack_forming.h"
 #include "platform/report/report_painter.h"
 #include "storage/cfg_rec.h"
@@ -10,7 +11,7 @@
 class TPdfForms {
 public:
   TPdfForms(TDataBox& box, const QString& file)
-      : stream_(file, {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize}) {}
+      : stream_(file, DocForms::PaintOptions(box)) {}
   void Attach(TFormingOptions& o) {
     o.printForms = true;
     o.countForms = true;

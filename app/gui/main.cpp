@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/kvaris_program.h"
+#include "ui/main/kvaris_program.h"
 
 namespace {
 

@@ -38,6 +38,9 @@ QString DateText(const QDate& d) { return d.isValid() ? d.toString(QStringLitera
 
 }  // namespace
 
+TClassifierCodes::TClassifierCodes(TDataBox& box) : box_(box) {}
+TClassifierCodes::~TClassifierCodes() = default;
+
 const QStringList& TClassifierCodes::PeriodFields() {
   static const QStringList fields{QStringLiteral("SPEC_COND"), QStringLiteral("TER_COND"), QStringLiteral("WRK_RSN"),
                                   QStringLiteral("STG_RSN")};
@@ -130,7 +133,23 @@ QStringList TClassifierCodes::PersonFaults(int mode, int year) {
     const QDate begin = stage->GetDate("PER_BEGIN"), end = stage->GetDate("PER_END");
     for (const QString& field : PeriodFields())
       if (const QString f = PeriodFault(field, stage->GetString(field), begin, end); !f.isEmpty()) out << f;
+    // The period's lines of further conditions hold the same codes, in
+    // force on the period's dates.
+    if (Dbf::TDbfTable* lines = Lines()) {
+      lines->SetScope(QVariant(stage->GetInt("UNIQNUM")));
+      for (lines->First(); lines->RecNo() != 0 && !lines->Eof(); lines->Next())
+        for (const QString& field : PeriodFields())
+          if (const QString f = PeriodFault(field, lines->GetString(field), begin, end); !f.isEmpty()) out << f;
+    }
   }
   stage->RestorePosition(at);
   return out;
+}
+
+Dbf::TDbfTable* TClassifierCodes::Lines() {
+  if (!lines_) {
+    lines_ = box_.OpenSecondView(QStringLiteral("Dbf_PrivStg"));
+    if (lines_) lines_->SetTag(QStringLiteral("UniqLev1"));
+  }
+  return lines_.get();
 }

@@ -11,15 +11,20 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "stage/stage_row.h"
 
 class TDataBox;
+namespace Dbf {
+class TDbfTable;
+}
 
 class TClassifierCodes {
 public:
-  explicit TClassifierCodes(TDataBox& box) : box_(box) {}
+  explicit TClassifierCodes(TDataBox& box);
+  ~TClassifierCodes();
 
   // The category of the reporting year ("CATCODE"): "" when it is empty,
   // a code of the classifier in force in the year, or the classifier is
@@ -56,9 +61,12 @@ private:
   // The classifier's rows as they are now: read again whenever its file
   // changed since the last reading (the editor may have closed meanwhile).
   const TClassifier& Load(const QString& object);
+  // A view of the periods' further-condition lines, opened at first use.
+  Dbf::TDbfTable* Lines();
   QString Fault(const QString& field, const QString& object, const QString& code,
                 const std::function<bool(const TEntry&)>& inForce, const QString& when);
 
   TDataBox& box_;
   QHash<QString, TClassifier> cache_;
+  std::unique_ptr<Dbf::TDbfTable> lines_;
 };

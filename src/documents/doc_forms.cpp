@@ -1,5 +1,6 @@
 #include "documents/doc_forms.h"
 
+#include <QGuiApplication>
 #include <QHash>
 
 #include "documents/pf_doc.h"
@@ -7,6 +8,8 @@
 #include "platform/report/report_locator.h"
 #include "platform/report/report_preparer.h"
 #include "platform/shipped_files.h"
+#include "platform/user_io.h"
+#include "storage/cfg_rec.h"
 #include "storage/data_box.h"
 
 class TDocReportSource::TRows : public TReportDataSet {
@@ -142,6 +145,22 @@ TPreparedReport PrepareInventory(TPFDoc& doc, TFormTemplates& templates) {
 TPreparedReport PrepareList(TPFDoc& doc, TFormTemplates& templates) {
   TDocReportSource source(doc, TDocReportSource::kList);
   return ReportPreparer::Prepare(templates.Get(doc.ListTemplate(), QStringLiteral("List.frf")), source);
+}
+
+TReportPaintOptions PaintOptions(TDataBox& box) {
+  return {box.Cfg().PrintFontName, box.Cfg().PrintFontDeltaSize};
+}
+
+QStringList Overflows(TDataBox& box, const TPreparedReport& pages) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  return ReportFit::Overflows(pages, PaintOptions(box));
+}
+
+void WarnOverflows(TDataBox& box, const TPreparedReport& pages) {
+  const QStringList lines = Overflows(box, pages);
+  if (lines.isEmpty()) return;
+  box.Io().Warning(QStringLiteral("Не все значения помещаются в поля формы; они напечатаны за границами полей:\n") +
+                   lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace DocForms

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "platform/report/prepared_report.h"
+#include "platform/report/report_fit.h"
 #include "platform/report/report_source.h"
 
 class TDataBox;
@@ -61,4 +62,14 @@ TPreparedReport PrepareList(TPFDoc& doc, const QStringList& folders);
 TPreparedReport PrepareForm(TPFDoc& doc, TFormTemplates& templates);
 TPreparedReport PrepareInventory(TPFDoc& doc, TFormTemplates& templates);
 TPreparedReport PrepareList(TPFDoc& doc, TFormTemplates& templates);
+
+// The print font of the settings.
+TReportPaintOptions PaintOptions(TDataBox& box);
+// One line per value of `pages` that does not fit its box even wrapped at
+// the least size ("Лист N: не помещается в поле формы: …"). Empty without
+// a graphical subsystem, where nothing can be measured.
+QStringList Overflows(TDataBox& box, const TPreparedReport& pages);
+// A form printed alone names those values to the user in a warning, as a
+// pack's protocol names them: a form never goes out cut without a word.
+void WarnOverflows(TDataBox& box, const TPreparedReport& pages);
 }  // namespace DocForms

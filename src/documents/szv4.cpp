@@ -181,8 +181,9 @@ QString AddressLine(const TAddressBlock& a) {
 }  // namespace
 
 bool TSZV4::FormValue(const QString& name, QVariant& value) {
-  // A short form numbers its sheets, not its persons, however often the
-  // template asks.
+  // A short form's document is its sheet: the sheets are numbered in the
+  // pack as the inventory counts them, however often the template asks.
+  // Its rows number the persons as the pack file numbers their records.
   if (Is(name, "F_DOCNO") && ShortFormPack()) {
     value = shortForms_;
     return true;
@@ -316,7 +317,7 @@ const std::vector<TFormRow>& TSZV4::ShortFormRows() {
                {"insurpart", DocValues::MoneyText(p.insurPart)},
                {"accumpart", DocValues::MoneyText(p.accumPart)},
                {"addtarif", DocValues::MoneyText(p.addTarif)},
-               {"f_docno", QString::number(number++)}};
+               {"f_manno", QString::number(number++)}};
     if (!p.periods.empty()) {
       r.insert("per_begin", FormTexts::Date(p.periods.front().begin));
       r.insert("per_end", FormTexts::Date(p.periods.front().end));

@@ -78,7 +78,7 @@ private:
   int formFirst_ = -1, formLast_ = -1;  // export order positions of the current form
   std::vector<quint32> formPersons_;
   std::vector<TFormRow> formRows_;  // the persons of a short-form sheet
-  int formNumber_ = 1;                // document number of the sheet's first person
+  int formNumber_ = 1;                // number in the pack of the sheet's first person
   bool formRowsReady_ = false;
   TSpillFile kept_;                   // each person of the export order as read for it
   quint32 cachedRow_ = 0;

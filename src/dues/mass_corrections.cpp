@@ -8,6 +8,7 @@
 #include "platform/user_io.h"
 #include "stage/stage_row_text.h"
 #include "storage/data_box.h"
+#include "storage/run_lock.h"
 #include "storage/write_journal.h"
 
 namespace MassCorrections {
@@ -174,6 +175,13 @@ struct TAborted {};
 template <class F>
 TRunResult ForEachPerson(TDataBox& box, TWriteJournal& journal, F step) {
   TUserIo& io = box.Io();
+  // Another copy's writing run of this organisation refuses the whole run.
+  QString busy;
+  const auto lock = TRunLock::TryTake(box.OrgFolder(), &busy);
+  if (!lock) {
+    io.Error(busy + QStringLiteral("\r\nДанные не изменены."));
+    return {};
+  }
   TDbTable& pers = box.Get(QStringLiteral("Dbf_PersInfo"));
   const Dbf::TPosition start = pers.SavePosition();
   const bool bulk = box.Bulk();

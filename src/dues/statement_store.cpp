@@ -11,6 +11,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/folder_rules.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 
 namespace StatementStore {
@@ -222,6 +223,8 @@ void Save(TDataBox& box, TStatement& s) {
 }
 
 TRecalcResult Recalculate(TDataBox& box, int year, bool filtered) {
+  // Refused (the message thrown) while another copy writes to the organisation.
+  const TRunLock lock(box.OrgFolder());
   TUserIo& io = box.Io();
   TRecalcResult result;
   io.Status(QStringLiteral("Расчет ведомости"));

@@ -19,6 +19,7 @@
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 #include "storage/db_table.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 
 namespace {
@@ -246,6 +247,13 @@ bool TDbfTransfer::RunImport(const QList<TFieldsPaar>& bindings, int year, bool 
     io.Error(e.Text());
     return false;
   }
+  QString busy;
+  const auto lock = TRunLock::TryTake(box_.OrgFolder(), &busy);
+  if (!lock) {
+    report_.message = busy;
+    io.Error(busy);
+    return false;
+  }
   TDbTable& pers = box_.Get(kPers);
   {
     TKeepYear keep(box_, year);
@@ -407,6 +415,16 @@ void TDbfTransfer::ImportRecord(const QList<TFieldsPaar>& bindings, int year, bo
                      QStringLiteral("Запрос"));
   }
   if (setDate) SetPerson(QStringLiteral("DATEANKT"), today ? today() : QDate::currentDate());
+
+  // Found by names, a record may still carry an insurance number another
+  // person holds: the number is never given twice.
+  for (const auto& [field, value] : person_) {
+    if (!Same(field, "PFNUM")) continue;
+    const QString digits = Digits(value.toString());
+    const quint32 owner = digits.isEmpty() ? 0 : finder_->ByPfNum(digits);
+    if (owner != 0 && owner != recNo)
+      throw TKvError(QStringLiteral(": такая запись уже есть (страховой номер ") + digits + ')');
+  }
 
   TDbTable& pers = box_.Get(kPers);
   Person::TTableWrites writes;

@@ -17,6 +17,7 @@
 #include "stage/date_str.h"
 #include "storage/data_box.h"
 #include "storage/db_table.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 #include "storage/view_guards.h"
 
@@ -256,6 +257,14 @@ bool TTextTransfer::Load(const QString& path, bool stages, bool dues) {
   if (!file_->Open(path, false)) {
     report_.message = QStringLiteral("Ошибка открытия файла: ") + path;
     io.Error(report_.message);
+    return false;
+  }
+  QString busy;
+  const auto lock = TRunLock::TryTake(box_.OrgFolder(), &busy);
+  if (!lock) {
+    file_->Close();
+    report_.message = busy;
+    io.Error(busy);
     return false;
   }
   bool abandoned = false;

@@ -155,10 +155,8 @@ public:
       const TPreparedReport pages = printout_->Finish();
       // A value its box cannot hold is printed past it; the protocol says
       // where, so that no form goes out cut without a word.
-      if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        for (const QString& line :
-             ReportFit::Overflows(pages, {box_.Cfg().PrintFontName, box_.Cfg().PrintFontDeltaSize}))
-          result.protocol << QStringLiteral("Пачка %1. ").arg(formed.number) + line;
+      for (const QString& line : DocForms::Overflows(box_, pages))
+        result.protocol << QStringLiteral("Пачка %1. ").arg(formed.number) + line;
       o_.printout(pages, formed);
     }
     if (rowKey_) {

@@ -6,6 +6,7 @@
 #include "person/card_values.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
+#include "storage/run_lock.h"
 #include "storage/schema.h"
 
 namespace Person {
@@ -108,6 +109,12 @@ bool TActualization::Accept(const QList<TActualRow>& rows) {
   TUserIo& io = box_.Io();
   if (rows.isEmpty()) {
     io.Error(QStringLiteral("Нет данных.\rВыберите другой год или документ."));
+    return false;
+  }
+  QString busy;
+  const auto lock = TRunLock::TryTake(box_.OrgFolder(), &busy);
+  if (!lock) {
+    io.Error(busy);
     return false;
   }
   TDbTable& pers = box_.Get(QStringLiteral("Dbf_PersInfo"));

@@ -332,11 +332,15 @@ bool TDbMaintenance::Restore(const QString& archive) {
   }
   // 5. What is replaced is archived first.
   QString saved;
-  if (const QString folder = ArchiveFolder(); !folder.isEmpty() && !Fails(TRestoreStep::SaveReplaced) && QDir().mkpath(folder))
-    saved = WriteArchive(folder, ArchiveName(QDateTime::currentDateTime()));
+  const QString backup = ArchiveFolder();
+  if (!backup.isEmpty() && !Fails(TRestoreStep::SaveReplaced) && QDir().mkpath(backup))
+    saved = WriteArchive(backup, ArchiveName(QDateTime::currentDateTime()));
   if (saved.isEmpty()) {
     box_.ShareDatabase();
-    return refuse(QStringLiteral("Не удалось сохранить в архив заменяемые данные"));
+    // The folder is named so that the user can mend the setting.
+    QString text = QStringLiteral("Не удалось сохранить в архив заменяемые данные");
+    if (!backup.isEmpty()) text += QStringLiteral(" (папка ") + TFolderRules::ToStored(backup) + ')';
+    return refuse(text);
   }
   if (Fails(TRestoreStep::Close)) {
     box_.ShareDatabase();

@@ -70,10 +70,11 @@ TRunLock::TRunLock(const QString& orgFolder) : TRunLock(orgFolder, TNoThrow{}) {
   if (!taken_) throw TKvError(why_);
 }
 
-std::unique_ptr<TRunLock> TRunLock::TryTake(const QString& orgFolder) {
+std::unique_ptr<TRunLock> TRunLock::TryTake(const QString& orgFolder, QString* why) {
   std::unique_ptr<TRunLock> lock(new TRunLock(orgFolder, TNoThrow{}));
-  if (!lock->taken_) return nullptr;
-  return lock;
+  if (lock->taken_) return lock;
+  if (why) *why = lock->why_;
+  return nullptr;
 }
 
 TRunLock::~TRunLock() {

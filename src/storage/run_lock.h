@@ -1,6 +1,7 @@
 #pragma once
 // One writing run per organisation at a time, across copies of the
-// program: forming, re-forming, loading and disbanding packs, the
+// program: forming, re-forming, loading and disbanding packs, imports,
+// mass corrections, the statement recalculation, the actualisation, the
 // auto-correction and the maintenance that rewrites tables each hold a
 // lock file in the organisation folder for their whole duration. A second
 // copy that tries is refused with a message, never interleaved.
@@ -24,8 +25,9 @@ public:
   TRunLock& operator=(const TRunLock&) = delete;
 
   // The lock when it is free now; nullptr when another copy holds it (or
-  // the folder cannot hold a lock file).
-  static std::unique_ptr<TRunLock> TryTake(const QString& orgFolder);
+  // the folder cannot hold a lock file), with the message for the user in
+  // *why when given.
+  static std::unique_ptr<TRunLock> TryTake(const QString& orgFolder, QString* why = nullptr);
 
   // The text a refused run shows.
   static QString BusyText();

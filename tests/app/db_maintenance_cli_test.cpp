@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "platform/dbf/dbf_table.h"
+#include "platform/zip_archive.h"
 #include "support/cli_runner.h"
 
 namespace {
@@ -32,6 +33,20 @@ protected:
       t.SetString("FLAT", "кв.5");
       t.Post();
     }
+  }
+  // The settings' archive folder, as the settings window stores it.
+  void SetBackupFolder(const QString& folder) {
+    QFile ini(base + "/KVARIS.INI");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    const QByteArray stored = QString(QDir(folder).absolutePath() + '/').replace('/', '\\').toLocal8Bit();
+    QList<QByteArray> lines = text.split('\n');
+    for (QByteArray& line : lines)
+      if (line.startsWith("BackupPath=")) line = "BackupPath=" + stored + (line.endsWith('\r') ? "\r" : "");
+    text = lines.join('\n');
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
   }
   QTemporaryDir tmp;
   QString base;
@@ -93,12 +108,23 @@ TEST_F(DbMaintenanceCli, ReindexPackArchiveAndRestore) {
   }
   r = RunCli({"--base", base, "db", "pack"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  // The tables a restore replaces are archived first, into the archive
+  // folder of the settings: one of this test's own, not the program's.
+  const QString backup = tmp.path() + "/backup";
+  SetBackupFolder(backup);
   r = RunCli({"--base", base, "--yes", "db", "restore", zip});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("Информация была успешно восстановлена из архива")) << r.err.toStdString();
   Dbf::TDbfTable t;
   t.Open(base + "/Org1/PersInf.dbf", Dbf::TOpenMode::Shared, true);
   EXPECT_EQ(t.VisibleCount(), 3u);
+  const QStringList saved = QDir(backup + "/Org1").entryList({"*.zip"}, QDir::Files);
+  ASSERT_EQ(saved.size(), 1) << saved.join(' ').toStdString();
+  TZipReader replaced;
+  replaced.Open(backup + "/Org1/" + saved.front());
+  QStringList names;
+  for (const auto& e : replaced.Entries()) names << e.name;
+  EXPECT_TRUE(names.contains("Org1/PersInf.dbf", Qt::CaseInsensitive)) << names.join(' ').toStdString();
 
   // Refused without the answers, and for what is no archive.
   r = RunCli({"--base", base, "--no", "db", "restore", zip});

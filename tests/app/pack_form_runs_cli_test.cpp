@@ -24,6 +24,11 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
+QByteArray FileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 constexpr int kPersons = 30;
 constexpr int kDocLimit = 4;
 
@@ -232,7 +237,24 @@ TEST_F(PackFormRunsCli, EveryWritingRunIsRefusedWhileAnotherCopyHoldsTheOrganisa
       {"disbanding", {"pack", "disband", "1", "--year", "2010", "--kind", "1", "--yes"}},
       {"loading", {"pack", "load", file, "--yes"}},
       {"auto-correction", {"db", "fix"}},
+      {"mass correction of periods", {"stage", "mass", "--how", "delete", "--year", "2010", "--yes"}},
+      {"mass correction of contributions", {"dues", "mass", "--set", "ACCUMPART=10,50", "--year", "2010", "--yes"}},
+      {"statement recalculation", {"statement", "recalc", "--year", "2010"}},
+      {"text import", {"import", "text", out.filePath("t.tpl"), out.filePath("in.txt")}},
   };
+  // A template and a line the text import would take.
+  for (const auto& [name, bytes] :
+       {std::pair{"t.tpl", QByteArray("#USE_SEP\r\n#FLD_SEP=;\r\n{ NAME, NO, TYPE }\r\nPersInfo.FAM,0,#STR\r\n"
+                                      "PersInfo.NAME1,1,#STR\r\nPersInfo.PFNUM,2,#STR\r\n")},
+        std::pair{"in.txt", QByteArray("\"\xC8\xC2\xC0\xCD\xCE\xC2\";\"\xC8\xC2\xC0\xCD\";\"111-222-333 44\"\r\n")}}) {
+    QFile f(out.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  // The tables those runs write, byte for byte.
+  const QStringList written{"PersInf.dbf", "Stage.dbf", "PersDue.dbf", "OrgDue.dbf"};
+  std::map<QString, QByteArray> tablesBefore;
+  for (const QString& t : written) tablesBefore[t] = FileBytes(Org(base) + "/" + t);
   // Another copy's run, as the lock file says.
   const TRunLock held(Org(base));
   auto other = [&](const QStringList& args) {
@@ -250,6 +272,7 @@ TEST_F(PackFormRunsCli, EveryWritingRunIsRefusedWhileAnotherCopyHoldsTheOrganisa
   const auto after = ReadRegister(Org(base));
   EXPECT_EQ(after.packs.size(), before.packs.size());
   EXPECT_EQ(after.documents, before.documents);
+  for (const QString& t : written) EXPECT_EQ(FileBytes(Org(base) + "/" + t), tablesBefore[t]) << t.toStdString();
 }
 
 }  // namespace

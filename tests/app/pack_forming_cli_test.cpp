@@ -148,6 +148,11 @@ TEST_F(PackFormCli, ReformingKeepsTheNumberAndRewritesTheFile) {
   EXPECT_EQ(list[0].toObject()["documents"].toInt(), 3);
   EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(list[0].toObject()["fileName"].toString())));
   EXPECT_EQ(Run({"--yes", "pack", "reform", "7", "--year", "2010", "--kind", "1"}).exitCode, 1);
+  // Into the same folder again: the file there is replaced only after the
+  // question, as forming asks.
+  const TCliResult again = Run({"--yes", "pack", "reform", "1", "--year", "2010", "--kind", "1", "--hard", "--out", out.path()});
+  EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+  EXPECT_TRUE(again.err.contains(U("уже существует.\r\nПерезаписать ?"))) << again.err.toStdString();
 }
 
 // The register of additional contributions is formed for one payment

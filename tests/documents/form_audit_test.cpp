@@ -13,6 +13,7 @@
 
 #include "codes/clock.h"
 #include "doc_fixture.h"
+#include "documents/form_audit_support.h"
 #include "documents/adv11.h"
 #include "documents/adv_docs.h"
 #include "documents/doc_forms.h"
@@ -27,64 +28,16 @@
 
 namespace {
 
-// Painting needs a QGuiApplication; one is made for the whole program.
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_documents";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);
-}
+using namespace FormAudit;
 
 const QStringList kFolders{QStringLiteral(KVARIS_REPORTS_DIR)};
 
 // ---------------------------------------------------------------- persons
 
-enum class TStyle { Words, OneWord, Markup };
-
 struct TPersonCase {
   const char* what;
   TStyle style;
 };
-
-const char* const kWords[] = {"ЩЕРБАКОВА-ЁЛКИНА", "КОНСТАНТИНОПОЛЬСКАЯ", "ИМЕНИ", "ЛЕНИНА", "ПРОСПЕКТ",
-                              "ЗАПАДНО-СИБИРСКИЙ", "ОБЪЕДИНЁННЫЙ", "ВОЕННОСЛУЖАЩЕГО", "ЖУ", "Й"};
-
-// A text exactly `width` characters long, different for every field (its
-// first letters name it) so that one field's value is never found in
-// another's place.
-QString Filler(const QString& field, int width, TStyle style) {
-  QString s;
-  int n = int(qHash(field) % 7);
-  switch (style) {
-    case TStyle::Words:
-      s = field.left(3) + QLatin1Char(' ');
-      while (s.size() < width) s += U(kWords[n++ % 10]) + QLatin1Char(' ');
-      break;
-    case TStyle::OneWord:
-      s = field.left(3);
-      while (s.size() < width) s += U(kWords[n++ % 10]).remove('-');
-      break;
-    case TStyle::Markup:
-      s = field.left(3) + U(" [FAM] <b>&amp; \"кавычки\" ]] [[ [#Row] ");
-      while (s.size() < width) s += U(kWords[n++ % 10]) + QLatin1Char(' ');
-      break;
-  }
-  s = s.left(width).trimmed();
-  return s;
-}
-
-// Every character field of the current row filled to its width, but for
-// the fields that hold codes the documents read (kept as given).
-void FillText(TDbTable& t, TStyle style, const QStringList& keep) {
-  t.Edit();
-  for (int i = 0; i < t.FieldCount(); ++i) {
-    const auto& def = t.Field(i);
-    if (def.type != Dbf::TFieldType::Char || keep.contains(def.name, Qt::CaseInsensitive)) continue;
-    t.SetString(def.name, Filler(def.name, def.width, style));
-  }
-  t.Post();
-}
 
 const QStringList kPersonCodes{"PFNUM", "SEX", "FULLINFSET", "LIVECOND", "OFFICE"};
 
@@ -203,39 +156,6 @@ const TFormCase kForms[] = {
 
 // ---------------------------------------------------------------- reading back
 
-// Each page's text as poppler reads it, whitespace taken out (a value may
-// wrap within its box).
-QStringList PdfPages(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                        QStringLiteral("-")});
-  EXPECT_TRUE(p.waitForFinished(60000));
-  QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-  for (QString& page : pages) page.remove(QRegularExpression(QStringLiteral("\\s")));
-  return pages;
-}
-
-// Boxes of characters print their separators between the boxes: only the
-// letters and digits are compared.
-QString LettersAndDigits(const QString& s) {
-  QString out;
-  for (QChar c : s)
-    if (c.isLetterOrNumber()) out += c;
-  return out;
-}
-
-bool PageShows(const QString& page, const TPreparedItem& it) {
-  if (it.item->kind == TReportItem::Cells)
-    return LettersAndDigits(page).contains(LettersAndDigits(TReportFitter::CellChars(*it.item, it.text)));
-  return page.contains(QString(it.text).remove(QRegularExpression(QStringLiteral("\\s"))));
-}
-
-bool ShowsValue(const TPreparedItem& it) {
-  for (const auto& seg : it.item->segments)
-    if (seg.kind == TReportSegment::Value) return true;
-  return false;
-}
-
 void PrintTo(const TFormCase& c, std::ostream* os) { *os << c.what; }
 void PrintTo(const TPersonCase& c, std::ostream* os) { *os << c.what; }
 
@@ -260,19 +180,7 @@ TEST_P(FormAudit, EveryValueIsPrintedWholeOnItsPage) {
     QFile::copy(pdf, QDir(keep).filePath(QStringLiteral("%1_%2.pdf").arg(QString::fromLatin1(form.what),
                                                                         QString::fromLatin1(person.what))));
   const QStringList read = PdfPages(pdf);
-  ASSERT_GE(read.size(), pages.PageCount());
-
-  // Every value of every page, whole and on its own page.
-  for (int i = 0; i < pages.PageCount(); ++i)
-    for (const TPreparedItem& it : pages.Page(i).items) {
-      if (it.item->kind != TReportItem::Text && it.item->kind != TReportItem::Cells) continue;
-      if (!ShowsValue(it) || it.text.trimmed().isEmpty()) continue;
-      EXPECT_TRUE(PageShows(read[i], it))
-          << form.what << " page " << i + 1 << " line " << it.item->line << ": " << it.text.toStdString();
-    }
-  // Nothing past its box.
-  const QStringList overflows = ReportFit::Overflows(pages);
-  EXPECT_TRUE(overflows.isEmpty()) << form.what << "\n" << overflows.join('\n').toStdString();
+  ExpectEveryValueWhole(pages, read, form.what);
 
   // The person's own values reach the form uncut.
   TDbTable& row = f.db.T("Dbf_PersInfo");
@@ -292,5 +200,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).what) + "_" + std::get<1>(info.param).what;
     });
+
+}  // namespace
+
+namespace {
+
+// A form printed alone (the card's print, `doc show --pdf`) names what its
+// boxes cannot hold to the user, as a pack's protocol does; a form whose
+// values all fit says nothing.
+TEST(FormAlone, ValuesItsBoxesCannotHoldAreNamedToTheUser) {
+  EnsureGuiApplication();
+  TDocFixture f;
+  const qint64 key = f.AddPerson({{"FAM", U("КОНСТАНТИНОПОЛЬСКАЯ-ЩЕРБАКОВА")}, {"NAME1", U("ЕЛИЗАВЕТА")},
+                                  {"PFNUM", "11223344595"}});
+  QFile narrow(f.dir.filePath(QStringLiteral("Narrow.frf")));
+  ASSERT_TRUE(narrow.open(QIODevice::WriteOnly));
+  narrow.write(R"(<report><band type="title" height="20">
+      <text x="0" y="0" w="4" h="3" size="6">[FAM]</text>
+      <text x="20" y="0" w="80" h="5">[NAME1]</text></band></report>)");
+  narrow.close();
+  struct TCase {
+    const char* what;
+    QString form;
+    QStringList warnings;
+  } cases[] = {
+      {"narrow", narrow.fileName(),
+       {U("Не все значения помещаются в поля формы; они напечатаны за границами полей:\nЛист 1: не помещается в "
+          "поле формы: КОНСТАНТИНОПОЛЬСКАЯ-ЩЕРБАКОВА")}},
+      {"shipped", QString(), {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.db.Io().messages.clear();
+    f.GoTo(key);
+    TADV1 doc(f.Box(), false);
+    if (!c.form.isEmpty()) ASSERT_TRUE(doc.SetFormTemplate(1, c.form));
+    const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);
+    DocForms::WarnOverflows(f.Box(), form);
+    EXPECT_EQ(f.db.Io().Texts("warning"), c.warnings);
+  }
+}
 
 }  // namespace

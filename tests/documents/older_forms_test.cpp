@@ -54,6 +54,36 @@ TEST(OlderForms, Szv3FormShowsThePeriodOfTheQuarter) {
   EXPECT_FALSE(Texts(form).contains(U("9 999,00")));
 }
 
+// The pack holds the reporting period's code (0 for the year, 5 for the
+// first quarter of 2001…), not a quarter's number: the form and the
+// inventory show the quarters the period covers, never the code.
+TEST(OlderForms, Szv1AndSzv3ShowTheQuartersOfTheirPeriod) {
+  struct TCase {
+    int year, code;
+    const char* quarters;
+  } cases[] = {{2000, 0, "1,2,3,4"}, {2001, 0, "1,2,3,4"}, {2001, 5, "1"}, {2001, 9, "2,3,4"}, {1996, 3, "1,2,3"},
+               {1999, 4, "3,4"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.year * 10 + c.code);
+    TDocFixture f;
+    f.SetYear(c.year);
+    const qint64 p = AddPerson(f);
+    f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"FormType", U("ИСХД")}});
+    f.GoTo(p);
+    TSZV3 doc(f.Box(), false);
+    doc.SetInfoYear(c.year);
+    doc.SetQuarter(c.code);
+    doc.SetDateMade(QDateTime(QDate(2002, 1, 15), QTime()));
+    const QStringList texts = Texts(DocForms::PrepareCurrent(doc, kFolders));
+    EXPECT_TRUE(texts.contains(U(c.quarters))) << texts.join('|').toStdString();
+    if (c.code > 4) EXPECT_FALSE(texts.contains(QString::number(c.code))) << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(U("квартал"))) << "no box of a quarter's number";
+    QVariant listed;
+    ASSERT_TRUE(doc.InventoryValue(QStringLiteral("QUARTLIST"), listed));
+    EXPECT_EQ(listed.toString(), U(c.quarters));
+  }
+}
+
 TEST(OlderForms, SzvkFormShowsPeriodsAndTotals) {
   TDocFixture f;
   const qint64 p = AddPerson(f);

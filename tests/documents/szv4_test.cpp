@@ -370,7 +370,7 @@ TEST(Szv4, ShortFormSheetRowsAreItsPersons) {
     EXPECT_EQ(r.value("pfnum"), QStringLiteral("1234567890%1").arg(i));
     EXPECT_EQ(r.value("insurpart"), DocValues::MoneyText(1000 * (i + 1)));
     EXPECT_EQ(r.value("per_begin"), QStringLiteral("2004-%1-01").arg(i + 1, 2, 10, QLatin1Char('0')));
-    EXPECT_EQ(r.value("f_docno"), QString::number(i + 1));
+    EXPECT_EQ(r.value("f_manno"), QString::number(i + 1));
   }
   EXPECT_EQ(DocValues::Trimmed(f.Box().Get("Dbf_PersInfo"), "FAM"), QStringLiteral("Ф0"));
   EXPECT_EQ(doc.Person().insurPart, 1000);

@@ -176,22 +176,35 @@ TEST_F(ClassifierCodes, StoredCodesOutOfTheClassifierMakeThePersonIncomplete) {
   struct TStored {
     const char* category;
     const char* terCond;
-    const char* fault;  // nullptr: complete
+    const char* lineSpecCond;  // a line of further conditions when not empty
+    const char* fault;         // nullptr: complete
   };
   const TStored cases[] = {
-      {"ДЕЙ", "", nullptr},
-      {"УДЛ", "", "Поле \"Категория застрахованного лица\": код УДЛ отсутствует в справочнике"},
-      {"СТР", "", "Поле \"Категория застрахованного лица\": код СТР не действует в отчетном периоде 2010 г."},
-      {"ДЕЙ", "QQQ", "Поле \"Территориальные условия\": код QQQ отсутствует в справочнике"},
-      {"ДЕЙ", "ДЕЙ", nullptr},
+      {"ДЕЙ", "", "", nullptr},
+      {"УДЛ", "", "", "Поле \"Категория застрахованного лица\": код УДЛ отсутствует в справочнике"},
+      {"СТР", "", "", "Поле \"Категория застрахованного лица\": код СТР не действует в отчетном периоде 2010 г."},
+      {"ДЕЙ", "QQQ", "", "Поле \"Территориальные условия\": код QQQ отсутствует в справочнике"},
+      {"ДЕЙ", "ДЕЙ", "", nullptr},
+      {"ДЕЙ", "ДЕЙ", "УДЛ", "Поле \"Особые условия труда\": код УДЛ отсутствует в справочнике"},
+      {"ДЕЙ", "ДЕЙ", "СТР", "Поле \"Особые условия труда\": код СТР не действует в периоде 01.01.2010 - 31.12.2010"},
+      {"ДЕЙ", "ДЕЙ", "ДЕЙ", nullptr},
   };
   for (const TStored& c : cases) {
-    SCOPED_TRACE(std::string(c.category) + "/" + c.terCond);
+    SCOPED_TRACE(std::string(c.category) + "/" + c.terCond + "/" + c.lineSpecCond);
     due.catCode = U(c.category);
     PersDueStore::Save(db.Box(), due);
     period.terCond = U(c.terCond);
     TMemStage mem;
-    mem.Load({period});
+    if (*c.lineSpecCond) {
+      TStageRow line = period;
+      line.uniqNum = 0;
+      line.stageType = 1;
+      line.mainKey = period.uniqNum;
+      line.specCond = U(c.lineSpecCond);
+      mem.Load({period, line});
+    } else {
+      mem.Load({period});
+    }
     StageStore::Save(db.Box(), mem, person, kYear, 5);
     ASSERT_TRUE(pers.Locate("UNIQNUM", person));
     db.Box().ScopeChildren();

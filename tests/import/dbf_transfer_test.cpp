@@ -234,6 +234,66 @@ TEST_F(DbfTransfer, NamesWithQuotesAndOperatorsMatchOnlyThemselves) {
                                  "ИВАНОВСКИЙ="}));
 }
 
+// Persons found by their names (the insurance number bound after them):
+// a number another person holds is refused, whether the record finds a
+// person or would add one, and whether the holder was there before or came
+// earlier in the same table.
+TEST_F(DbfTransfer, AnInsuranceNumberIsNeverGivenToASecondPerson) {
+  const QList<TRawField> fields = {{"F", 'C', 40}, {"I", 'C', 20}, {"O", 'C', 20}, {"D", 'D', 8}, {"SNILS", 'C', 14}};
+  TDbTable& pers = db.T("Dbf_PersInfo");
+  for (auto [fam, pf] : {std::pair{"ПЕРВЫЙ", "11122233344"}, {"ВТОРОЙ", ""}}) {
+    pers.Append();
+    pers.SetString("FAM", QString::fromUtf8(fam));
+    pers.SetString("NAME1", "ИВАН");
+    pers.SetString("NAME2", "ИВАНОВИЧ");
+    pers.SetDate("BIRTHDAY", QDate(1960, 1, 1));
+    pers.SetString("PFNUM", pf);
+    pers.Post();
+  }
+  struct TCase {
+    const char* what;
+    QList<QStringList> rows;
+    int added, updated;
+    const char* line;  // the report's last line, empty when none
+  } cases[] = {
+      {"a known person takes another's number",
+       {{"ВТОРОЙ", "ИВАН", "ИВАНОВИЧ", "19600101", "111-222-333 44"}}, 0, 0,
+       "Ошибка при загрузке записи №1: такая запись уже есть (страховой номер 11122233344)"},
+      {"a new person with a taken number",
+       {{"ТРЕТИЙ", "ИВАН", "ИВАНОВИЧ", "19600101", "111-222-333 44"}}, 0, 0,
+       "Ошибка при загрузке записи №1: такая запись уже есть (страховой номер 11122233344)"},
+      {"two new persons of one number in one table",
+       {{"ЧЕТВЕРТЫЙ", "ИВАН", "ИВАНОВИЧ", "19600101", "555-666-777 88"},
+        {"ПЯТЫЙ", "ИВАН", "ИВАНОВИЧ", "19600101", "555-666-777 88"}}, 1, 0,
+       "Ошибка при загрузке записи №2: такая запись уже есть (страховой номер 55566677788)"},
+      {"the holder itself", {{"ПЕРВЫЙ", "ИВАН", "ИВАНОВИЧ", "19600101", "111-222-333 44"}}, 0, 1, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("Names.dbf", ForeignTable(0x03, 0x65, fields, c.rows, Text::TCodePage::Cp866));
+    Dbf::TDbfTable foreign;
+    foreign.Open(Path("Names.dbf"), Dbf::TOpenMode::Shared, true);
+    TBindingSet set;
+    set.Setup(TBindingSet::TDirection::Import, "Names", foreign.Fields());
+    QString msg;
+    for (auto [s, d] : {std::pair{"F", "FAM"}, {"I", "NAME1"}, {"O", "NAME2"}, {"D", "BIRTHDAY"}, {"SNILS", "PFNUM"}})
+      ASSERT_TRUE(set.AddOneToOne(set.SourceIndex(s), set.DestIndex(d), msg));
+    db.Io().answers.push_back(false);
+    TDbfTransfer t(db.Box(), foreign, Path("Names.dbf"));
+    t.RunImport(set.Bindings(), 2004, false);
+    EXPECT_EQ(t.Report().personsAdded, c.added);
+    EXPECT_EQ(t.Report().personsUpdated, c.updated);
+    EXPECT_EQ(t.Report().lines.value(t.Report().lines.size() - 1), QString::fromUtf8(c.line));
+  }
+  // Every number is held once.
+  auto view = db.Box().OpenSecondView("Dbf_PersInfo");
+  QStringList numbers;
+  for (view->First(); !view->Eof(); view->Next())
+    if (!view->GetString("PFNUM").trimmed().isEmpty()) numbers << view->GetString("PFNUM").trimmed();
+  numbers.sort();
+  EXPECT_EQ(numbers, (QStringList{"11122233344", "55566677788"}));
+}
+
 TEST_F(DbfTransfer, LoadingBindingsCountsTheFieldsNotFound) {
   QFile f(Path("b.txt"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -8,10 +8,23 @@
 
 #include "platform/report/report_template.h"
 
+// How a text is set in its box (see TReportFitter).
+struct TTextFit {
+  double pointSize = 0;
+  bool wrap = false;
+  bool anywhere = false;  // wrapped inside words too: one word is wider than the box
+  bool fits = true;
+};
+
 struct TPreparedItem {
   const TReportItem* item = nullptr;  // style and box, owned by the page's template
   double top = 0;                     // millimetres from the page's top edge to the band's top
   QString text;                       // resolved text (text and cells)
+  // The text's fit, once measured: the overflow check of a pack measures
+  // every value and the painter then sets it without measuring again.
+  // `fitBy` names the print font it was measured for (0: not yet).
+  mutable TTextFit fit;
+  mutable quint32 fitBy = 0;
 };
 
 struct TPreparedPage {

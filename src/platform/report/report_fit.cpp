@@ -30,6 +30,20 @@ const QImage& Reference() {
 TReportFitter::TReportFitter(const TReportPaintOptions& options) : sizeDelta_(options.sizeDelta) {
   const QString family = options.fontFamily.trimmed();
   if (!family.isEmpty() && QFontDatabase::hasFamily(family)) family_ = family;
+  fontKey_ = (qHash(family_) ^ quint32(sizeDelta_ * 2654435761u)) | 1u;
+}
+
+const TTextFit& TReportFitter::Fit(const TReportTemplate& r, const TPreparedItem& it) {
+  if (it.fitBy == fontKey_) return it.fit;
+  if (it.item->constant) {
+    auto known = constantFits_.find(it.item);
+    if (known == constantFits_.end()) known = constantFits_.insert(it.item, Fit(r, *it.item, it.text));
+    it.fit = *known;
+  } else {
+    it.fit = Fit(r, *it.item, it.text);
+  }
+  it.fitBy = fontKey_;
+  return it.fit;
 }
 
 TReportFitter::~TReportFitter() = default;
@@ -110,7 +124,7 @@ QStringList ReportFit::Overflows(const TPreparedReport& report, const TReportPai
       const TReportItem& item = *it.item;
       bool fits = true;
       if (item.kind == TReportItem::Text && !it.text.isEmpty())
-        fits = fitter.Fit(*page.report, item, it.text).fits;
+        fits = fitter.Fit(*page.report, it).fits;
       else if (item.kind == TReportItem::Cells)
         fits = TReportFitter::CellChars(item, it.text).size() <= TReportFitter::CellCount(item);
       if (!fits)

@@ -23,13 +23,6 @@ struct TReportPaintOptions {
   int sizeDelta = 0;
 };
 
-struct TTextFit {
-  double pointSize = 0;
-  bool wrap = false;
-  bool anywhere = false;  // wrapped inside words too: one word is wider than the box
-  bool fits = true;
-};
-
 class TReportFitter {
 public:
   // Never below this size a value shrinks to (points); an item whose own
@@ -42,6 +35,9 @@ public:
   // The item's font at its own size (the settings' family and change applied).
   QFont BaseFont(const TReportTemplate& r, const TReportItem& item) const;
   TTextFit Fit(const TReportTemplate& r, const TReportItem& item, const QString& text);
+  // The same for a prepared item, measured once for this print font and
+  // kept in the item (a constant caption once per template item).
+  const TTextFit& Fit(const TReportTemplate& r, const TPreparedItem& it);
   // Cells: the letters and digits that go into the boxes, and whether they
   // are more than the boxes.
   static QString CellChars(const TReportItem& item, const QString& text);
@@ -51,7 +47,9 @@ private:
   const QFontMetricsF& Metrics(const QFont& font);
   QString family_;
   int sizeDelta_ = 0;
+  quint32 fontKey_ = 1;  // names the print font in the prepared items' fits
   QHash<QString, std::shared_ptr<QFontMetricsF>> metrics_;
+  QHash<const TReportItem*, TTextFit> constantFits_;
 };
 
 namespace ReportFit {

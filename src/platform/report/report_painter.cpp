@@ -31,24 +31,27 @@ QPageLayout LayoutOf(const TReportTemplate& r) {
 
 class TPagePainter {
 public:
-  TPagePainter(QPainter& p, QPagedPaintDevice& d, const TReportPaintOptions& options)
-      : p_(p), device_(d), fitter_(options) {
-    dpmm_ = d.logicalDpiX() / 25.4;
-  }
+  TPagePainter(QPainter& p, double dotsPerMm, const TReportPaintOptions& options)
+      : p_(p), fitter_(options), dpmm_(dotsPerMm) {}
 
+  // The next page of a paged device, whose painter coordinates start at
+  // the paintable area (items are placed from the sheet's edge).
   // `turned`: the page is drawn a quarter turn onto a sheet of the other
   // orientation, its top along the sheet's left edge.
-  void Page(const TPreparedPage& page, bool turned) {
-    // Painter coordinates start at the paintable area; items are placed
-    // from the sheet's edge.
-    const QPageLayout layout = device_.pageLayout();
-    const QRect paint = layout.paintRectPixels(device_.logicalDpiX());
-    origin_ = QPointF(paint.left(), paint.top());
+  void Page(const TPreparedPage& page, QPagedPaintDevice& device, bool turned) {
+    const QPageLayout layout = device.pageLayout();
+    const QRect paint = layout.paintRectPixels(device.logicalDpiX());
+    const double sheetHeight = layout.fullRectPixels(device.logicalDpiX()).height();
+    Page(page, QPointF(paint.left(), paint.top()), turned, sheetHeight);
+  }
+
+  // `origin`: where the painter's origin stands from the sheet's edge.
+  void Page(const TPreparedPage& page, QPointF origin, bool turned = false, double sheetHeight = 0) {
+    origin_ = origin;
     p_.save();
-    if (turned) {
-      const double sheetHeight = layout.fullRectPixels(device_.logicalDpiX()).height();
-      p_.setWorldTransform(QTransform(0, -1, 1, 0, origin_.y() - origin_.x(), sheetHeight - origin_.x() - origin_.y()));
-    }
+    if (turned)
+      p_.setWorldTransform(QTransform(0, -1, 1, 0, origin_.y() - origin_.x(), sheetHeight - origin_.x() - origin_.y()),
+                           true);
     const TReportTemplate& r = *page.report;
     for (const TPreparedItem& it : page.items) Item(r, it);
     p_.restore();
@@ -108,7 +111,15 @@ private:
     const TReportItem& item = *it.item;
     const QRectF rect = Rect(r, item.x, it.top + item.y, item.w, item.h);
     if (!item.fill.isEmpty()) p_.fillRect(rect, Grey(item.fill));
-    if (!item.border.isEmpty() && item.lineWidth > 0) {
+    if (item.border.size() >= 4 && item.lineWidth > 0 && item.border.contains(QLatin1Char('l')) &&
+        item.border.contains(QLatin1Char('t')) && item.border.contains(QLatin1Char('r')) &&
+        item.border.contains(QLatin1Char('b'))) {
+      // A whole box is one rectangle: a quarter of the drawing a PDF page
+      // holds and compresses.
+      p_.setPen(Pen(item));
+      p_.setBrush(Qt::NoBrush);
+      p_.drawRect(rect);
+    } else if (!item.border.isEmpty() && item.lineWidth > 0) {
       p_.setPen(Pen(item));
       if (item.border.contains(QLatin1Char('l'))) p_.drawLine(rect.topLeft(), rect.bottomLeft());
       if (item.border.contains(QLatin1Char('t'))) p_.drawLine(rect.topLeft(), rect.topRight());
@@ -116,10 +127,9 @@ private:
       if (item.border.contains(QLatin1Char('b'))) p_.drawLine(rect.bottomLeft(), rect.bottomRight());
     }
     if (it.text.isEmpty()) return;
-    // A constant caption is set the same on every page: fitted once.
-    auto known = item.constant ? constantFits_.find(&item) : constantFits_.end();
-    const TTextFit fit = known != constantFits_.end() ? *known : fitter_.Fit(r, item, it.text);
-    if (item.constant && known == constantFits_.end()) constantFits_.insert(&item, fit);
+    // Measured once: by the overflow check, or here (a constant caption
+    // once for every page).
+    const TTextFit& fit = fitter_.Fit(r, it);
     const QFont& base = Font(r, item);
     if (fit.pointSize == base.pointSizeF()) {
       p_.setFont(base);
@@ -168,12 +178,10 @@ private:
   }
 
   QPainter& p_;
-  QPagedPaintDevice& device_;
   TReportFitter fitter_;
   double dpmm_ = 1;
   QPointF origin_;
   QHash<const TReportItem*, QFont> fonts_;
-  QHash<const TReportItem*, TTextFit> constantFits_;
 };
 
 // A printer may refuse margins below its own; the sheet and its
@@ -224,12 +232,23 @@ void ReportPainter::Paint(const TPreparedReport& report, QPagedPaintDevice& devi
   QPainter painter;
   if (!painter.begin(&device)) throw TKvError(QStringLiteral("Не удалось начать печать"));
   painter.setRenderHint(QPainter::Antialiasing, true);
-  TPagePainter pages(painter, device, options);
+  TPagePainter pages(painter, device.logicalDpiX() / 25.4, options);
   for (int i = 0; i < report.PageCount(); ++i) {
     const TPreparedPage& page = report.Page(i);
-    pages.Page(page, i > 0 && NextSheet(device, page));
+    pages.Page(page, device, i > 0 && NextSheet(device, page));
   }
   painter.end();
+}
+
+void ReportPainter::PaintPage(const TPreparedReport& report, int index, QPainter& painter, double dotsPerMm,
+                              const TReportPaintOptions& options) {
+  RegisterFonts();
+  if (index < 0 || index >= report.PageCount()) return;
+  TPagePainter(painter, dotsPerMm, options).Page(report.Page(index), QPointF(0, 0));
+}
+
+QSizeF ReportPainter::SheetSize(const TPreparedPage& page) {
+  return QSizeF(page.report->pageWidth, page.report->pageHeight);
 }
 
 void ReportPainter::WritePdf(const TPreparedReport& report, const QString& file, const TReportPaintOptions& options,
@@ -279,10 +298,10 @@ void TReportPdfStream::Add(const TPreparedReport& report) {
     SetLayout(*s_->writer, LayoutOf(*report.Page(0).report));
     if (!s_->painter.begin(s_->writer.get())) throw TKvError(QStringLiteral("Не удалось записать файл ") + file_);
     s_->painter.setRenderHint(QPainter::Antialiasing, true);
-    s_->pages = std::make_unique<TPagePainter>(s_->painter, *s_->writer, options_);
+    s_->pages = std::make_unique<TPagePainter>(s_->painter, s_->writer->logicalDpiX() / 25.4, options_);
   }
   for (const TPreparedPage& page : report.Pages()) {
-    s_->pages->Page(page, pages_ > 0 && NextSheet(*s_->writer, page));
+    s_->pages->Page(page, *s_->writer, pages_ > 0 && NextSheet(*s_->writer, page));
     ++pages_;
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Paints prepared pages onto a paged device: QPdfWriter for PDF files,
-// QPrinter for printing and for QPrintPreviewDialog (the ui side hands its
-// printer here). Needs a QGuiApplication; the offscreen platform will do.
+// Paints prepared pages onto a paged device (QPdfWriter for PDF files,
+// QPrinter for printing), or one page onto any painter (the preview's
+// sheets). Needs a QGuiApplication; the offscreen platform will do.
+#include <QSizeF>
 #include <QString>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "platform/report/report_fit.h"
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace ReportPainter {
 // Paints every page, setting each page's size and orientation on the
@@ -21,6 +23,14 @@ void Paint(const TPreparedReport& report, QPagedPaintDevice& device, const TRepo
 // cannot be written; a report without pages is refused.
 void WritePdf(const TPreparedReport& report, const QString& file, const TReportPaintOptions& options = {},
               const QString& title = QString());
+// Paints page `index` alone, its sheet's top-left corner at the painter's
+// origin, at `dotsPerMm` device pixels a millimetre (fonts follow the
+// device's own resolution): a preview shows every page on its own sheet,
+// in its own orientation.
+void PaintPage(const TPreparedReport& report, int index, QPainter& painter, double dotsPerMm,
+               const TReportPaintOptions& options = {});
+// The page's sheet in millimetres, as the page stands (landscape: wider).
+QSizeF SheetSize(const TPreparedPage& page);
 // Makes the shipped DejaVu fonts known to the painter (done once).
 void RegisterFonts();
 }  // namespace ReportPainter

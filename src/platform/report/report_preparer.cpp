@@ -11,7 +11,7 @@ class TPreparer {
 public:
   TPreparer(const TReportTemplatePtr& report, TReportSource& source) : r_(report), source_(source) {
     for (const TReportBand& b : r_->bands) {
-      if (b.kind == TReportBand::Header) headers_.push_back(&b);
+      if (IsPageHeader(b)) headers_.push_back(&b);
       else if (b.kind == TReportBand::Footer) footers_.push_back(&b), footerHeight_ += b.height;
     }
     bottom_ = r_->pageHeight - r_->marginBottom - footerHeight_;
@@ -20,12 +20,23 @@ public:
   TPreparedReport Run() {
     StartPage();
     bool leadingTitles = true;
-    for (const TReportBand& b : r_->bands) {
-      if (b.kind == TReportBand::Header || b.kind == TReportBand::Footer) continue;
+    const std::vector<TReportBand>& bands = r_->bands;
+    for (size_t i = 0; i < bands.size(); ++i) {
+      const TReportBand& b = bands[i];
+      if (IsPageHeader(b) || b.kind == TReportBand::Footer) continue;
       if (b.kind != TReportBand::Title) leadingTitles = false;
       if (!leadingTitles) PlaceHeaders();
-      if (b.kind == TReportBand::Data) Rows(b);
-      else Place(b, 0, false);
+      if (section_ && !InSection(b)) section_ = nullptr;
+      if (b.kind == TReportBand::Header) {
+        // A section's captions never stand alone at a page's foot: they
+        // go with the band after them.
+        Place(b, 0, false, NextFlowHeight(i));
+        section_ = &b;
+      } else if (b.kind == TReportBand::Data) {
+        Rows(b);
+      } else {
+        Place(b, 0, false);
+      }
     }
     PlaceHeaders();
     FinishPage();
@@ -51,11 +62,30 @@ private:
     while (rows < b.minRows) Place(b, ++rows, true);
   }
 
-  void Place(const TReportBand& b, int row, bool blank) {
-    if (b.newPage ? flowPlaced_ : (flowPlaced_ && y_ + b.height > bottom_ + 1e-6)) {
+  static bool IsPageHeader(const TReportBand& b) { return b.kind == TReportBand::Header && b.dataSet.isEmpty(); }
+
+  // The data band and the totals of the section whose header came last.
+  bool InSection(const TReportBand& b) const {
+    return (b.kind == TReportBand::Data || b.kind == TReportBand::Summary) &&
+           b.dataSet.compare(section_->dataSet, Qt::CaseInsensitive) == 0;
+  }
+
+  double NextFlowHeight(size_t i) const {
+    for (size_t j = i + 1; j < r_->bands.size(); ++j) {
+      const TReportBand& b = r_->bands[j];
+      if (!IsPageHeader(b) && b.kind != TReportBand::Footer) return b.height;
+    }
+    return 0;
+  }
+
+  // `keepWith`: room the band needs below itself on the same page.
+  void Place(const TReportBand& b, int row, bool blank, double keepWith = 0) {
+    if (b.newPage ? flowPlaced_ : (flowPlaced_ && y_ + b.height + keepWith > bottom_ + 1e-6)) {
       FinishPage();
       StartPage();
       PlaceHeaders();
+      // A section going on to this page shows its column captions again.
+      if (section_ && b.kind != TReportBand::Header) Put(*section_, 0, false);
     }
     Put(b, row, blank);
     flowPlaced_ = true;
@@ -122,6 +152,7 @@ private:
   const TReportTemplatePtr& r_;
   TReportSource& source_;
   std::vector<const TReportBand*> headers_, footers_;
+  const TReportBand* section_ = nullptr;  // the section header in force
   double footerHeight_ = 0;
   double bottom_ = 0;
   double y_ = 0;

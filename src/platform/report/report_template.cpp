@@ -143,8 +143,13 @@ private:
     b.dataSet = Text(n, "dataset").trimmed();
     b.minRows = int(Number(n, "min-rows", 0, 0, 1000));
     b.newPage = Flag(n, "new-page");
-    if (b.kind != TReportBand::Data && (n.attribute("dataset") || n.attribute("min-rows")))
-      Fail(n, QStringLiteral("набор данных бывает только у полосы data"));
+    // A header or a summary may name a data set: the section's column
+    // captions and its totals (see the preparer).
+    const bool sectionBand = b.kind == TReportBand::Header || b.kind == TReportBand::Summary;
+    if (b.kind != TReportBand::Data && (n.attribute("min-rows") || (n.attribute("dataset") && !sectionBand)))
+      Fail(n, QStringLiteral("набор данных бывает только у полос data, header и summary"));
+    if (sectionBand && n.attribute("dataset") && b.dataSet.isEmpty())
+      Fail(n, QStringLiteral("пустое имя набора данных (dataset)"));
     if (b.kind == TReportBand::Data && b.dataSet.isEmpty() && b.minRows == 0)
       Fail(n, QStringLiteral("у полосы data нет ни набора данных (dataset), ни строк (min-rows)"));
     for (pugi::xml_node c : n.children()) {

@@ -47,7 +47,11 @@ struct TReportBand {
   enum TKind { Title, Header, Data, Summary, Footer } kind = Title;
   int line = 0;
   double height = 0;      // millimetres
-  QString dataSet;        // data bands: the data set the band repeats over
+  // Data bands: the data set the band repeats over. A header with a data
+  // set is that set's section header (printed where it stands and again
+  // at the top of every page the section goes on to); a summary with one
+  // belongs to that section.
+  QString dataSet;
   int minRows = 0;        // data bands: blank rows added up to this count
   bool newPage = false;   // start on a fresh page
   std::vector<TReportItem> items;

@@ -9,7 +9,7 @@
 #include "storage/data_box.h"
 #include "ui/import/dbf_import_form.h"
 #include "ui/import/pat_edit_form.h"
-#include "ui/main_form.h"
+#include "ui/main/main_form.h"
 #include "ui_export_form.h"
 #include "ui_import_form.h"
 

@@ -2,7 +2,7 @@
 
 #include "codes/work_modes.h"
 #include "storage/data_box.h"
-#include "ui/main_form.h"
+#include "ui/main/main_form.h"
 #include "ui/mass/stg_mass_form.h"
 #include "ui/mass/vznos_mass_form.h"
 

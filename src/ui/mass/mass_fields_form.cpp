@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/code_lookup.h"
+#include "ui/codes/code_lookup.h"
 
 TMassFieldsForm::TMassFieldsForm(const QString& name, const QString& title,
                                  const std::vector<std::pair<QString, QString>>& fields, QWidget* parent)

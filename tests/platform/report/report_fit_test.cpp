@@ -110,3 +110,33 @@ TEST(ReportFit, AValueThatCannotFitIsNamedAndPrintedWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value measured once (by a pack's overflow check) is set the same way
+// by the painter; measured for another print font, it is measured anew.
+TEST(ReportFit, AFitIsKeptForItsPrintFontOnly) {
+  EnsureGuiApplication();
+  auto t = ParseTemplate(R"(<report margin="10"><band type="title" height="20">
+      <text x="0" y="0" w="40" h="10" size="12">[V]</text>
+      <text x="0" y="10" w="40" h="10" size="12">ПОДПИСЬ РУКОВОДИТЕЛЯ</text></band></report>)");
+  TMapReportSource s;
+  s.Set("V", "ИВАНОВ");
+  const TPreparedReport r = ReportPreparer::Prepare(t, s);
+  ASSERT_EQ(r.Page(0).items.size(), 2u);
+  const TPreparedItem& value = r.Page(0).items[0];
+  TReportFitter plain;
+  EXPECT_TRUE(ReportFit::Overflows(r).isEmpty());
+  const double measured = value.fit.pointSize;
+  EXPECT_NE(value.fitBy, 0u);
+  EXPECT_EQ(plain.Fit(*t, value).pointSize, measured);
+  // Sixteen points more: the same box needs smaller letters than asked.
+  TReportFitter larger(TReportPaintOptions{QString(), 16});
+  const TTextFit& refit = larger.Fit(*t, value);
+  EXPECT_EQ(refit.pointSize, larger.Fit(*t, *value.item, value.text).pointSize);
+  EXPECT_LT(refit.pointSize, 28.0);
+  for (const TPreparedItem& it : r.Page(0).items)
+    EXPECT_EQ(larger.Fit(*t, it).pointSize, larger.Fit(*t, *it.item, it.text).pointSize) << it.text.toStdString();
+}
+
+}  // namespace

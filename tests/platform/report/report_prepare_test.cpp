@@ -158,3 +158,75 @@ TEST(ReportPrepare, AppendedReportsAndMovedPages) {
   pack.Append(pack);
   EXPECT_EQ(pack.PageCount(), 6);
 }
+
+namespace {
+
+// Two sections under a title of `title` mm on A4 with 10 mm margins and no
+// footer (bands flow down to 287 mm), each section's captions 10 mm, rows
+// and totals 10 mm; the signature after both belongs to neither.
+TPreparedReport TwoSections(int title, int rowsA) {
+  auto t = ParseTemplate(QStringLiteral(R"(<report margin="10">
+    <band type="title" height="%1"><text x="0" y="0" w="90" h="5">Шапка</text></band>
+    <band type="header" height="10" dataset="A"><text x="0" y="0" w="90" h="5">Колонки А</text></band>
+    <band type="data" height="10" dataset="A"><text x="0" y="0" w="90" h="5">А[#Row]</text></band>
+    <band type="summary" height="10" dataset="a"><text x="0" y="0" w="90" h="5">Итого А</text></band>
+    <band type="header" height="10" dataset="B"><text x="0" y="0" w="90" h="5">Колонки Б</text></band>
+    <band type="data" height="10" dataset="B"><text x="0" y="0" w="90" h="5">Б[#Row]</text></band>
+    <band type="summary" height="10"><text x="0" y="0" w="90" h="5">Подпись</text></band>
+  </report>)").arg(title));
+  TMapReportSource s;
+  for (int i = 0; i < rowsA; ++i) s.AddRow("A", {});
+  s.AddRow("B", {});
+  return ReportPreparer::Prepare(t, s);
+}
+
+// Each page's texts in order, pages parted by " / ".
+QString PageTexts(const TPreparedReport& r) {
+  QStringList pages;
+  for (const TPreparedPage& p : r.Pages()) {
+    QStringList texts;
+    for (const TPreparedItem& it : p.items) texts << it.text;
+    pages << texts.join(QLatin1Char('|'));
+  }
+  return pages.join(QStringLiteral(" / "));
+}
+
+}  // namespace
+
+// A table that goes on to the next page shows its column captions there
+// again, before its rows or its totals; the next section and the bands
+// after the sections do not repeat them.
+TEST(ReportPrepare, SectionCaptionsRepeatOnEveryPageTheSectionGoesOnTo) {
+  struct TCase {
+    int title, rowsA;
+    const char* pages;
+  } cases[] = {
+      // Captions at 250, rows at 260 and 270; the third (280..290) moves under the captions.
+      {240, 3, "Шапка|Колонки А|А1|А2 / Колонки А|А3|Итого А|Колонки Б|Б1|Подпись"},
+      // Only the totals move: they come under the captions all the same.
+      {240, 2, "Шапка|Колонки А|А1|А2 / Колонки А|Итого А|Колонки Б|Б1|Подпись"},
+      // The captions would stand alone at the foot: they move with the first row.
+      {260, 1, "Шапка / Колонки А|А1|Итого А|Колонки Б|Б1|Подпись"},
+      // The second section's captions move with its row; the first's stay behind.
+      {220, 3, "Шапка|Колонки А|А1|А2|А3|Итого А / Колонки Б|Б1|Подпись"},
+      // All on one page.
+      {100, 3, "Шапка|Колонки А|А1|А2|А3|Итого А|Колонки Б|Б1|Подпись"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(PageTexts(TwoSections(c.title, c.rowsA)), QString::fromUtf8(c.pages)) << c.title << " " << c.rowsA;
+}
+
+TEST(ReportPrepare, OnlyDataHeaderAndSummaryBandsNameADataSet) {
+  for (const char* band : {R"(<band type="title" height="5" dataset="A"/>)",
+                           R"(<band type="footer" height="5" dataset="A"/>)",
+                           R"(<band type="header" height="5" dataset=" "/>)",
+                           R"(<band type="summary" height="5" min-rows="2"/>)"}) {
+    try {
+      ParseTemplate(QStringLiteral("<report>%1</report>").arg(QString::fromUtf8(band)));
+      ADD_FAILURE() << band;
+    } catch (const TKvError&) {
+    }
+  }
+  EXPECT_NO_THROW(ParseTemplate(R"(<report><band type="header" height="5" dataset="A"/>
+    <band type="summary" height="5" dataset="A"/></report>)"));
+}
