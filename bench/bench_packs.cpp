@@ -8,6 +8,10 @@
 // every person's form) into one PDF as `pack form --pdf` does, and gives
 // pages per second and the growth of the process's peak memory: the
 // pages go to the file pack by pack, never all held.
+// BM_VerifyText and BM_VerifyXml run the built-in check over every pack
+// file formed (formed once beforehand, not timed), with the database's
+// look-ups; their time beside BM_FormText and BM_FormXml is the ratio
+// verify/form. BM_FormTextVerified forms with the check of each pack on.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,6 +24,8 @@
 #include "bench_database.h"
 #include "codes/work_modes.h"
 #include "packs/pack_forming.h"
+#include "packs/verify/box_verify_lookups.h"
+#include "packs/verify/pack_verify.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/report/report_painter.h"
 #include "platform/user_io.h"
@@ -73,7 +79,7 @@ void BM_DataModuleWalk(benchmark::State& state) {
   state.counters["persons"] = db.persons;
 }
 
-void Form(benchmark::State& state, bool xml, bool forms) {
+void Form(benchmark::State& state, bool xml, bool forms, bool verify = false) {
   TBenchDb& db = Db();
   int packs = 0;
   for (auto _ : state) {
@@ -82,6 +88,7 @@ void Form(benchmark::State& state, bool xml, bool forms) {
     o.year = kYear;
     o.xml = xml;
     o.countForms = forms;
+    o.verify = verify;
     o.includeUnloaded = true;  // every run forms every person again
     o.testMode = qEnvironmentVariableIsSet("KVARIS_BENCH_TESTMODE");
     const TFormingResult r = TPackForming(*db.box).Run(o);
@@ -121,7 +128,48 @@ void BM_FormTextPrinted(benchmark::State& state) {
   state.counters["peak_growth_mb"] = double(PeakKb() - before) / 1024.0;
 }
 
+// Every pack of a format formed once into a folder of its own.
+struct TFormedFiles {
+  QTemporaryDir dir;
+  QStringList files;
+};
+const TFormedFiles& FormedFiles(bool xml) {
+  static TFormedFiles text, xmlFiles;
+  TFormedFiles& f = xml ? xmlFiles : text;
+  if (!f.files.isEmpty()) return f;
+  TFormingOptions o;
+  o.mode = Codes::kModeSZV4;
+  o.year = kYear;
+  o.xml = xml;
+  o.countForms = false;
+  o.includeUnloaded = true;
+  o.testMode = true;
+  o.keepFolder = f.dir.path();
+  for (const TFormedPack& p : TPackForming(*Db().box).Run(o).packs) f.files << QDir(f.dir.path()).filePath(p.fileName);
+  return f;
+}
+
+void Verify(benchmark::State& state, bool xml) {
+  const TFormedFiles& formed = FormedFiles(xml);
+  int documents = 0, errors = 0;
+  for (auto _ : state) {
+    TBoxVerifyLookups lookups(*Db().box);
+    documents = errors = 0;
+    for (const QString& file : formed.files) {
+      const TVerifyReport r = PackVerify::File(file, &lookups);
+      documents += r.documents;
+      errors += r.Count(TVerifyGrade::Error);
+    }
+  }
+  state.counters["packs"] = formed.files.size();
+  state.counters["documents"] = documents;
+  state.counters["errors"] = errors;
+}
+
 void BM_FormText(benchmark::State& s) { Form(s, false, false); }
+void BM_FormTextVerified(benchmark::State& s) { Form(s, false, false, true); }
+void BM_VerifyText(benchmark::State& s) { Verify(s, false); }
+void BM_VerifyXml(benchmark::State& s) { Verify(s, true); }
 void BM_FormXml(benchmark::State& s) { Form(s, true, false); }
 void BM_FormTextWithForms(benchmark::State& s) { Form(s, false, true); }
 void BM_FormXmlWithForms(benchmark::State& s) { Form(s, true, true); }
@@ -133,6 +181,9 @@ void BM_FormXmlWithForms(benchmark::State& s) { Form(s, true, true); }
 BENCHMARK(BM_DataModuleWalk)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormText)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormXml)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_FormTextVerified)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_VerifyText)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_VerifyXml)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormTextWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormXmlWithForms)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_FormTextPrinted)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();

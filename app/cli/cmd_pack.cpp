@@ -82,9 +82,15 @@ void PrintFormed(TCliContext& ctx, const TFormingResult& r) {
   for (const QString& line : r.remarks) ctx.io.Warning(line);
   QJsonArray packs;
   for (const TFormedPack& p : r.packs) {
+    if (p.verifyErrors > 0)
+      ctx.io.Warning(QStringLiteral("Пачка %1 (%2): встроенная проверка нашла ошибок: %3 (kvaris-cli pack verify)")
+                         .arg(p.number)
+                         .arg(p.fileName)
+                         .arg(p.verifyErrors));
     if (ctx.json)
       packs.append(QJsonObject{{"number", p.number}, {"docType", p.docType}, {"documents", p.documents},
-                               {"sheets", p.sheets}, {"fileName", p.fileName}});
+                               {"sheets", p.sheets}, {"fileName", p.fileName}, {"verifyErrors", p.verifyErrors},
+                               {"verifyWarnings", p.verifyWarnings}});
     else
       ctx.out() << QStringLiteral("%1\t%2\t%3\t%4\n").arg(p.number).arg(p.docType).arg(p.documents).arg(p.fileName);
   }

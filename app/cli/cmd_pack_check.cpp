@@ -10,6 +10,7 @@
 #include "cli/pack_cli_args.h"
 #include "packs/check_report.h"
 #include "packs/pack_check.h"
+#include "packs/verify/verify_finding.h"
 #include "platform/checkers/check_psn_process.h"
 #include "platform/checkers/check_xml_library.h"
 
@@ -64,6 +65,19 @@ int CheckText(TCliContext& ctx, TDataBox& box, TPackCheck& check, const QString&
   return 0;
 }
 
+void PrintVerified(TCliContext& ctx, const TVerifyReport& report, const QString& path) {
+  if (ctx.json) {
+    ctx.out() << QJsonDocument(QJsonObject{{"builtIn", true}, {"report", path},
+                                           {"errors", report.Count(TVerifyGrade::Error)},
+                                           {"warnings", report.Count(TVerifyGrade::Warning)},
+                                           {"lines", QJsonArray::fromStringList(report.ReportLines())}})
+                     .toJson(QJsonDocument::Compact)
+              << '\n';
+  } else {
+    for (const QString& l : report.ReportLines()) ctx.out() << l << '\n';
+  }
+}
+
 int Check(TCliContext& ctx) {
   TCliDatabase db(ctx);
   const int year = Year(ctx.TakeOption("--year"));
@@ -77,6 +91,15 @@ int Check(TCliContext& ctx) {
   std::optional<TPackRow> pack;
   if (!reg.Rows().isEmpty()) pack = FindPack(reg, year, number, kind);
   TPackCheck check(box);
+  if (!check.CheckerConnected(pack && TPackCheck::IsXml(*pack))) {
+    // No checker of the fund: the built-in check, as the packs window runs it.
+    TVerifyReport report;
+    const std::optional<QString> path = check.VerifyStored(pack, &report);
+    if (!path) return 1;
+    PrintVerified(ctx, report, *path);
+    box.Finish();
+    return report.HasErrors() ? 1 : 0;
+  }
   const std::optional<QString> temp = check.Prepare(pack);
   if (!temp) return 1;
   const int rc = TPackCheck::IsXml(*pack) ? CheckXml(ctx, check, *temp) : CheckText(ctx, box, check, *temp, mark);
@@ -89,6 +112,7 @@ int Check(TCliContext& ctx) {
 KV_CLI_COMMAND("pack check", "NUMBER --year Y [--kind K] [--mark] [--org ORG] [--json]",
                "Проверить файл пачки программой проверки ПФР",
                "Текстовая пачка проверяется программой CheckPSN, пачка XML - библиотекой программы CheckXML "
-               "(настройки \"Программы проверки\"). Печатается отчет проверки. --mark - подсветить в списке лиц "
+               "(настройки \"Программы проверки\"); когда программа проверки не подключена - встроенной проверкой "
+               "(как pack verify), код выхода тогда 1 при ошибках. Печатается отчет проверки. --mark - подсветить в списке лиц "
                "тех, по кому в отчете есть замечания.",
                Check);

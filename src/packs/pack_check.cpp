@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "packs/verify/box_verify_lookups.h"
+#include "packs/verify/pack_verify.h"
 #include "platform/checkers/check_xml_library.h"
+#include "platform/text.h"
 #include "platform/user_io.h"
 #include "storage/data_box.h"
 
@@ -24,18 +27,47 @@ bool TPackCheck::IsXml(const TPackRow& pack) {
   return pack.fileName.toUpper().endsWith(QLatin1String(".XML"));
 }
 
-std::optional<QString> TPackCheck::Prepare(const std::optional<TPackRow>& pack) {
-  TUserIo& io = box_.Io();
+bool TPackCheck::CheckerConnected(bool xml) const {
   const TCfgRec& cfg = box_.Cfg();
+  return xml ? cfg.UseCheckXML && QFileInfo(cfg.CheckXMLFile).isFile()
+             : cfg.UseCheckPSN && QFileInfo(cfg.CheckPSNFile).isFile();
+}
+
+QString TPackCheck::TempFolder() const {
+  const TCfgRec& cfg = box_.Cfg();
+  return cfg.TempPath.isEmpty() ? QDir::tempPath() : cfg.TempPath;
+}
+
+std::optional<QString> TPackCheck::Prepare(const std::optional<TPackRow>& pack) {
   const bool xml = pack && IsXml(*pack);
-  if (xml && (!cfg.UseCheckXML || !QFileInfo(cfg.CheckXMLFile).isFile())) {
-    io.Warning(NotConnected("CheckXML"));
+  if (!CheckerConnected(xml)) {
+    box_.Io().Warning(NotConnected(xml ? "CheckXML" : "CheckPSN"));
     return std::nullopt;
   }
-  if (!xml && (!cfg.UseCheckPSN || !QFileInfo(cfg.CheckPSNFile).isFile())) {
-    io.Warning(NotConnected("CheckPSN"));
+  return Extract(pack);
+}
+
+std::optional<QString> TPackCheck::VerifyStored(const std::optional<TPackRow>& pack, TVerifyReport* report) {
+  const std::optional<QString> copy = Extract(pack);
+  if (!copy) return std::nullopt;
+  TBoxVerifyLookups lookups(box_);
+  const TVerifyReport found = PackVerify::File(*copy, &lookups);
+  QFile::remove(*copy);
+  const QString path = QDir(TempFolder()).filePath(pack->fileName + QStringLiteral(".log"));
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      out.write(Text::ToOem(found.ReportLines().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0) {
+    box_.Io().Error(QStringLiteral("Ошибка записи файла \r\n") + QDir::toNativeSeparators(path));
     return std::nullopt;
   }
+  out.close();
+  box_.Cfg().LastLogName = path;
+  if (report) *report = found;
+  return path;
+}
+
+std::optional<QString> TPackCheck::Extract(const std::optional<TPackRow>& pack) {
+  TUserIo& io = box_.Io();
   TPackRegistry reg(box_);
   if (reg.Rows().isEmpty()) {
     io.Warning(QStringLiteral("Нет выгруженных пачек."));
@@ -45,7 +77,7 @@ std::optional<QString> TPackCheck::Prepare(const std::optional<TPackRow>& pack) 
     io.Error(QStringLiteral("Пачка не содержит файл.\r\nПереформируйте пачку."));
     return std::nullopt;
   }
-  const QString temp = cfg.TempPath.isEmpty() ? QDir::tempPath() : cfg.TempPath;
+  const QString temp = TempFolder();
   QDir().mkpath(temp);
   const QString target = QDir(temp).filePath(pack->fileName);
   QFile::remove(target);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "packs/pack_registry.h"
+#include "packs/verify/verify_finding.h"
 #include "platform/checkers/check_psn_call.h"
 
 class TDataBox;
@@ -25,6 +26,16 @@ public:
   // temporary folder. Returns that copy; nullopt after the message.
   std::optional<QString> Prepare(const std::optional<TPackRow>& pack);
 
+  // Whether the fund's checker of that format is connected (its Use… flag
+  // and an existing program).
+  bool CheckerConnected(bool xml) const;
+  // The built-in check of the pack's stored file, for when no checker of
+  // the fund is connected: the same refusals as Prepare but the checker's,
+  // then the report written into the temporary folder (cp866 lines, in
+  // the shape of CheckPSN's) as the last report. Returns its path, and the
+  // findings through `report`; nullopt after the message.
+  std::optional<QString> VerifyStored(const std::optional<TPackRow>& pack, TVerifyReport* report = nullptr);
+
   // The CheckPSN call for a copy made by Prepare.
   TCheckPsnCall PsnCall(const QString& tempFile) const;
   // The end of a CheckPSN run: true when its report is to be shown; false
@@ -38,5 +49,8 @@ public:
   QString XmlLibrary() const;
 
 private:
+  // The steps of Prepare after the checker's: packs, a file, its copy.
+  std::optional<QString> Extract(const std::optional<TPackRow>& pack);
+  QString TempFolder() const;
   TDataBox& box_;
 };

@@ -26,6 +26,8 @@
 #include "packs/pack_printout.h"
 #include "packs/pack_registry.h"
 #include "packs/stored_pack_file.h"
+#include "packs/verify/box_verify_lookups.h"
+#include "packs/verify/pack_verify.h"
 #include "platform/error.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_fit.h"
@@ -149,6 +151,7 @@ public:
                        doc_.SheetsInPack(), QFileInfo(path).fileName()};
     if (!o_.keepFolder.isEmpty()) formed.copied = KeepCopy(path, result);
     doc_.AddProtocolLines(result.protocol);
+    if (o_.verify) Verify(path, formed, result);
     if (printout_) {
       const TPreparedReport pages = printout_->Finish();
       // A value its box cannot hold is printed past it; the protocol says
@@ -178,6 +181,16 @@ public:
     result.packs << formed;
     doc_.AfterPack();
     doc_.NextPack();
+  }
+
+  // The written file through the built-in check, before it is stored: the
+  // protocol lists what was found.
+  void Verify(const QString& path, TFormedPack& formed, TFormingResult& result) {
+    if (!lookups_) lookups_ = std::make_unique<TBoxVerifyLookups>(box_);
+    const TVerifyReport report = PackVerify::File(path, lookups_.get());
+    formed.verifyErrors = report.Count(TVerifyGrade::Error);
+    formed.verifyWarnings = report.Count(TVerifyGrade::Warning);
+    if (!report.findings.empty()) result.protocol << report.ProtocolLines();
   }
 
   // The copy of a written file in the folder the caller keeps them in. A
@@ -297,6 +310,7 @@ private:
   QString folder_;
   TFormTemplates templates_;
   std::unique_ptr<TPackPrintout> printout_;
+  std::unique_ptr<TBoxVerifyLookups> lookups_;  // made at the first pack checked
   bool open_ = false;
   qint64 rowKey_ = 0;
   struct TPendingRow {
@@ -326,6 +340,7 @@ TFormingOptions TPackForming::FromSettings(const TCfgRec& cfg) {
   o.testMode = cfg.TestMode;
   o.printForms = cfg.MakePrintForms;
   o.countForms = true;
+  o.verify = cfg.VerifyPacks;
   return o;
 }
 

@@ -38,6 +38,9 @@ struct TFormingOptions : TDocOptions {
   bool includeNonFull = true;    // "неполные данные (НД)": persons marked incomplete too
   bool testMode = false;    // no registry writes
   bool formingYearInXmlName = true;  // false: the reporting year names the XML file
+  // Each written file goes through the built-in check; its findings join
+  // the protocol (the settings turn it on by default).
+  bool verify = false;
   QString keepFolder;       // when set, each written file is copied here too
   // A file of the copy's name already in keepFolder is replaced only when
   // the user says so (the command line asks); otherwise it is replaced.
@@ -58,6 +61,9 @@ struct TFormedPack {
   QString fileName;
   // The copy in keepFolder was written (false: an existing file was kept).
   bool copied = true;
+  // The built-in check's findings on the file, when forming checked it.
+  int verifyErrors = 0;
+  int verifyWarnings = 0;
 };
 
 struct TFormingResult {

@@ -20,6 +20,7 @@ TFormingOptions DefaultOptions(TDataBox& box, int year) {
   o.formingYearInXmlName = cfg.YearInFileNameMethod != 1;
   o.testMode = cfg.TestMode;
   o.countForms = cfg.MakePrintForms;
+  o.verify = cfg.VerifyPacks;
   return o;
 }
 

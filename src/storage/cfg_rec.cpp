@@ -76,6 +76,7 @@ const std::vector<TKey>& Keys() {
       {kPacks, "CreateTypedFolders", &TCfgRec::CreateTypedFolders},
       {kPacks, "YearInFileNameMethod", &TCfgRec::YearInFileNameMethod},
       {kPacks, "SpecPackForSTG_INFO3", &TCfgRec::SpecPackForSTG_INFO3},
+      {kPacks, "VerifyPacks", &TCfgRec::VerifyPacks},
       {kFonts, "PrintFontDeltaSize", &TCfgRec::PrintFontDeltaSize},
       {kFonts, "MainFontDeltaSize", &TCfgRec::MainFontDeltaSize},
       {kFonts, "EditFontDeltaSize", &TCfgRec::EditFontDeltaSize},

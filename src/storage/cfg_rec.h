@@ -76,6 +76,8 @@ struct TCfgRec {
   std::array<QString, kKindFolders> KindFolders;  // by document kind; "" = no sub-folder
   int YearInFileNameMethod = 0;
   bool SpecPackForSTG_INFO3 = false;
+  // Each pack formed goes through the built-in check; its findings join the protocol.
+  bool VerifyPacks = true;
   // [Fonts]
   QString PrintFontName = QStringLiteral("Tahoma");
   int PrintFontDeltaSize = 0;

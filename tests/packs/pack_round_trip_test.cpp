@@ -22,6 +22,8 @@
 #include "packs/pack_forming.h"
 #include "packs/pack_load.h"
 #include "packs/statement_pack.h"
+#include "packs/verify/box_verify_lookups.h"
+#include "packs/verify/pack_verify.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void AddPersons(TDocFixture& f) {
     a["F_" + it.key()] = it.value();
   }
   f.AddPerson(a);
-  f.AddPerson({{"FAM", U("ОСОБЫЙ")}, {"NAME1", U("ИВАН")}, {"NAME2", U("ИВАНОВИЧ")}, {"PFNUM", "22233344455"},
+  f.AddPerson({{"FAM", U("ОСОБЫЙ")}, {"NAME1", U("ИВАН")}, {"NAME2", U("ИВАНОВИЧ")}, {"PFNUM", "22233344416"},
                {"SEX", U("М")}, {"TBIRTHDAY", 2}, {"DAYBIRTH", 0}, {"MONBIRTH", 5}, {"YEARBIRTH", 1970},
                {"TBIRTHPL", 1}, {"BSETTLE", U("ТУЛА")}, {"BREGION", U("ТУЛЬСКАЯ ОБЛ")}, {"BCOUNTRY", 643},
                {"NATIONAL", U("РОССИЯ")}, {"TDOC", 1}, {"DOCSERROM", "IV"}, {"DOCSERRUS", U("АБ")},
@@ -70,7 +72,7 @@ void AddPersons(TDocFixture& f) {
                {"FLAT", "3"}, {"F_INDEX", 300001}, {"F_CITY", U("ТУЛА")}, {"F_CITYEXT", U("Г")},
                {"F_STREET", U("МИРА")}, {"F_STREXT", U("УЛ")}, {"F_HOUSE", "7"}, {"DECLADDPAY", true},
                {"DATEDECLAP", QDate(2009, 4, 1)}});
-  TFields l = {{"FAM", U("ДЛИННЫЙ")}, {"NAME1", U("ПЕТР")}, {"NAME2", U("ПЕТРОВИЧ")}, {"PFNUM", "33344455566"},
+  TFields l = {{"FAM", U("ДЛИННЫЙ")}, {"NAME1", U("ПЕТР")}, {"NAME2", U("ПЕТРОВИЧ")}, {"PFNUM", "33344455561"},
                {"SEX", U("М")}, {"TBIRTHDAY", 1}, {"BIRTHDAY", QDate(1980, 1, 1)}, {"TBIRTHPL", 1}, {"TDOC", 1},
                {"DOCNUM", "654321"},
                {"DECLADDPAY", true}, {"DATEDECLAP", QDate(2009, 5, 1)}};
@@ -433,6 +435,10 @@ TEST_P(PackRoundTrip, FormLoadConvertAndBack) {
   const QString file = QDir(out.path()).filePath(formed.packs[0].fileName);
   const TRead read = ReadPack(file);
   ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+  // What forming writes passes the built-in check.
+  TBoxVerifyLookups lookups(source.Box());
+  const TVerifyReport verified = PackVerify::File(file, &lookups);
+  EXPECT_FALSE(verified.HasErrors()) << verified.ReportLines().join('\n').toStdString();
 
   // 1. Into a fresh database.
   LoadAndCompare(source, c, file, formed.packs[0].documents, QStringLiteral("formed"));
@@ -446,6 +452,8 @@ TEST_P(PackRoundTrip, FormLoadConvertAndBack) {
   ASSERT_TRUE(there.ok) << there.error.toStdString();
   const TRead converted = ReadPack(there.output);
   ASSERT_TRUE(converted.error.isEmpty()) << converted.error.toStdString();
+  const TVerifyReport convertedVerified = PackVerify::File(there.output, &lookups);
+  EXPECT_FALSE(convertedVerified.HasErrors()) << convertedVerified.ReportLines().join('\n').toStdString();
   EXPECT_EQ(Lost(read, converted).join(", ").toStdString(), there.dropped.join(", ").toStdString())
       << "the report names exactly what is missing";
   EXPECT_EQ(there.dropped.join(", ").toStdString(), c.toOther.join(", ").toStdString());

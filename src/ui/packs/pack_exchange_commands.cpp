@@ -77,6 +77,12 @@ void TPackCheckRunner::Check(const std::optional<TPackRow>& pack) {
     return;
   }
   TPackCheck check(box_);
+  if (!check.CheckerConnected(xml)) {
+    // No checker of the fund: the built-in check, in the same report window.
+    if (const std::optional<QString> report = check.VerifyStored(pack); report && showReport) showReport(*report);
+    emit CheckingChanged(running_);
+    return;
+  }
   const std::optional<QString> temp = check.Prepare(pack);
   if (!temp) {
     emit CheckingChanged(running_);

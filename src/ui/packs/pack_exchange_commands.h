@@ -28,7 +28,9 @@ std::optional<TLoadResult> Load(QWidget* parent, TDataBox& box);
 }  // namespace PackExchangeUi
 
 // The checks of the packs window: one CheckPSN run at a time, which the
-// user may go on working beside; an XML pack opens the XML check window.
+// user may go on working beside; an XML pack opens the XML check window;
+// without a checker of the pack's format, the built-in check's report
+// opens in the report window.
 class TPackCheckRunner : public QObject {
   Q_OBJECT
 public:

@@ -30,6 +30,7 @@ const TBoolOption kBools[] = {
     {"CB_NonFull", &TCfgRec::IncludeNonFull},
     {"CB_Unloaded", &TCfgRec::IncludeUnLoaded},
     {"CB_CreateTypedFolders", &TCfgRec::CreateTypedFolders},
+    {"CB_VerifyPacks", &TCfgRec::VerifyPacks},
 };
 
 // The radio groups: buttons prefix + value.

@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,8 @@ TEST_F(PacksFormTest, OptionsWindowStoresEveryOptionOnOkOnly) {
     Find<QCheckBox>(&form, "CB_NonFull")->setChecked(false);
     Find<QCheckBox>(&form, "CB_Unloaded")->setChecked(true);
     Find<QCheckBox>(&form, "CB_CreateTypedFolders")->setChecked(true);
+    EXPECT_TRUE(Find<QCheckBox>(&form, "CB_VerifyPacks")->isChecked()) << "every pack is checked by default";
+    Find<QCheckBox>(&form, "CB_VerifyPacks")->setChecked(false);
     Find<QRadioButton>(&form, "RB_ListPos2")->setChecked(true);
     Find<QRadioButton>(&form, "RB_OutPutFormat0")->setChecked(true);
     Find<QRadioButton>(&form, "RB_YearInFileName1")->setChecked(true);
@@ -149,6 +153,7 @@ TEST_F(PacksFormTest, OptionsWindowStoresEveryOptionOnOkOnly) {
     EXPECT_FALSE(r.IncludeNonFull);
     EXPECT_TRUE(r.IncludeUnLoaded);
     EXPECT_TRUE(r.CreateTypedFolders);
+    EXPECT_FALSE(r.VerifyPacks);
     EXPECT_EQ(r.SortOrder, 3);
     EXPECT_EQ(r.ListPos, 2);
     EXPECT_EQ(r.OutPutFormat, 0);
@@ -208,6 +213,52 @@ TEST_F(PacksFormTest, FormsWithTheOptionsWindowsValuesAndShowsTheProtocol) {
   ASSERT_TRUE(a.open(QIODevice::ReadOnly));
   ASSERT_TRUE(b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
+}
+
+// A person born after the date of filling: forming lists the finding in its
+// protocol, and "Проверить " with no checker of the fund connected opens
+// the built-in check's report in the report window, on that person's row.
+TEST_F(PacksFormTest, CheckButtonWithoutACheckerShowsTheBuiltInFindings) {
+  TCfgRec& cfg = db_.Box().Cfg();
+  cfg.OutPutFormat = 0;
+  cfg.UseCheckPSN = false;
+  QTemporaryDir temp;
+  cfg.TempPath = temp.path() + "/";
+  TDbTable& persons = db_.T("Dbf_PersInfo");
+  persons.First();
+  const QString surname = persons.GetString("FAM").trimmed();
+  persons.Edit();
+  persons.SetFieldValue("TBIRTHDAY", 1);
+  persons.SetDate("BIRTHDAY", QDate(2012, 1, 1));
+  persons.Post();
+  auto form = Open();
+  CloseProtocolWhenShown();
+  QTest::mouseClick(Find<QPushButton>(form.get(), "SB_MakePack"), Qt::LeftButton);
+  EXPECT_TRUE(protocol_.contains(U("Ошибка: Дата рождения 01.01.2012 позже даты заполнения"))) << protocol_.toStdString();
+  ASSERT_EQ(Grid(form.get())->model()->rowCount(), 1);
+  Grid(form.get())->setCurrentIndex(Grid(form.get())->model()->index(0, 0));
+
+  QStringList names;
+  QString shown;
+  OnNextModal([&](QWidget* w) {
+    auto* list = Find<QTreeWidget>(w, "LV_Persons");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+    int row = 0;
+    while (row < names.size() && !names[row].startsWith(surname)) ++row;
+    // Down the list from the whole report to the person's row.
+    list->setFocus();
+    for (int i = 0; i < row && i + 1 < names.size(); ++i) QTest::keyClick(list, Qt::Key_Down);
+    shown = Find<QTextEdit>(w, "RE_Report")->toPlainText();
+    w->grab().save(QDir::temp().filePath("kvaris_builtin_check_report.png"));
+    QTest::mouseClick(Find<QPushButton>(w, "BB_Close"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Find<QPushButton>(form.get(), "SB_CheckPSN"), Qt::LeftButton);
+  EXPECT_TRUE(db_.Io().Texts("warning").isEmpty()) << db_.Io().Texts("warning").join('|').toStdString();
+  ASSERT_GE(names.size(), 2) << "the whole report and the person's row";
+  EXPECT_TRUE(names[1].startsWith(surname)) << names.join('|').toStdString();
+  EXPECT_FALSE(shown.contains(U("Проверяется файл"))) << "the person's lines alone: " << shown.toStdString();
+  EXPECT_TRUE(shown.contains(U("Ошибка: Дата рождения 01.01.2012 позже даты заполнения"))) << shown.toStdString();
+  EXPECT_EQ(cfg.LastLogName, QDir(temp.path()).filePath(TPackRegistry(db_.Box()).Rows(2010).front().fileName + ".log"));
 }
 
 TEST_F(PacksFormTest, PrintedFormsOfEachPackOpenInThePreview) {

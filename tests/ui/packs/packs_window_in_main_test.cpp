@@ -260,10 +260,18 @@ TEST_F(PacksWindowInMain, ExchangeButtonsUnloadCheckAndLoadTheCurrentPack) {
     EXPECT_TRUE(QFile::exists(QDir(out.path()).filePath(file))) << file.toStdString();
     EXPECT_EQ(Cell(w, 0, PacksView::kColStatus), U("сформирована, сохранена"));
 
-    // No checker connected.
+    // No checker connected: the built-in check's report opens in the same window.
+    int builtInRows = -1;
+    QString builtIn;
+    OnModalOf<TCheckResultForm>([&](TCheckResultForm* report) {
+      builtInRows = Find<QTreeWidget>(report, "LV_Persons")->topLevelItemCount();
+      builtIn = report->Report().Rows()[0].lines.join('\n');
+      QTest::mouseClick(Find<QPushButton>(report, "BB_Close"), Qt::LeftButton);
+    });
     Click(w, "SB_CheckPSN");
-    ASSERT_EQ(db_.Io().Texts("warning").size(), 1);
-    EXPECT_TRUE(db_.Io().Texts("warning")[0].startsWith(U("Не подключена программа CheckPSN.")));
+    QTRY_VERIFY_WITH_TIMEOUT(builtInRows >= 0, 30000);
+    EXPECT_TRUE(builtIn.startsWith(U("Проверяется файл ") + file)) << builtIn.toStdString();
+    EXPECT_TRUE(db_.Io().Texts("warning").isEmpty()) << db_.Io().Texts("warning").join('|').toStdString();
 
     // A checker of our own, in a folder with spaces: its report opens.
     const QString folder = work.filePath(U("check psn"));

@@ -1,0 +1,239 @@
+// The built-in check of a pack file: good packs of a small organisation,
+// formed in both formats, pass without an error; each one edited to carry
+// one fault gives the finding that names it, with its grade.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "codes/work_modes.h"
+#include "documents/doc_fixture.h"
+#include "packs/pack_forming.h"
+#include "packs/verify/box_verify_lookups.h"
+#include "packs/verify/pack_verify.h"
+#include "support/classifier_rows.h"
+
+namespace {
+
+// Persons with valid insurance numbers, the codes of their periods in the
+// classifiers, their contributions and work periods of the year.
+class TVerifyFixture {
+public:
+  explicit TVerifyFixture(int mode) : mode_(mode) {
+    f.SetYear(2004);
+    f.Box().Cfg().CheckADV1OnPFNum = false;
+    TDbTable& org = f.db.T("Dbf_Organiz");
+    org.First();
+    org.Edit();
+    org.SetString("INN", "7701234567");
+    org.SetString("OPFRName", U("УПФР В ЦАО"));
+    org.Post();
+    const QDate from(1990, 1, 1), to(2030, 12, 31);
+    AddClassifierRow(f.db.T("Dbf_CLCateg"), U("НР"), from, to);
+    AddClassifierRow(f.db.T("Dbf_CLTerr"), U("РКС"), from, to);
+    AddClassifierRow(f.db.T("Dbf_CLSpecW"), U("27-1"), from, to);
+    AddClassifierRow(f.db.T("Dbf_CLAdvnc"), U("ИТС"), from, to);
+    const qint64 a = f.AddPerson({{"FAM", U("ИВАНОВ")}, {"NAME1", U("ИВАН")}, {"NAME2", U("ИВАНОВИЧ")},
+                                  {"PFNUM", "11223344595"}, {"SEX", U("М")}, {"TBIRTHDAY", 1},
+                                  {"BIRTHDAY", QDate(1970, 3, 15)}, {"TBIRTHPL", 1}, {"BSETTLE", U("ТУЛА")},
+                                  {"BCOUNTRY", 643}, {"NATIONAL", U("РОССИЯ")}, {"TDOC", 1}, {"DOCNUM", "123456"},
+                                  {"DATEGIVE", QDate(1990, 6, 1)}, {"WHOGIVE", U("ОВД")}, {"CITY", U("ТУЛА")},
+                                  {"CITYEXT", U("Г")}, {"DECLADDPAY", true}, {"DATEDECLAP", QDate(2004, 3, 10)}});
+    const qint64 b = f.AddPerson({{"FAM", U("ПЕТРОВА")}, {"NAME1", U("АННА")}, {"NAME2", U("ПЕТРОВНА")},
+                                  {"PFNUM", "12345678964"}, {"SEX", U("Ж")}, {"TBIRTHDAY", 1},
+                                  {"BIRTHDAY", QDate(1980, 1, 1)}, {"TBIRTHPL", 1}, {"BSETTLE", U("ОРЕЛ")},
+                                  {"BCOUNTRY", 643}, {"NATIONAL", U("РОССИЯ")}, {"TDOC", 1}, {"DOCNUM", "654321"},
+                                  {"DATEGIVE", QDate(2000, 6, 1)}, {"WHOGIVE", U("ОВД")}, {"CITY", U("ОРЕЛ")},
+                                  {"CITYEXT", U("Г")}, {"DECLADDPAY", true}, {"DATEDECLAP", QDate(2004, 3, 10)}});
+    if (mode == Codes::kModeSZV4) {
+      for (qint64 p : {a, b}) {
+        f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"INSURPART", 1234.56}, {"ACCUMPART", 78.9}, {"INFOTYPE", 1}});
+        const qint64 s = f.AddStage(p, {{"PER_BEGIN", QDate(2004, 1, 1)}, {"PER_END", QDate(2004, 6, 30)},
+                                        {"TER_COND", U("РКС")}, {"REGKOEF", 1.4}, {"SPEC_COND", U("27-1")}});
+        f.AddPriv(s, {{"WRK_RSN", U("ИТС")}, {"WRK_INFO1", 5}});
+        f.AddStage(p, {{"PER_BEGIN", QDate(2004, 7, 1)}, {"PER_END", QDate(2004, 12, 31)}});
+      }
+    }
+    if (mode == Codes::kModeDSV3) {
+      f.SetYear(2009);
+      f.Add("Dbf_PayCharges", {{"UniqNum", 7}, {"PayNum", "123"}, {"PayDate", QDate(2009, 4, 1)},
+                               {"MakeDate", QDate(2009, 4, 3)}, {"TotalSum", 150.30}});
+      f.AddYearRow("Dbf_AddPays", a, {{"PayChargID", 7}, {"Sum", 100.0}, {"SumOrg", 50.0}});
+      f.AddYearRow("Dbf_AddPays", b, {{"PayChargID", 7}, {"Sum", 0.10}, {"SumOrg", 0.20}});
+    }
+  }
+
+  // The one pack of the kind, formed into the folder; its path.
+  QString Form(bool xml) {
+    TFormingOptions o;
+    o.mode = mode_;
+    o.year = f.Year();
+    o.xml = xml;
+    o.date = QDate(f.Year() + 1, 2, 15);
+    o.countForms = false;
+    o.keepFolder = dir.path();
+    o.payChargId = mode_ == Codes::kModeDSV3 ? 7 : 0;
+    const TFormingResult r = TPackForming(f.Box()).Run(o);
+    EXPECT_EQ(r.packs.size(), 1) << f.db.Io().Texts().join('|').toStdString();
+    return r.packs.isEmpty() ? QString() : dir.filePath(r.packs[0].fileName);
+  }
+
+  TVerifyReport Verify(const QString& path) {
+    TBoxVerifyLookups lookups(f.Box());
+    return PackVerify::File(path, &lookups);
+  }
+
+  TDocFixture f;
+  QTemporaryDir dir;
+
+private:
+  int mode_;
+};
+
+std::string Show(const TVerifyReport& r) { return r.ReportLines().join('\n').toStdString(); }
+
+QString Decode(const QByteArray& b, bool xml) { return xml ? Text::FromAnsi(b) : Text::FromOem(b); }
+QByteArray Encode(const QString& s, bool xml) { return xml ? Text::ToAnsi(s) : Text::ToOem(s); }
+
+TEST(PackVerify, GoodPacksOfEveryFormPassWithoutError) {
+  for (int mode : {Codes::kModeSZV4, Codes::kModeADV1, Codes::kModeDSV1, Codes::kModeDSV3}) {
+    for (bool xml : {false, true}) {
+      if (mode == Codes::kModeDSV3 && !xml) continue;  // the register exists in XML only
+      TVerifyFixture fx(mode);
+      const QString path = fx.Form(xml);
+      ASSERT_FALSE(path.isEmpty());
+      const TVerifyReport r = fx.Verify(path);
+      EXPECT_TRUE(r.read);
+      EXPECT_EQ(r.documents, 2) << path.toStdString();
+      EXPECT_EQ(r.Count(TVerifyGrade::Error), 0) << Show(r);
+      EXPECT_EQ(r.Count(TVerifyGrade::Warning), 0) << Show(r);
+    }
+  }
+}
+
+// One fault put into a good pack: texts replaced (the first occurrence,
+// or every one), the file renamed, or the database changed after forming.
+struct TEdit {
+  QString from, to;
+  bool all = false;
+};
+struct TBroken {
+  const char* name;
+  int mode;
+  bool xml;
+  std::vector<TEdit> edits;
+  QString expected;  // a piece of the finding's text
+  TVerifyGrade grade;
+  QString rename = {};  // the file's new name
+  std::function<void(TVerifyFixture&)> change = {};
+};
+
+void PrintTo(const TBroken& c, std::ostream* os) { *os << c.name; }
+
+class PackVerifyBroken : public ::testing::TestWithParam<TBroken> {};
+
+TEST_P(PackVerifyBroken, FindsTheFault) {
+  const TBroken& c = GetParam();
+  TVerifyFixture fx(c.mode);
+  QString path = fx.Form(c.xml);
+  ASSERT_FALSE(path.isEmpty());
+  ASSERT_FALSE(fx.Verify(path).HasErrors()) << Show(fx.Verify(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString text = Decode(file.readAll(), c.xml);
+  file.close();
+  for (const TEdit& e : c.edits) {
+    const int at = text.indexOf(e.from);
+    ASSERT_GE(at, 0) << e.from.toStdString() << " is not in\n" << text.toStdString();
+    if (e.all)
+      text.replace(e.from, e.to);
+    else
+      text.replace(at, e.from.size(), e.to);
+  }
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(Encode(text, c.xml));
+  file.close();
+  if (!c.rename.isEmpty()) {
+    const QString renamed = QDir(fx.dir.path()).filePath(c.rename);
+    ASSERT_TRUE(QFile::rename(path, renamed));
+    path = renamed;
+  }
+  if (c.change) c.change(fx);
+  const TVerifyReport r = fx.Verify(path);
+  bool found = false;
+  for (const TVerifyFinding& f : r.findings)
+    if (f.text.contains(c.expected) && f.grade == c.grade) found = true;
+  EXPECT_TRUE(found) << Show(r);
+  EXPECT_EQ(r.HasErrors(), c.grade == TVerifyGrade::Error) << Show(r);
+}
+
+constexpr auto kError = TVerifyGrade::Error;
+constexpr auto kWarning = TVerifyGrade::Warning;
+constexpr int kSzv4 = Codes::kModeSZV4;
+constexpr int kAdv1 = Codes::kModeADV1;
+constexpr int kDsv3 = Codes::kModeDSV3;
+
+INSTANTIATE_TEST_SUITE_P(
+    OneFaultEach, PackVerifyBroken,
+    ::testing::Values(
+        TBroken{"count_text", kSzv4, false, {{U("\"ТИПД\",\"ИН41\",2"), U("\"ТИПД\",\"ИН41\",3")}},
+                U("Количество документов в пачке - 3"), kError},
+        TBroken{"count_xml", kSzv4, true, {{U("<Количество>2</Количество>"), U("<Количество>3</Количество>")}},
+                U("Количество документов в пачке - 3"), kError},
+        TBroken{"period_count_text", kSzv4, false, {{U("\"15/02/2005\",2"), U("\"15/02/2005\",3")}},
+                U("указывает 3 записей СТАЖ"), kError},
+        TBroken{"category_text", kSzv4, false, {{U("\"НР\""), U("\"ЯЯ\""), true}}, U("код ЯЯ отсутствует в справочнике"), kError},
+        TBroken{"category_xml", kSzv4, true, {{U(">НР<"), U(">ЯЯ<"), true}}, U("код ЯЯ отсутствует в справочнике"), kError},
+        TBroken{"territory_text", kSzv4, false, {{U("\"РКС\""), U("\"ЖЖЖ\"")}}, U("\"Территориальные условия\": код ЖЖЖ"), kError},
+        TBroken{"territory_xml", kSzv4, true, {{U(">РКС<"), U(">ЖЖЖ<")}}, U("\"Территориальные условия\": код ЖЖЖ"), kError},
+        TBroken{"code_not_in_force_text", kSzv4, false, {{U("\"27-1\""), U("\"27-1\"")}}, U("не действует"), kError, {},
+                [](TVerifyFixture& fx) {
+                  TDbTable& t = fx.f.db.T("Dbf_CLSpecW");
+                  t.First();
+                  t.Edit();
+                  t.SetDate("D_END", QDate(2003, 12, 31));
+                  t.Post();
+                }},
+        TBroken{"overlap_text", kSzv4, false, {{U("\"01/07/2004\""), U("\"01/06/2004\"")}}, U("пересекаются"), kError},
+        TBroken{"overlap_xml", kSzv4, true, {{U(">01.07.2004<"), U(">01.06.2004<")}}, U("пересекаются"), kError},
+        TBroken{"outside_year_text", kSzv4, false, {{U("\"31/12/2004\""), U("\"31/01/2005\"")}}, U("вне отчетного года"), kError},
+        TBroken{"outside_year_xml", kSzv4, true, {{U(">31.12.2004<"), U(">31.01.2005<")}}, U("вне отчетного года"), kError},
+        TBroken{"begin_after_end_xml", kSzv4, true, {{U(">30.06.2004<"), U(">30.12.2003<")}}, U("начало позже окончания"), kError},
+        TBroken{"check_digit_text", kSzv4, false, {{U("445 95"), U("445 96")}}, U("Неверные контрольные цифры"), kError},
+        TBroken{"check_digit_xml", kSzv4, true, {{U("445 95"), U("445 96")}}, U("Неверные контрольные цифры"), kError},
+        TBroken{"latin_text", kSzv4, false, {{U("\"ИВАНОВ\""), U("\"ИBAНОВ\"")}}, U("латинская буква \"B\""), kError},
+        TBroken{"latin_xml", kSzv4, true, {{U(">ИВАНОВ<"), U(">ИВAНОВ<")}}, U("латинская буква \"A\""), kError},
+        TBroken{"total_text", kSzv4, false, {{U("2469.00,158.00"), U("2470.00,158.00")}}, U("Итог описи \"страховая часть\" 2470.00"), kError},
+        TBroken{"total_xml", kSzv4, true, {{U(">2469.00<"), U(">2470.00<")}}, U("Итог описи \"страховая часть\" 2470.00"), kError},
+        TBroken{"three_decimals_xml", kSzv4, true, {{U(">78.90<"), U(">78.905<")}}, U("больше двух знаков"), kError},
+        TBroken{"negative_xml", kSzv4, true, {{U(">78.90<"), U(">-78.90<"), true}, {U(">158.00<"), U(">-158.00<")}},
+                U("Отрицательная сумма"), kError},
+        TBroken{"no_insurance_number_text", kSzv4, false, {{U("\"112-233-445 95\""), U("\"\"")}}, U("Не указан страховой номер"), kError},
+        TBroken{"no_insurance_number_xml", kSzv4, true, {{U("<СтраховойНомер>112-233-445 95</СтраховойНомер>"), U("")}},
+                U("страхов"), kError},
+        TBroken{"no_surname_xml", kSzv4, true, {{U("<Фамилия>ИВАНОВ</Фамилия>"), U("")}}, U("Не указана фамилия"), kError},
+        TBroken{"same_number_twice_xml", kSzv4, true, {{U("123-456-789 64"), U("112-233-445 95")}}, U("уже есть в документе 1"), kWarning},
+        TBroken{"file_name_text", kSzv4, false, {}, U("Имя файла 01234500.002"), kError, U("01234500.002")},
+        TBroken{"file_name_xml", kSzv4, true, {}, U("не соответствует пачке"), kError,
+                U("PFR-700-Y-2005-ORG-087-001-012345-DCK-00002-DPT-000000-DCK-00000.XML")},
+        TBroken{"document_kind_text", kAdv1, false, {{U("ПАСПОРТ РОССИИ"), U("ПАСПОРТ МАРСА")}}, U("ПАСПОРТ МАРСА"), kError},
+        TBroken{"document_kind_xml", kAdv1, true, {{U("ПАСПОРТ РОССИИ"), U("ПАСПОРТ МАРСА")}}, U("ПАСПОРТ МАРСА"), kError},
+        TBroken{"birth_after_filling_text", kAdv1, false, {{U("\"15/03/1970\""), U("\"15/03/2030\"")}}, U("позже даты заполнения"), kError},
+        TBroken{"born_long_ago_xml", kAdv1, true, {{U("1970"), U("1890")}}, U("больше 100 лет"), kWarning},
+        TBroken{"register_total_xml", kDsv3, true, {{U("<СуммаДСВОбщая>150.30"), U("<СуммаДСВОбщая>150.40")}},
+                U("Итог реестра \"всего\" 150.40"), kError},
+        TBroken{"register_lines_xml", kDsv3, true, {{U("<КоличествоСтрок>2"), U("<КоличествоСтрок>3")}},
+                U("В реестре указано строк: 3"), kError},
+        TBroken{"register_against_order_xml", kDsv3, true, {}, U("не равна сумме платежного поручения №123 160.00"), kError, {},
+                [](TVerifyFixture& fx) {
+                  TDbTable& t = fx.f.db.T("Dbf_PayCharges");
+                  t.First();
+                  t.Edit();
+                  t.SetFieldValue("TotalSum", 160.0);
+                  t.Post();
+                }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
