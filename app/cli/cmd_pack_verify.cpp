@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <memory>
 
+#include "cli/cmd_db_box.h"
 #include "cli/pack_cli_args.h"
 #include "packs/verify/box_verify_lookups.h"
 #include "packs/verify/pack_verify.h"
@@ -38,7 +39,7 @@ int Verify(TCliContext& ctx) {
   std::unique_ptr<TBoxVerifyLookups> lookups;
   if (!alone) {
     box = std::make_unique<TDataBox>(ctx.io);
-    PackCliArgs::OpenBox(*box, ctx, orgId);
+    OpenCliDataBox(*box, ctx, orgId);
     lookups = std::make_unique<TBoxVerifyLookups>(*box);
   }
   bool errors = false;

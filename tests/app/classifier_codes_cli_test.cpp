@@ -86,7 +86,9 @@ TEST_F(ClassifierCodesCli, CodesOutOfTheClassifierAreRefusedNamingTheField) {
   for (const TStep& s : steps) {
     const TCliResult r = Run(s.args + QStringList{"--year", "2010"});
     EXPECT_EQ(r.exitCode, s.exitCode) << s.name << ": " << r.err.toStdString();
-    if (s.message) EXPECT_TRUE(r.err.contains(U(s.message))) << s.name << ": " << r.err.toStdString();
+    if (s.message) {
+      EXPECT_TRUE(r.err.contains(U(s.message))) << s.name << ": " << r.err.toStdString();
+    }
     EXPECT_EQ(StoredCategory(), U("НР")) << s.name << ": a refused code is never stored";
   }
 }
