@@ -18,6 +18,7 @@ public:
   }
   bool DocumentKindKnown(const QString& code) override { return code.size() % 2 == 0; }
   bool CountryKnown(const QString& name) override { return name.size() % 3 != 0; }
+  bool CountryCodeKnown(int code) override { return code % 5 != 0; }
   std::optional<qint64> PaymentOrderSum(const QString& number, qint32 date) override {
     if (number.size() % 2) return std::nullopt;
     return qint64(date) * 7;

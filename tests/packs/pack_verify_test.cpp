@@ -11,6 +11,7 @@
 #include "codes/work_modes.h"
 #include "documents/doc_fixture.h"
 #include "packs/pack_forming.h"
+#include "packs/statement_pack.h"
 #include "packs/verify/box_verify_lookups.h"
 #include "packs/verify/pack_verify.h"
 #include "support/classifier_rows.h"
@@ -21,8 +22,8 @@ namespace {
 // classifiers, their contributions and work periods of the year.
 class TVerifyFixture {
 public:
-  explicit TVerifyFixture(int mode) : mode_(mode) {
-    f.SetYear(2004);
+  explicit TVerifyFixture(int mode, int year = 2004) : mode_(mode) {
+    f.SetYear(year);
     f.Box().Cfg().CheckADV1OnPFNum = false;
     TDbTable& org = f.db.T("Dbf_Organiz");
     org.First();
@@ -56,6 +57,27 @@ public:
         f.AddStage(p, {{"PER_BEGIN", QDate(2004, 7, 1)}, {"PER_END", QDate(2004, 12, 31)}});
       }
     }
+    if (mode == Codes::kModeOldInfo) {
+      // SZV-1 before 2001, SZV-3 from 2001: accruals by month, a work period.
+      for (qint64 p : {a, b}) {
+        f.AddYearRow("Dbf_PersDue", p, {{"CATCODE", U("НР")}, {"FormType", U("ИСХД")}, {"SumPayOrg", 100.5},
+                                        {"SumTaxPers", 20.25}, {"CurrType", U("РУБ")}});
+        f.AddYearRow("Dbf_Pays", p, {{"MonthNo", 1}, {"Sum", 1000.10}, {"SumDis", 5.0}});
+        f.AddYearRow("Dbf_Pays", p, {{"MonthNo", 3}, {"Sum", 0.0}, {"SumDis", 7.5}});
+        f.AddStage(p, {{"PER_BEGIN", QDate(year, 1, 1)}, {"PER_END", QDate(year, 3, 31)}});
+      }
+    }
+    if (mode == StatementPack::kKind) {
+      f.Add("DBF_OrgDue", {{"UNIQNUM", 1}, {"INFOYEAR", year}, {"CATCODE", U("НР")}, {"TARIF", U("Р")},
+                           {"INSPART", 3001.05}, {"ACCPART", 400.55}, {"MENCOUNT", 2}, {"IN4XCOUNT", 1},
+                           {"DATEFILL", QDate(year, 12, 31)}, {"FORMTYPE", U("ПОЛНАЯ")}});
+      for (const auto& [type, y, ins, acc] : {std::tuple{U("ЗНЧЛ"), year - 1, 50.0, 5.0},
+                                              std::tuple{U("ЗНЧЛ"), year - 2, 7.25, 0.0},
+                                              std::tuple{U("УПЛЧ"), year, 3000.0, 400.0},
+                                              std::tuple{U("ЗКНЦ"), year, 51.05, 5.55}})
+        f.Add("Dbf_OrgUnDue", {{"UNIQLEV1", 1}, {"INFOYEAR", year}, {"DUETYPE", type}, {"YEAR", y},
+                               {"INSPART", ins}, {"ACCPART", acc}});
+    }
     if (mode == Codes::kModeDSV3) {
       f.SetYear(2009);
       f.Add("Dbf_PayCharges", {{"UniqNum", 7}, {"PayNum", "123"}, {"PayDate", QDate(2009, 4, 1)},
@@ -75,7 +97,9 @@ public:
     o.countForms = false;
     o.keepFolder = dir.path();
     o.payChargId = mode_ == Codes::kModeDSV3 ? 7 : 0;
-    const TFormingResult r = TPackForming(f.Box()).Run(o);
+    o.quarter = f.Year() < 2002 ? 1 : 0;
+    const TFormingResult r =
+        mode_ == StatementPack::kKind ? StatementPack::Form(f.Box(), 1, o) : TPackForming(f.Box()).Run(o);
     EXPECT_EQ(r.packs.size(), 1) << f.db.Io().Texts().join('|').toStdString();
     return r.packs.isEmpty() ? QString() : dir.filePath(r.packs[0].fileName);
   }
@@ -98,15 +122,19 @@ QString Decode(const QByteArray& b, bool xml) { return xml ? Text::FromAnsi(b) :
 QByteArray Encode(const QString& s, bool xml) { return xml ? Text::ToAnsi(s) : Text::ToOem(s); }
 
 TEST(PackVerify, GoodPacksOfEveryFormPassWithoutError) {
-  for (int mode : {Codes::kModeSZV4, Codes::kModeADV1, Codes::kModeDSV1, Codes::kModeDSV3}) {
+  const std::pair<int, int> forms[] = {{Codes::kModeSZV4, 2004},    {Codes::kModeADV1, 2004},
+                                       {Codes::kModeDSV1, 2004},    {Codes::kModeDSV3, 2009},
+                                       {Codes::kModeOldInfo, 2000}, {Codes::kModeOldInfo, 2001},
+                                       {StatementPack::kKind, 2005}};
+  for (const auto& [mode, year] : forms) {
     for (bool xml : {false, true}) {
       if (mode == Codes::kModeDSV3 && !xml) continue;  // the register exists in XML only
-      TVerifyFixture fx(mode);
+      TVerifyFixture fx(mode, year);
       const QString path = fx.Form(xml);
       ASSERT_FALSE(path.isEmpty());
       const TVerifyReport r = fx.Verify(path);
       EXPECT_TRUE(r.read);
-      EXPECT_EQ(r.documents, 2) << path.toStdString();
+      EXPECT_EQ(r.documents, mode == StatementPack::kKind ? 1 : 2) << path.toStdString();
       EXPECT_EQ(r.Count(TVerifyGrade::Error), 0) << Show(r);
       EXPECT_EQ(r.Count(TVerifyGrade::Warning), 0) << Show(r);
     }
@@ -121,7 +149,8 @@ struct TEdit {
 };
 struct TBroken {
   const char* name;
-  int mode;
+  int mode;  // with its year: 2004, SZV-1 2000, SZV-3 2001, ADV-11 2005, DSV-3 2009
+
   bool xml;
   std::vector<TEdit> edits;
   QString expected;  // a piece of the finding's text
@@ -132,11 +161,24 @@ struct TBroken {
 
 void PrintTo(const TBroken& c, std::ostream* os) { *os << c.name; }
 
+// Older information is told apart by its year; SZV-3 gets a mode of its own
+// in the table below.
+constexpr int kSzv3Mode = 100 + Codes::kModeOldInfo;
+int YearOf(int mode) {
+  switch (mode) {
+    case Codes::kModeOldInfo: return 2000;
+    case kSzv3Mode: return 2001;
+    case StatementPack::kKind: return 2005;
+    case Codes::kModeDSV3: return 2009;
+    default: return 2004;
+  }
+}
+
 class PackVerifyBroken : public ::testing::TestWithParam<TBroken> {};
 
 TEST_P(PackVerifyBroken, FindsTheFault) {
   const TBroken& c = GetParam();
-  TVerifyFixture fx(c.mode);
+  TVerifyFixture fx(c.mode == kSzv3Mode ? int(Codes::kModeOldInfo) : c.mode, YearOf(c.mode));
   QString path = fx.Form(c.xml);
   ASSERT_FALSE(path.isEmpty());
   ASSERT_FALSE(fx.Verify(path).HasErrors()) << Show(fx.Verify(path));
@@ -174,6 +216,10 @@ constexpr auto kWarning = TVerifyGrade::Warning;
 constexpr int kSzv4 = Codes::kModeSZV4;
 constexpr int kAdv1 = Codes::kModeADV1;
 constexpr int kDsv3 = Codes::kModeDSV3;
+constexpr int kSzv1 = Codes::kModeOldInfo;
+constexpr int kSzv3 = kSzv3Mode;
+constexpr int kAdv11 = StatementPack::kKind;
+const QString kLongName = QString(41, QChar(0x0416));  // one letter more than a surname holds
 
 INSTANTIATE_TEST_SUITE_P(
     OneFaultEach, PackVerifyBroken,
@@ -233,7 +279,34 @@ INSTANTIATE_TEST_SUITE_P(
                   t.Edit();
                   t.SetFieldValue("TotalSum", 160.0);
                   t.Post();
-                }}),
+                }},
+        TBroken{"szv1_total_text", kSzv1, false, {{U("1,2000,2000.00,25.00"), U("1,2000,2001.00,25.00")}},
+                U("Итог описи \"начислено\" 2001.00 не равен сумме по документам 2000.20"), kError},
+        TBroken{"szv3_total_xml", kSzv3, true, {{U("<НачисленоПоБольничным>25.00<"), U("<НачисленоПоБольничным>26.00<")}},
+                U("Итог описи \"начислено по больничным\" 26.00"), kError},
+        TBroken{"szv1_months_text", kSzv1, false, {{U("\"НЧСЛ\",1,1000.10,5.00"), U("\"НЧСЛ\",1,1000.10,6.00")}},
+                U("Итог документа \"начислено по больничным\" 12.50 не равен сумме по записям НЧСЛ 13.50"), kError},
+        TBroken{"szv3_months_xml", kSzv3, true, {{U("<НачисленоВсего>1000.10<"), U("<НачисленоВсего>1000.20<")}},
+                U("Итог документа \"начислено\" 1000.10 не равен сумме по записям НЧСЛ 1000.20"), kError},
+        TBroken{"adv11_debt_text", kAdv11, false, {{U("\"ЗНЧЛ\",2003,7.00"), U("\"ЗНЧЛ\",2003,9.00")}},
+                U("\"задолженность на начало, страховая часть\" 57.00 не равен сумме по записям ЗНЧЛ 59.00"), kError},
+        TBroken{"adv11_paid_xml", kAdv11, true, {{U("<Накопительные>400.00<"), U("<Накопительные>410.00<")}},
+                U("\"уплачено, накопительная часть\" 400.00 не равен сумме по записям УПЛЧ 410.00"), kError},
+        TBroken{"width_text", kSzv4, false, {{U("\"ИВАНОВ\""), "\"" + kLongName + "\""}},
+                U("Значение \"ИН41.Surname\" длиннее допустимого: 41 знаков при ширине 40"), kError},
+        TBroken{"width_xml", kSzv4, true, {{U(">ИВАНОВ<"), ">" + kLongName + "<"}},
+                U("Значение \"ИН41.Surname\" длиннее допустимого: 41 знаков"), kError},
+        TBroken{"address_part_text", kAdv1, false, {{U(",,,,ТУЛА Г,"), ",,,," + kLongName + U(" Г,")}},
+                U("Значение \"адрес: город\" длиннее допустимого: 41 знаков при ширине 40"), kWarning},
+        TBroken{"address_part_xml", kAdv1, true, {{U("<ГеографическоеНазвание>ТУЛА<"), U("<ГеографическоеНазвание>") + kLongName + "<"}},
+                U("Значение \"Город/ГеографическоеНазвание\" длиннее допустимого"), kWarning},
+        TBroken{"address_country_text", kAdv1, false, {{U("\",,,,ТУЛА Г,"), U("\"999,,,,ТУЛА Г,")}},
+                U("Код страны 999 в адресе (АНКТ.RegAddress)"), kError},
+        TBroken{"address_country_xml", kAdv1, true,
+                {{U("<ТипАдреса>РОССИЙСКИЙ</ТипАдреса>"),
+                  U("<ТипАдреса>ИНОСТРАННЫЙ</ТипАдреса><ИностранныйАдрес><КодСтраны>999</КодСтраны>"
+                    "<Адрес>БОСТОН</Адрес></ИностранныйАдрес>")}},
+                U("Код страны 999 в адресе (АНКТ.RegAddress)"), kError}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "exchange/text/text_cut_watch.h"
+
 namespace {
 bool ParseNumber(const QString& s, int max, int& out) {
   const QString t = s.trimmed();
@@ -16,15 +18,17 @@ bool ParseNumber(const QString& s, int max, int& out) {
   return true;
 }
 
-void SplitNamed(const QString& part, QString& name, QString& type) {
+// A named part of a composed address: the name and, after the last blank,
+// its type abbreviation.
+void SplitNamed(const QString& part, QString& name, QString& type, QStringView caption) {
   const QString p = part.trimmed();
   const int blank = int(p.lastIndexOf(QLatin1Char(' ')));
   if (blank < 0) {
-    name = p.left(TAddressBlock::kNameWidth);
+    name = TTextCutWatch::Part(p, TAddressBlock::kNameWidth, caption);
     type.clear();
   } else {
-    name = p.left(blank).trimmed().left(TAddressBlock::kNameWidth);
-    type = p.mid(blank + 1).trimmed().left(TAddressBlock::kTypeWidth);
+    name = TTextCutWatch::Part(p.left(blank).trimmed(), TAddressBlock::kNameWidth, caption);
+    type = TTextCutWatch::Part(p.mid(blank + 1).trimmed(), TAddressBlock::kTypeWidth, caption);
   }
 }
 }  // namespace
@@ -107,9 +111,11 @@ bool TAddressBlock::Split(const QString& composed) {
                           {&city, &cityType},
                           {&settlement, &settlementType},
                           {&street, &streetType}};
-  for (int k = 0; k < 5 && 2 + k < n; ++k) SplitNamed(part(2 + k), *names[k][0], *names[k][1]);
-  if (n >= 8) house = part(7).trimmed().left(kHouseWidth);
-  if (n >= 9) building = part(8).trimmed().left(kBuildingWidth);
-  if (n >= 10) flat = part(9).trimmed().left(kFlatWidth);
+  static constexpr QStringView kCaptions[5] = {u"адрес: регион", u"адрес: район", u"адрес: город",
+                                               u"адрес: населенный пункт", u"адрес: улица"};
+  for (int k = 0; k < 5 && 2 + k < n; ++k) SplitNamed(part(2 + k), *names[k][0], *names[k][1], kCaptions[k]);
+  if (n >= 8) house = TTextCutWatch::Part(part(7).trimmed(), kHouseWidth, u"адрес: дом");
+  if (n >= 9) building = TTextCutWatch::Part(part(8).trimmed(), kBuildingWidth, u"адрес: корпус");
+  if (n >= 10) flat = TTextCutWatch::Part(part(9).trimmed(), kFlatWidth, u"адрес: квартира");
   return n == 10;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "exchange/text/text_cut_watch.h"
 #include "platform/text.h"
 #include "platform/write_fault.h"
 
@@ -486,14 +487,14 @@ void TPackFile::ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv) {
         break;
       case TFieldKind::Addr: {
         TAddressBlock& a = rec.Address(f);
-        const QString text = GetStr(i).left(TAddressBlock::kTextWidth);
+        const QString text = TTextCutWatch::Field(GetStr(i), TAddressBlock::kTextWidth, type, def.name);
         // Only the current format composes its addresses from parts.
         if (lv == TLayoutVersion::V4) a.Split(text);
         else a.text = text;
         break;
       }
       case TFieldKind::AddrPlain:
-        rec.Address(f).text = GetStr(i).left(TAddressBlock::kTextWidth);
+        rec.Address(f).text = TTextCutWatch::Field(GetStr(i), TAddressBlock::kTextWidth, type, def.name);
         break;
       case TFieldKind::AddrIndex:
         rec.Address(f).index = GetInt(i);

@@ -1,5 +1,7 @@
 #include "exchange/text/record.h"
 
+#include "exchange/text/text_cut_watch.h"
+
 namespace {
 enum class TStore { Int, Real, Text, Address };
 
@@ -63,8 +65,8 @@ QString TRecord::Str(int field) const {
 
 void TRecord::SetStr(int field, const QString& value) {
   if (auto* v = ValueIf<QString>(values_, field)) {
-    const int w = RecordCatalogue::Fields(type_)[field].width;
-    *v = w > 0 ? value.left(w) : value;
+    const TFieldDef& def = RecordCatalogue::Fields(type_)[field];
+    *v = def.width > 0 ? TTextCutWatch::Field(value, def.width, type_, def.name) : value;
   }
 }
 

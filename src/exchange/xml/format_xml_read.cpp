@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "codes/type_codes.h"
+#include "exchange/text/text_cut_watch.h"
 #include "exchange/xml/format_xml.h"
 #include "exchange/xml/xml_kinds.h"
 #include "platform/text.h"
@@ -39,7 +40,7 @@ QString TFormatXML::Text(int level, const QString& path, int width, bool require
   bool found = false;
   QString t = xml_.GetText(level, path, &found);
   if (!found && required) NoteError(QStringLiteral("Ошибка чтения данных ") + path + QStringLiteral(" в XML документе"));
-  return width > 0 ? t.left(width) : t;
+  return width > 0 ? TTextCutWatch::Part(t, width, path, false) : t;
 }
 
 qint64 TFormatXML::Number(int level, const QString& path, bool required) {
@@ -120,7 +121,8 @@ void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
   a.index = xml_.TextBelow(e, QStringLiteral("Индекс")).trimmed().toInt();
   a.country = xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/КодСтраны")).trimmed().toInt();
   if (a.country != 0) {
-    a.text = xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/Адрес")).left(TAddressBlock::kTextWidth);
+    a.text = TTextCutWatch::Part(xml_.TextBelow(e, QStringLiteral("ИностранныйАдрес/Адрес")), TAddressBlock::kTextWidth,
+                                 u"ИностранныйАдрес/Адрес", false);
     // Written by us the text is the address composed of its parts, as the
     // text format carries it: the parts come back the same way. A free
     // text of another program stays text.
@@ -134,12 +136,16 @@ void TFormatXML::Address(int level, const QString& path, TAddressBlock& a) {
     return;
   }
   for (const auto& part : XmlKinds::AddressParts(a)) {
-    *part.name = xml_.TextBelow(ru, S(part.element) + QStringLiteral("/ГеографическоеНазвание")).left(TAddressBlock::kNameWidth);
-    *part.type = xml_.TextBelow(ru, S(part.element) + QStringLiteral("/Сокращение")).left(TAddressBlock::kTypeWidth);
+    const QString name = S(part.element) + QStringLiteral("/ГеографическоеНазвание");
+    const QString type = S(part.element) + QStringLiteral("/Сокращение");
+    *part.name = TTextCutWatch::Part(xml_.TextBelow(ru, name), TAddressBlock::kNameWidth, name);
+    *part.type = TTextCutWatch::Part(xml_.TextBelow(ru, type), TAddressBlock::kTypeWidth, type);
   }
-  a.house = xml_.TextBelow(ru, QStringLiteral("Дом/Номер")).left(TAddressBlock::kHouseWidth);
-  a.building = xml_.TextBelow(ru, QStringLiteral("Корпус/Номер")).left(TAddressBlock::kBuildingWidth);
-  a.flat = xml_.TextBelow(ru, QStringLiteral("Квартира/Номер")).left(TAddressBlock::kFlatWidth);
+  a.house = TTextCutWatch::Part(xml_.TextBelow(ru, QStringLiteral("Дом/Номер")), TAddressBlock::kHouseWidth, u"Дом/Номер");
+  a.building = TTextCutWatch::Part(xml_.TextBelow(ru, QStringLiteral("Корпус/Номер")), TAddressBlock::kBuildingWidth,
+                                   u"Корпус/Номер");
+  a.flat = TTextCutWatch::Part(xml_.TextBelow(ru, QStringLiteral("Квартира/Номер")), TAddressBlock::kFlatWidth,
+                               u"Квартира/Номер");
   // The text the text format would carry: the parts composed.
   a.UpdateText();
 }

@@ -30,6 +30,10 @@ bool TBoxVerifyLookups::DocumentKindKnown(const QString& code) {
 
 bool TBoxVerifyLookups::CountryKnown(const QString& name) { return box_.CountryCode(name) >= 0 || Empty("Dbf_CLCntr"); }
 
+bool TBoxVerifyLookups::CountryCodeKnown(int code) {
+  return !box_.CountryName(code).trimmed().isEmpty() || Empty("Dbf_CLCntr");
+}
+
 std::optional<qint64> TBoxVerifyLookups::PaymentOrderSum(const QString& number, qint32 date) {
   const QDate when = DateOf(date);
   for (const TPayCharge& o : PayChargeStore::List(box_))

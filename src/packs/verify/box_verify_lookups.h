@@ -14,6 +14,7 @@ public:
   QString PeriodFault(const QString& field, const QString& code, qint32 begin, qint32 end) override;
   bool DocumentKindKnown(const QString& code) override;
   bool CountryKnown(const QString& name) override;
+  bool CountryCodeKnown(int code) override;
   std::optional<qint64> PaymentOrderSum(const QString& number, qint32 date) override;
 
 private:

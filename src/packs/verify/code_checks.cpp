@@ -49,6 +49,16 @@ void Person(const TVerifyDocument& doc, TVerifyLookups& lookups, TVerifyNotes& n
     if (!country.isEmpty() && !lookups.CountryKnown(country))
       notes.Warning(&doc, QStringLiteral("Страна рождения \"%1\" отсутствует в справочнике стран").arg(country));
   }
+  // Russia is written without its code; any other country by its code.
+  const auto fields = RecordCatalogue::Fields(r.Type());
+  for (int i = 0; i < int(fields.size()); ++i) {
+    if (fields[i].kind != TFieldKind::Addr) continue;
+    const int country = r.Address(i).country;
+    if (country != 0 && country != TAddressBlock::kRussia && !lookups.CountryCodeKnown(country))
+      notes.Error(&doc, QStringLiteral("Код страны %1 в адресе (%2.%3) отсутствует в справочнике стран")
+                            .arg(country)
+                            .arg(RecordCatalogue::Tag(r.Type()), QLatin1String(fields[i].name)));
+  }
 }
 
 }  // namespace

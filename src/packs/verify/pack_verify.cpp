@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "exchange/text/record_catalogue.h"
+#include "exchange/text/text_cut_watch.h"
 #include "packs/pack_source.h"
 #include "packs/verify/verify_checks.h"
 
@@ -17,6 +18,18 @@ QString NameOf(const TRecord& r) {
   for (const char* f : {"Surname", "FirstName", "Patronymic"})
     if (const QString s = P::Str(r, f).trimmed(); !s.isEmpty()) parts << s;
   return parts.join(QLatin1Char(' '));
+}
+
+// Text the reader cut to its width: the fund's format allows no more, and
+// what was cut would be lost on loading. A whole field is an error; a part
+// of an address, which the file carries composed, a warning.
+void NoteCuts(TTextCutWatch& watch, const TVerifyDocument* doc, TVerifyNotes& notes) {
+  for (const TTextCut& c : watch.Take())
+    notes.Add(c.part ? TVerifyGrade::Warning : TVerifyGrade::Error, doc,
+              QStringLiteral("Значение \"%1\" длиннее допустимого: %2 знаков при ширине %3")
+                  .arg(c.field)
+                  .arg(c.length)
+                  .arg(c.width));
 }
 
 // What the reader added to its complaint since it was last looked at: the
@@ -47,6 +60,7 @@ TVerifyReport Bytes(const QByteArray& bytes, const QString& name, TVerifyLookups
   TVerifyReport report;
   report.file = name;
   TVerifyNotes notes(report);
+  TTextCutWatch cuts;
   QString why;
   const std::unique_ptr<TPackSource> source = TPackSource::OpenBytes(bytes, name, &why);
   if (!source) {
@@ -66,6 +80,7 @@ TVerifyReport Bytes(const QByteArray& bytes, const QString& name, TVerifyLookups
     pack.year = TPackSource::ReportingYear(r);
     pack.quarter = int(P::Int(r, "Quarter"));
   }
+  NoteCuts(cuts, nullptr, notes);
   QString seen;
   if (const QString e = NewComplaint(source->Error(), seen); !e.isEmpty()) notes.Error(nullptr, e);
   while (source->Next()) {
@@ -75,6 +90,7 @@ TVerifyReport Bytes(const QByteArray& bytes, const QString& name, TVerifyLookups
     doc.insNum = P::Str(doc.node.record, "InsNum").trimmed();
     doc.name = NameOf(doc.node.record);
     pack.docs.push_back(std::move(doc));
+    NoteCuts(cuts, &pack.docs.back(), notes);
     if (const QString e = NewComplaint(source->Error(), seen); !e.isEmpty()) notes.Error(&pack.docs.back(), e);
   }
   if (const QString e = NewComplaint(source->Error(), seen); !e.isEmpty()) notes.Error(nullptr, e);

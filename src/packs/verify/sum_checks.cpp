@@ -62,6 +62,55 @@ void Total(const TVerifyPack& pack, const char* packField, const char* docField,
                            .arg(caption, VerifyChecks::MoneyText(total), VerifyChecks::MoneyText(sum)));
 }
 
+// A document's total against the sum of a field over its nested records
+// of one type: the accruals of SZV-1/SZV-3 against their months, the
+// groups of ADV-11 against their lines by year. Lines are rounded one by
+// one where the total is rounded once, so in whole roubles each line may
+// add half a rouble of difference.
+void Lines(const TVerifyDocument& doc, const char* docField, int lineType, const char* lineField,
+           const QString& caption, TVerifyNotes& notes) {
+  const std::vector<const TRecordNode*> lines = doc.node.Children(lineType);
+  qint64 sum = 0;
+  bool roubles = true;
+  for (const TRecordNode* n : lines) {
+    const qint64 v = VerifyChecks::Kopecks(P::Real(n->record, lineField));
+    sum += v;
+    roubles = roubles && v % 100 == 0;
+  }
+  const qint64 total = VerifyChecks::Kopecks(P::Real(doc.node.record, docField));
+  roubles = roubles && total % 100 == 0;
+  const qint64 slack = roubles ? qint64(lines.size()) * 50 : 0;
+  if (std::abs(total - sum) <= slack) return;
+  notes.Error(&doc, QStringLiteral("Итог документа \"%1\" %2 не равен сумме по записям %3 %4")
+                        .arg(caption, VerifyChecks::MoneyText(total), RecordCatalogue::Tag(lineType),
+                             VerifyChecks::MoneyText(sum)));
+}
+
+// The three groups of a statement of paid contributions, each in three
+// parts.
+void Statement(const TVerifyDocument& doc, TVerifyNotes& notes) {
+  struct TGroup {
+    int lines;
+    const char* prefix;
+    const char16_t* caption;
+  };
+  static constexpr TGroup kGroups[] = {{RecType::ZNCHL, "DebtStart", u"задолженность на начало"},
+                                       {RecType::UPLCH, "Paid", u"уплачено"},
+                                       {RecType::ZKNC, "DebtEnd", u"задолженность на конец"}};
+  struct TPart {
+    const char* name;
+    const char16_t* caption;
+  };
+  static constexpr TPart kParts[] = {
+      {"Insurance", u"страховая часть"}, {"Funded", u"накопительная часть"}, {"AddTariff", u"дополнительный тариф"}};
+  for (const TGroup& g : kGroups)
+    for (const TPart& p : kParts) {
+      const QByteArray field = QByteArray(g.prefix) + p.name;
+      Lines(doc, field.constData(), g.lines, p.name,
+            QString::fromUtf16(g.caption) + QStringLiteral(", ") + QString::fromUtf16(p.caption), notes);
+    }
+}
+
 void Register(const TVerifyPack& pack, TVerifyLookups* lookups, TVerifyNotes& notes) {
   const TRecord& p = *pack.pachk;
   qint64 employee = 0, employer = 0;
@@ -113,6 +162,18 @@ void Sums(const TVerifyPack& pack, TVerifyLookups* lookups, TVerifyNotes& notes)
       Total(pack, "SumInsurance", "SumInsurance", QStringLiteral("страховая часть"), notes);
       Total(pack, "SumFunded", "SumFunded", QStringLiteral("накопительная часть"), notes);
       Total(pack, "SumAddTariff", "SumAddTariff", QStringLiteral("дополнительный тариф"), notes);
+      break;
+    case RecType::IN20:
+    case RecType::IN30:
+      Total(pack, "SumEarnings", "SumEarnings", QStringLiteral("начислено"), notes);
+      Total(pack, "SumDisability", "SumDisability", QStringLiteral("начислено по больничным"), notes);
+      for (const TVerifyDocument& d : pack.docs) {
+        Lines(d, "SumEarnings", RecType::NCHSL, "Sum", QStringLiteral("начислено"), notes);
+        Lines(d, "SumDisability", RecType::NCHSL, "SumDisability", QStringLiteral("начислено по больничным"), notes);
+      }
+      break;
+    case RecType::VUPL:
+      for (const TVerifyDocument& d : pack.docs) Statement(d, notes);
       break;
     case RecType::DSV3:
       Register(pack, lookups, notes);

@@ -64,6 +64,8 @@ public:
   // classifier without rows knows every code.
   virtual bool DocumentKindKnown(const QString& code) = 0;
   virtual bool CountryKnown(const QString& name) = 0;
+  // A country code of an address.
+  virtual bool CountryCodeKnown(int code) = 0;
   // The sum in kopecks of the payment order of that number and date;
   // nullopt when the database has no such order.
   virtual std::optional<qint64> PaymentOrderSum(const QString& number, qint32 date) = 0;
