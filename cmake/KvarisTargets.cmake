@@ -52,6 +52,16 @@ function(kv_tests dir)
   add_executable(${tname} ${srcs})
   target_link_libraries(${tname} PRIVATE ${ARGN} kv_testsupport GTest::gtest GTest::gtest_main)
   kv_warnings(${tname})
+  # A clean build spends most of its time on the test files, and most of
+  # that on parsing gtest and Qt again for each of them: each test program
+  # parses them once. The test code itself needs no heavy optimisation (the
+  # code under test keeps its own).
+  target_precompile_headers(${tname} PRIVATE <gtest/gtest.h> <QByteArray> <QDate> <QDir> <QFile> <QFileInfo>
+                            <QString> <QStringList> <QTemporaryDir> <functional> <vector>)
+  if("${dir}" STREQUAL "ui")
+    target_precompile_headers(${tname} PRIVATE <QTest> <QWidget> <QLineEdit> <QPushButton> <QAction>)
+  endif()
+  target_compile_options(${tname} PRIVATE -O1)
   # Kept inputs are found from the source tree, not from __FILE__ (a compiler
   # cache may hand the compiler relative paths).
   target_compile_definitions(${tname} PRIVATE KVARIS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
