@@ -8,6 +8,7 @@
 #include "checks/data_box_check_data.h"
 #include "codes/doc_kinds.h"
 #include "codes/type_codes.h"
+#include "exchange/text/text_cut_watch.h"
 #include "packs/load_journal.h"
 #include "packs/pack_merge.h"
 #include "packs/pack_source.h"
@@ -33,6 +34,13 @@ QString DocumentLabel(int n, const TMergedDocument& m) {
   QString who = m.fio;
   if (!m.pfNum.isEmpty()) who += (who.isEmpty() ? QString() : QStringLiteral(" ")) + m.pfNum;
   return QStringLiteral("Документ %1").arg(n) + (who.isEmpty() ? QString() : QStringLiteral(" (") + who + ")");
+}
+
+// Text longer than the file's field allows is loaded cut to the field; the
+// protocol says what was cut, so that nothing is lost without a word.
+void NoteCuts(TTextCutWatch& cuts, const QString& where, QStringList& protocol) {
+  for (const TTextCut& c : cuts.Take())
+    protocol << where + QStringLiteral(": ") + c.Text() + QStringLiteral(", загружены первые %1").arg(c.width);
 }
 
 }  // namespace
@@ -77,8 +85,10 @@ TLoadResult TPackLoad::Load(const QString& path) {
     if (!bad.isEmpty()) return fail(QStringLiteral("Документ %1: ").arg(found) + bad + notLoaded);
   }
   if (!source->Error().isEmpty()) return fail(source->Error() + notLoaded);
+  TTextCutWatch cuts;
   source = TPackSource::Open(path, &why);
   if (!source) return fail(why + notLoaded);
+  NoteCuts(cuts, QStringLiteral("Заголовок пачки"), r.protocol);
 
   TRecord rbtd(RecType::RBTD), pachk(RecType::PACHK);
   if (!source->Header(RecType::RBTD, rbtd) || !source->Header(RecType::PACHK, pachk))
@@ -160,6 +170,7 @@ bool TPackLoad::MergeAll(TLoadResult& r, TPackSource& source, int found, const T
   TDataBoxCheckData checkData(box_);
   TCompleteness completeness(checkData, &io);
   TDbTable& persons = box_.Get(QStringLiteral("Dbf_PersInfo"));
+  TTextCutWatch cuts;
   int n = 0;
   while (merges && source.Next()) {
     ++n;
@@ -190,11 +201,13 @@ bool TPackLoad::MergeAll(TLoadResult& r, TPackSource& source, int found, const T
     ++r.documents;
     if (m.person == 0) {
       r.protocol << DocumentLabel(n, m) + QStringLiteral(": без страхового номера, пропущен");
+      cuts.Take();
       continue;
     }
     if (m.appended) ++r.personsAdded;
     else ++r.personsChanged;
     r.protocol << DocumentLabel(n, m) + (m.appended ? QStringLiteral(": добавлен") : QStringLiteral(": обновлен"));
+    NoteCuts(cuts, DocumentLabel(n, m), r.protocol);
     if (completeness_ && (r.kind != RecType::ANKT || m.appended)) {
       persons.SetTag(QStringLiteral("UniqNum"));
       if (persons.Seek(QVariant(m.person)) && persons.RecNo() != 0 && !persons.Eof()) {

@@ -284,6 +284,40 @@ TEST_F(PackLoadTest, KnownQuestionnairePersonIsLeftAloneAndAnotherBirthDateIsANe
   EXPECT_EQ(p.GetString("PHONE").trimmed(), QStringLiteral("999"));
 }
 
+// A surname longer than the file's field is loaded cut to the field, and the
+// protocol names the document, the field and what was kept.
+TEST_F(PackLoadTest, TextLongerThanItsFieldIsCutAndSaidInTheProtocol) {
+  Szv4Persons();
+  const QString longName = QString(45, QChar(0x0416));
+  for (bool xml : {false, true}) {
+    // The pack that holds the person.
+    QString path, text;
+    for (const TFormedPack& p : Form(Codes::kModeSZV4, xml).packs) {
+      QFile f(QDir(out.path()).filePath(p.fileName));
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      const QString t = xml ? Text::FromAnsi(f.readAll()) : Text::FromOem(f.readAll());
+      if (t.contains(U("КУЗНЕЦОВА"))) path = f.fileName(), text = t;
+    }
+    ASSERT_FALSE(path.isEmpty());
+    QFile f(path);
+    text.replace(U("КУЗНЕЦОВА"), longName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml ? Text::ToAnsi(text) : Text::ToOem(text));
+    f.close();
+
+    TDocFixture target;
+    const TLoadResult r = TPackLoad(target.Box()).Load(path);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QString said = U("Значение \"ИН42.Surname\" длиннее допустимого: 45 знаков при ширине 40, загружены первые 40");
+    const QStringList lines = r.protocol.filter(said);
+    ASSERT_EQ(lines.size(), 1) << r.protocol.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(U("Документ 1 (") + longName.left(40))) << lines[0].toStdString();
+    TDbTable& p = target.db.T("Dbf_PersInfo");
+    ASSERT_TRUE(p.Locate("PFNUM", "11223344696"));
+    EXPECT_EQ(p.GetString("FAM").trimmed(), longName.left(40));
+  }
+}
+
 // A file that breaks off in its second document loads nothing at all.
 struct TBadFileCase {
   const char* name;

@@ -6,6 +6,10 @@ namespace {
 thread_local TTextCutWatch* current = nullptr;
 }
 
+QString TTextCut::Text() const {
+  return QStringLiteral("Значение \"%1\" длиннее допустимого: %2 знаков при ширине %3").arg(field).arg(length).arg(width);
+}
+
 TTextCutWatch::TTextCutWatch() : before_(current) { current = this; }
 
 TTextCutWatch::~TTextCutWatch() { current = before_; }

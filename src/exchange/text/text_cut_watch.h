@@ -12,6 +12,9 @@ struct TTextCut {
   int width = 0;
   int length = 0;
   bool part = false;  // a part of an address, not a whole field
+
+  // "Значение "ИН41.Surname" длиннее допустимого: 45 знаков при ширине 40"
+  QString Text() const;
 };
 
 class TTextCutWatch {

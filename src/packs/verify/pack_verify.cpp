@@ -24,12 +24,7 @@ QString NameOf(const TRecord& r) {
 // what was cut would be lost on loading. A whole field is an error; a part
 // of an address, which the file carries composed, a warning.
 void NoteCuts(TTextCutWatch& watch, const TVerifyDocument* doc, TVerifyNotes& notes) {
-  for (const TTextCut& c : watch.Take())
-    notes.Add(c.part ? TVerifyGrade::Warning : TVerifyGrade::Error, doc,
-              QStringLiteral("Значение \"%1\" длиннее допустимого: %2 знаков при ширине %3")
-                  .arg(c.field)
-                  .arg(c.length)
-                  .arg(c.width));
+  for (const TTextCut& c : watch.Take()) notes.Add(c.part ? TVerifyGrade::Warning : TVerifyGrade::Error, doc, c.Text());
 }
 
 // What the reader added to its complaint since it was last looked at: the
