@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "cli/cli_session.h"
+#include "cli/pdf_forms.h"
 #include "cli/person_by_id.h"
 #include "codes/work_modes.h"
 #include "documents/doc_factory.h"
@@ -62,13 +63,9 @@ int Show(TCliContext& ctx) {
 
   if (!pdf.isEmpty()) {
     const TPreparedReport form = DocForms::PrepareCurrent(*doc, DocForms::TemplateFolders(box));
-    DocForms::WarnOverflows(box, form);
+    const QStringList overflows = DocForms::WarnOverflows(box, form);
     ReportPainter::WritePdf(form, pdf, DocForms::PaintOptions(box));
-    if (ctx.json)
-      ctx.out() << QJsonDocument(QJsonObject{{"pdf", pdf}, {"sheets", form.PageCount()}}).toJson(QJsonDocument::Compact)
-                << '\n';
-    else
-      ctx.out() << QStringLiteral("Листов: %1\n").arg(form.PageCount());
+    PrintedFormOut(ctx, pdf, form.PageCount(), overflows);
     return 0;
   }
 

@@ -108,9 +108,9 @@ int Show(TCliContext& ctx) {
     doc.SetStatementDate(s.dateFill);
     if (!pdf.isEmpty()) {
       const TPreparedReport form = DocForms::PrepareCurrent(doc, DocForms::TemplateFolders(box));
-      DocForms::WarnOverflows(box, form);
+      const QStringList overflows = DocForms::WarnOverflows(box, form);
       ReportPainter::WritePdf(form, pdf, DocForms::PaintOptions(box));
-      ctx.out() << QStringLiteral("Листов: %1\n").arg(form.PageCount());
+      PrintedFormOut(ctx, pdf, form.PageCount(), overflows);
       return 0;
     }
     QTemporaryDir tmp;

@@ -2,6 +2,11 @@
 // The printed forms of a forming run, every pack's after the last, into
 // one PDF file (kvaris-cli's --pdf of pack and statement forming). A value
 // that does not fit its box is named in the run's protocol by the engine.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cli.h"
 #include "documents/doc_forms.h"
 #include "packs/pack_forming.h"
 #include "platform/report/report_painter.h"
@@ -24,3 +29,15 @@ public:
 private:
   TReportPdfStream stream_;
 };
+
+// What a form printed alone reports: its sheets, and with --json also the
+// values its boxes could not hold (the warning already named them).
+inline void PrintedFormOut(TCliContext& ctx, const QString& pdf, int sheets, const QStringList& overflows) {
+  if (ctx.json)
+    ctx.out() << QJsonDocument(QJsonObject{{"pdf", pdf}, {"sheets", sheets},
+                                           {"overflows", QJsonArray::fromStringList(overflows)}})
+                     .toJson(QJsonDocument::Compact)
+              << '\n';
+  else
+    ctx.out() << QStringLiteral("Листов: %1\n").arg(sheets);
+}

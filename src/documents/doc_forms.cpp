@@ -156,11 +156,12 @@ QStringList Overflows(TDataBox& box, const TPreparedReport& pages) {
   return ReportFit::Overflows(pages, PaintOptions(box));
 }
 
-void WarnOverflows(TDataBox& box, const TPreparedReport& pages) {
+QStringList WarnOverflows(TDataBox& box, const TPreparedReport& pages) {
   const QStringList lines = Overflows(box, pages);
-  if (lines.isEmpty()) return;
+  if (lines.isEmpty()) return lines;
   box.Io().Warning(QStringLiteral("Не все значения помещаются в поля формы; они напечатаны за границами полей:\n") +
                    lines.join(QLatin1Char('\n')));
+  return lines;
 }
 
 }  // namespace DocForms

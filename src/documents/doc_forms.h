@@ -71,5 +71,6 @@ TReportPaintOptions PaintOptions(TDataBox& box);
 QStringList Overflows(TDataBox& box, const TPreparedReport& pages);
 // A form printed alone names those values to the user in a warning, as a
 // pack's protocol names them: a form never goes out cut without a word.
-void WarnOverflows(TDataBox& box, const TPreparedReport& pages);
+// The lines warned of; empty when every value fits.
+QStringList WarnOverflows(TDataBox& box, const TPreparedReport& pages);
 }  // namespace DocForms

@@ -92,7 +92,9 @@ TEST_F(DocCli, PrintedFormShowsThePersonsValues) {
   const TCliResult r =
       Run({"--json", "doc", "show", "--person", "11223344595", "--mode", "5", "--year", "2010", "--pdf", pdf});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object()["sheets"].toInt(), 1);
+  const QJsonObject out = QJsonDocument::fromJson(r.out.toUtf8()).object();
+  EXPECT_EQ(out["sheets"].toInt(), 1);
+  EXPECT_TRUE(out["overflows"].isArray() && out["overflows"].toArray().isEmpty()) << r.out.toStdString();
   ASSERT_TRUE(QFile::exists(pdf));
   const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
   if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";

@@ -235,8 +235,10 @@ TEST(FormAlone, ValuesItsBoxesCannotHoldAreNamedToTheUser) {
       ASSERT_TRUE(doc.SetFormTemplate(1, c.form));
     }
     const TPreparedReport form = DocForms::PrepareCurrent(doc, kFolders);
-    DocForms::WarnOverflows(f.Box(), form);
+    const QStringList named = DocForms::WarnOverflows(f.Box(), form);
     EXPECT_EQ(f.db.Io().Texts("warning"), c.warnings);
+    // The command line's --json lists the same values.
+    EXPECT_EQ(named.size(), c.warnings.size()) << named.join('|').toStdString();
   }
 }
 
