@@ -165,6 +165,15 @@ void TPacksForm::CheckPack() {
   });
 }
 
+std::optional<TPackRow> TPacksForm::ChosenPack() {
+  const TPackRow* row = model_->Row(ui_->DBG_Packs->currentIndex().row());
+  if (model_->rowCount() == 0 || !row) {
+    io_.Warning(kNoPacks);
+    return std::nullopt;
+  }
+  return *row;
+}
+
 qint64 TPacksForm::CurrentRowKey() const {
   const TPackRow* r = model_->Row(ui_->DBG_Packs->currentIndex().row());
   return r ? r->uniqNum : 0;
@@ -265,12 +274,9 @@ void TPacksForm::MakeStatementPack() {
 
 void TPacksForm::ReformPack() {
   if (running_) return;
-  const TPackRow* row = model_->Row(ui_->DBG_Packs->currentIndex().row());
-  if (model_->rowCount() == 0 || !row) {
-    io_.Warning(kNoPacks);
-    return;
-  }
-  const TPackRow pack = *row;
+  const std::optional<TPackRow> chosen = ChosenPack();
+  if (!chosen) return;
+  const TPackRow pack = *chosen;
   if (pack.docType == QStringLiteral("ВУПЛ")) {
     io_.Info(QStringLiteral("Пачка с ведомостью уплаты (АДВ-11) не может быть переформирована.\r\n"
                             "Удалите пачку, а затем сформируйте ее заново."));
@@ -302,12 +308,9 @@ void TPacksForm::ReformPack() {
 
 void TPacksForm::DisbandPack() {
   if (running_) return;
-  const TPackRow* row = model_->Row(ui_->DBG_Packs->currentIndex().row());
-  if (model_->rowCount() == 0 || !row) {
-    io_.Warning(kNoPacks);
-    return;
-  }
-  const TPackRow pack = *row;
+  const std::optional<TPackRow> chosen = ChosenPack();
+  if (!chosen) return;
+  const TPackRow pack = *chosen;
   if (!io_.Ask(QStringLiteral("Расформировать пачку №%1 за %2 год ?").arg(pack.number).arg(pack.year))) return;
   Guarded([&] {
     TPackRegistry reg(box_);

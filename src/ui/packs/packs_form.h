@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QStringList>
 #include <memory>
+#include <optional>
+
+#include "packs/pack_registry.h"
 
 class TDataBox;
 class TUserIo;
@@ -64,6 +67,9 @@ private:
   void ShowFormat();
   void RefreshList(qint64 keepRow = 0);
   qint64 CurrentRowKey() const;
+  // The pack of the current row (a copy: the list is read again while it is
+  // worked on); none, said to the user, when the list is empty.
+  std::optional<TPackRow> ChosenPack();
   void ShowForms(const TPreparedReport& pages, const TFormedPack& pack);
   void ShowProtocol();
   template <typename F>
