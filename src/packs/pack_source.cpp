@@ -38,8 +38,11 @@ public:
   int Kind() const override { return pack_.DocumentType(); }
   bool Header(int type, TRecord& record) override { return pack_.GetRecord(type, record); }
   bool Next() override {
+    // A document read whole leaves an error only for its own values.
+    if (pack_.Error() && readPast_ && lastWhole_) pack_.ClearError();
     if (pack_.Error() || !countError_.isEmpty()) return false;
-    if (pack_.ReadDocument()) {
+    lastWhole_ = pack_.ReadDocument();
+    if (lastWhole_) {
       if (pack_.CurrentDocumentType() == pack_.DocumentType()) ++read_;
       return true;
     }
@@ -54,6 +57,8 @@ public:
   const TRecordNode& Document() const override { return pack_.Document(); }
   int DocumentCount() const override { return pack_.DocumentCount(); }
   QString Error() const override { return pack_.Error() ? TextError(pack_) : countError_; }
+  void ReadPastBadValues() override { readPast_ = true; }
+  QStringList BadValues() const override { return pack_.ValueFaultTexts(); }
 
 private:
   void Configure() {
@@ -68,6 +73,8 @@ private:
   }
   TPackFile pack_;
   int read_ = 0;  // documents of the pack's type
+  bool readPast_ = false;
+  bool lastWhole_ = false;
   QString countError_;
   QByteArray bytes_;
   QBuffer buffer_;

@@ -5,6 +5,7 @@
 // pack, then one document at a time with its nested records).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "exchange/text/record.h"
@@ -53,6 +54,13 @@ public:
   virtual int DocumentCount() const = 0;
   // The reader's complaint; empty when the file reads cleanly so far.
   virtual QString Error() const = 0;
+  // A check of the file, unlike loading, goes on past a document whose
+  // values could not all be read, as long as the file's lines hold together.
+  virtual void ReadPastBadValues() {}
+  // Every value of the current document that could not be read, one text
+  // each, where the reader can tell them apart (the complaint names the
+  // first).
+  virtual QStringList BadValues() const { return {}; }
 
   // The kinds that load: XML 5, 10, 11, 12, 13, 16, 39, 40; text the same and 36.
   static bool Loadable(int kind, bool xml);

@@ -141,6 +141,41 @@ TEST(PackVerify, GoodPacksOfEveryFormPassWithoutError) {
   }
 }
 
+// A text pack whose documents hold values that cannot be read: each value is
+// named with its field, and the documents after the first such one are
+// checked as well (loading stops at the first).
+TEST(PackVerify, EveryUnreadableValueIsNamedAndTheCheckGoesOn) {
+  TVerifyFixture fx(Codes::kModeSZV4);
+  const QString path = fx.Form(false);
+  ASSERT_FALSE(path.isEmpty());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QString text = Decode(file.readAll(), false);
+  file.close();
+  // The first document's sum, then the second's sum and check digits.
+  for (const auto& [from, to] : {std::pair{U("1234.56"), U("12З4.56")}, std::pair{U("1234.56"), U("1234.5б")},
+                                 std::pair{U("123-456-789 64"), U("123-456-789 65")}}) {
+    const int at = text.indexOf(from);
+    ASSERT_GE(at, 0) << from.toStdString();
+    text.replace(at, from.size(), to);
+  }
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(Encode(text, false));
+  file.close();
+
+  const TVerifyReport r = fx.Verify(path);
+  QStringList errors;
+  for (const TVerifyFinding& f : r.findings)
+    if (f.grade == TVerifyGrade::Error) errors << QString::number(f.document) + ": " + f.text;
+  const QStringList expected = {
+      U("1: Строка 5: Ошибка при чтении вещественного значения (ИН41.SumInsurance = \"12З4.56\")"),
+      U("2: Строка 9: Ошибка при чтении вещественного значения (ИН41.SumInsurance = \"1234.5б\")"),
+      U("2: Неверные контрольные цифры")};
+  ASSERT_EQ(errors.size(), expected.size()) << Show(r);
+  for (int i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(errors[i].startsWith(expected[i])) << errors[i].toStdString() << "\n" << Show(r);
+}
+
 // One fault put into a good pack: texts replaced (the first occurrence,
 // or every one), the file renamed, or the database changed after forming.
 struct TEdit {

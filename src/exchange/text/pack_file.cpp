@@ -480,6 +480,10 @@ void TPackFile::ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv) {
   for (const TLineField& lf : RecordCatalogue::Layout(type, lv)) {
     const int i = lf.line, f = lf.field;
     const TFieldDef& def = defs[f];
+    // Each value is read on its own, so that every one that fails is known;
+    // the line keeps its first failure as its error.
+    const int lineError = ErrorCode(), lineErrorAt = ErrorLine();
+    if (lineError != kTeNone) ClearError();
     switch (KindOf(lf, def)) {
       case TFieldKind::Str:
       case TFieldKind::Code:
@@ -536,7 +540,20 @@ void TPackFile::ReadRecordLine(TRecord& rec, int type, TLayoutVersion lv) {
       case TFieldKind::AsDefined:
         break;
     }
+    if (Error())
+      valueFaults_.push_back({LineNumber(), type, f, ErrorCode(), Text::FromOem(GetBytes(i)).trimmed().left(40)});
+    if (lineError != kTeNone) SetError(lineError, lineErrorAt);
   }
+}
+
+QStringList TPackFile::ValueFaultTexts() const {
+  QStringList out;
+  for (const TValueFault& v : valueFaults_)
+    out << QStringLiteral("Строка %1: %2 (%3.%4 = \"%5\")")
+               .arg(v.line)
+               .arg(ErrorText(v.code), RecordCatalogue::Tag(v.type),
+                    QLatin1String(RecordCatalogue::Fields(v.type)[v.field].name), v.text);
+  return out;
 }
 
 void TPackFile::CheckFieldCount(int type, TLayoutVersion lv) {
@@ -624,6 +641,7 @@ void TPackFile::Renumber(TRecordNode& node, bool writing) {
 
 bool TPackFile::ReadDocument() {
   ClearError();
+  valueFaults_.clear();
   docError_ = kTeNone;
   docErrorLine_ = 0;
   doc_ = TRecordNode();

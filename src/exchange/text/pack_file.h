@@ -13,8 +13,10 @@
 //           after each, GetRecord / Document(); Close. Error() tells whether
 //           the loop ended on an error.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "exchange/text/record.h"
 #include "exchange/text/record_catalogue.h"
@@ -89,7 +91,19 @@ public:
   QString InfoType() const { return infoType_; }
   int Counter(int type) const;
 
+  // The values of the current document that could not be read, each as
+  // "Строка 5: <the error> (ВУПЛ.PaidFunded = "4O0.00")". Error() names the
+  // first of them only.
+  QStringList ValueFaultTexts() const;
+
 private:
+  struct TValueFault {
+    int line;
+    int type;
+    int field;
+    int code;
+    QString text;  // as written, shortened
+  };
   void Reset();
   bool ReadHeader();
   int LineType() const;
@@ -127,6 +141,7 @@ private:
   int curType_ = 0;
   int docLine_ = 0;
   int docError_ = 0;
+  std::vector<TValueFault> valueFaults_;
   int docErrorLine_ = 0;
 
   QString folder_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 #include "exchange/text/record_catalogue.h"
@@ -78,6 +79,7 @@ TVerifyReport Bytes(const QByteArray& bytes, const QString& name, TVerifyLookups
   NoteCuts(cuts, nullptr, notes);
   QString seen;
   if (const QString e = NewComplaint(source->Error(), seen); !e.isEmpty()) notes.Error(nullptr, e);
+  source->ReadPastBadValues();
   while (source->Next()) {
     TVerifyDocument doc;
     doc.node = source->Document();
@@ -86,7 +88,14 @@ TVerifyReport Bytes(const QByteArray& bytes, const QString& name, TVerifyLookups
     doc.name = NameOf(doc.node.record);
     pack.docs.push_back(std::move(doc));
     NoteCuts(cuts, &pack.docs.back(), notes);
-    if (const QString e = NewComplaint(source->Error(), seen); !e.isEmpty()) notes.Error(&pack.docs.back(), e);
+    // Each value that could not be read, with its field; the reader's
+    // complaint names the first of them again, without it.
+    const QStringList bad = source->BadValues();
+    for (const QString& b : bad) notes.Error(&pack.docs.back(), b);
+    const QString e = NewComplaint(source->Error(), seen);
+    pack.badValues = pack.badValues || !bad.isEmpty() || !e.isEmpty();
+    const bool named = std::any_of(bad.begin(), bad.end(), [&e](const QString& b) { return b.startsWith(e); });
+    if (!e.isEmpty() && !named) notes.Error(&pack.docs.back(), e);
   }
   if (const QString e = NewComplaint(source->Error(), seen); !e.isEmpty()) notes.Error(nullptr, e);
   report.read = true;

@@ -155,7 +155,7 @@ void Sums(const TVerifyPack& pack, TVerifyLookups* lookups, TVerifyNotes& notes)
   const bool original = infoType.isEmpty() || infoType.startsWith(QStringLiteral("ИСХ")) || infoType == QLatin1String("0");
   if (pack.pachk) Money(nullptr, *pack.pachk, original, notes);
   for (const TVerifyDocument& d : pack.docs) MoneyTree(d, d.node, original, notes);
-  if (!pack.pachk || pack.docs.empty()) return;
+  if (!pack.pachk || pack.docs.empty() || pack.badValues) return;
   switch (pack.kind) {
     case RecType::IN41:
     case RecType::IN42:

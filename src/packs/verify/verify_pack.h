@@ -26,6 +26,9 @@ struct TVerifyPack {
   int year = 0;     // reporting year of the pack record
   int quarter = 0;  // 0: the whole year
   std::vector<TVerifyDocument> docs;
+  // The reader could not read some document whole (a value reads as 0):
+  // totals over the documents would only repeat that.
+  bool badValues = false;
 
   // The text of a named field of a record; empty when the record has no
   // such field.
