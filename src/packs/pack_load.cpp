@@ -84,7 +84,7 @@ TLoadResult TPackLoad::Load(const QString& path) {
     const QString bad = TPackMerge::Check(source->Document());
     if (!bad.isEmpty()) return fail(QStringLiteral("Документ %1: ").arg(found) + bad + notLoaded);
   }
-  if (!source->Error().isEmpty()) return fail(source->Error() + notLoaded);
+  if (!source->Error().isEmpty()) return fail(source->FullError() + notLoaded);
   TTextCutWatch cuts;
   source = TPackSource::Open(path, &why);
   if (!source) return fail(why + notLoaded);

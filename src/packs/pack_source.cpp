@@ -167,6 +167,14 @@ std::unique_ptr<TPackSource> TPackSource::OpenBytes(const QByteArray& bytes, con
   return s;
 }
 
+QString TPackSource::FullError() const {
+  const QString e = Error();
+  if (e.isEmpty()) return e;
+  for (const QString& b : BadValues())
+    if (b.startsWith(e)) return b;
+  return e;
+}
+
 TPackFileInfo TPackSource::Describe(const QString& path) {
   TPackFileInfo info;
   std::unique_ptr<TPackSource> s = Open(path, &info.error);

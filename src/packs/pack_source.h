@@ -61,6 +61,9 @@ public:
   // each, where the reader can tell them apart (the complaint names the
   // first).
   virtual QStringList BadValues() const { return {}; }
+  // The complaint, naming the record, field and text of the value it is
+  // about where the reader knows them.
+  QString FullError() const;
 
   // The kinds that load: XML 5, 10, 11, 12, 13, 16, 39, 40; text the same and 36.
   static bool Loadable(int kind, bool xml);

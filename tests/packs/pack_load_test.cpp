@@ -325,6 +325,7 @@ struct TBadFileCase {
   const char* from;  // text replaced in the written file (cp866 or cp1251 bytes of it)
   const char* to;
   const char* after = "";  // the text is replaced after this one
+  const char* names = "";  // what the message names besides the line
 };
 
 class BrokenFile : public PackLoadTest, public ::testing::WithParamInterface<TBadFileCase> {};
@@ -359,13 +360,15 @@ TEST_P(BrokenFile, LoadsNothingAndSaysWhy) {
   EXPECT_EQ(CountsOf(target), before);
   ASSERT_EQ(target.db.Io().Texts("error").size(), 1);
   EXPECT_TRUE(target.db.Io().Texts("error")[0].endsWith(U("Файл не загружен."))) << target.db.Io().Texts("error")[0].toStdString();
+  EXPECT_TRUE(target.db.Io().Texts("error")[0].contains(U(GetParam().names))) << target.db.Io().Texts("error")[0].toStdString();
   EXPECT_TRUE(target.db.Io().Texts("info").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, BrokenFile,
-    ::testing::Values(TBadFileCase{"text_bad_date", false, "\"31/12/2004\"", "\"31/13/2004\""},
-                      TBadFileCase{"text_bad_number", false, ",\"РКС\",", ",\"РКС\",ПЯТЬ,"},
+    ::testing::Values(TBadFileCase{"text_bad_date", false, "\"31/12/2004\"", "\"31/13/2004\"", "",
+                                   "неверная дата 31.13.2004 в записи СТАЖ"},
+                      TBadFileCase{"text_bad_number", false, ",\"РКС\",", ",\"РКС\",ПЯТЬ,", "", "= \"ПЯТЬ\")"},
                       TBadFileCase{"xml_count", true, "<Количество>1<", "<Количество>3<", "СЗВ-4-1</ТипДокумента>"},
                       TBadFileCase{"xml_no_number", true, "<НомерПачки>", "<НомерПачкиX>"}),
     [](const auto& info) { return std::string(info.param.name); });
