@@ -40,6 +40,7 @@ KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                    if (!r.output.isEmpty()) j.insert("output", r.output);
                    if (!r.error.isEmpty()) j.insert("error", r.error);
                    if (!r.dropped.isEmpty()) j.insert("dropped", QJsonArray::fromStringList(r.dropped));
+                   if (!r.cut.isEmpty()) j.insert("cut", QJsonArray::fromStringList(r.cut));
                    ctx.out() << QJsonDocument(j).toJson(QJsonDocument::Indented);
                  }
                  if (!r.ok) {
@@ -51,6 +52,8 @@ KV_CLI_COMMAND("pack convert", "IN OUT [--templates DIR] [--force] [--json]",
                  // What the written format has no place for: named, never lost in silence.
                  if (!r.dropped.isEmpty())
                    ctx.io.Warning(QStringLiteral("Формат файла не содержит значений: ") + r.dropped.join(QStringLiteral(", ")));
+                 if (!r.cut.isEmpty())
+                   ctx.io.Warning(QStringLiteral("Записаны обрезанными до ширины поля:\n") + r.cut.join(QLatin1Char('\n')));
                  if (!ctx.json) ctx.out() << r.output << '\n';
                  return 0;
                });

@@ -7,6 +7,7 @@
 #include "exchange/text/pack_file.h"
 #include "exchange/xml/format_xml.h"
 #include "exchange/xml/xml_test_records.h"
+#include "platform/text.h"
 #include "support/cli_runner.h"
 #include "support/qt_printers.h"
 
@@ -95,6 +96,27 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PackConvertCli,
                          ::testing::Values(RecType::ANKT, RecType::OBMN, RecType::DUBL, RecType::IN20, RecType::IN30,
                                            RecType::IN41, RecType::IN42, RecType::VUPL, RecType::KONV, RecType::DSV1),
                          [](const auto& info) { return "kind" + std::to_string(info.param); });
+
+// A surname longer than its field in the input is written cut, and said so.
+TEST(PackConvertCliErrors, TextLongerThanItsFieldIsNamed) {
+  QTemporaryDir dir;
+  const QString text = WriteText(Pack(RecType::IN41, 1), dir.path());
+  QFile in(text);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray bytes = in.readAll();
+  in.close();
+  const QByteArray name = Text::ToOem(U("\"ИВАНОВ"));
+  ASSERT_TRUE(bytes.contains(name));
+  bytes.replace(bytes.indexOf(name), name.size(), Text::ToOem(U("\"") + QString(45, QChar(0x0416))));
+  ASSERT_TRUE(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  in.write(bytes);
+  in.close();
+  const QString xml = QDir(dir.path()).filePath(QStringLiteral("a.xml"));
+  const TCliResult r = RunCli({QStringLiteral("pack"), QStringLiteral("convert"), text, xml});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(U("Записаны обрезанными до ширины поля:\nЗначение \"ИН41.Surname\" длиннее допустимого: ")))
+      << r.err.toStdString();
+}
 
 TEST(PackConvertCliErrors, RefusalsAndUsage) {
   QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "exchange/text/pack_file.h"
+#include "exchange/text/text_cut_watch.h"
 #include "exchange/xml/format_xml.h"
 #include "exchange/xml/record_diff.h"
 
@@ -217,7 +218,10 @@ TResult Convert(const QString& input, const QString& output, const TOptions& opt
     r.error = QStringLiteral("Файл не найден: ") + input;
     return r;
   }
-  return TFormatXML::IsXmlPack(input) ? XmlToText(input, output, options) : TextToXml(input, output, options);
+  TTextCutWatch cuts;
+  TResult r = TFormatXML::IsXmlPack(input) ? XmlToText(input, output, options) : TextToXml(input, output, options);
+  for (const TTextCut& c : cuts.Take()) r.cut << c.Text();
+  return r;
 }
 
 }  // namespace PackConvert

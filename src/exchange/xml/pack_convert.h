@@ -26,6 +26,9 @@ struct TResult {
   // The values the written format cannot hold, as "ТЕГ.Field" (or the tag
   // of nested records left out): the output read back lacks them.
   QStringList dropped;
+  // Text of the input longer than its field: read, and written, cut to the
+  // field ("Значение "ИН41.Surname" длиннее допустимого: …").
+  QStringList cut;
 };
 
 // The direction follows the input: an XML pack becomes text, anything else
