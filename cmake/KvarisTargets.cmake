@@ -21,6 +21,17 @@ function(kv_warnings target)
   endif()
 endfunction()
 
+# kv_precompiled(TARGET [HEADER ...]): most files include QString and its
+# neighbours, and parsing them again for each file is a good part of a clean
+# build; each target parses them once. The fuzz build (clang's, with its own
+# cache rules for such headers) parses them as before.
+set(KV_COMMON_HEADERS <QByteArray> <QDate> <QString> <QStringList> <QVariant> <functional> <memory> <vector>)
+function(kv_precompiled target)
+  if(NOT KVARIS_FUZZ)
+    target_precompile_headers(${target} PRIVATE ${KV_COMMON_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # kv_layer(NAME DIR [RECURSE] DEPS ...)
 function(kv_layer name dir)
   cmake_parse_arguments(L "RECURSE" "" "DEPS" ${ARGN})
@@ -40,6 +51,7 @@ function(kv_layer name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${L_DEPS})
   kv_warnings(${name})
+  kv_precompiled(${name})
 endfunction()
 
 # kv_tests(DIR LIBS ...): every *_test.cpp below tests/DIR becomes one program.
@@ -52,14 +64,14 @@ function(kv_tests dir)
   add_executable(${tname} ${srcs})
   target_link_libraries(${tname} PRIVATE ${ARGN} kv_testsupport GTest::gtest GTest::gtest_main)
   kv_warnings(${tname})
-  # A clean build spends most of its time on the test files, and most of
-  # that on parsing gtest and Qt again for each of them: each test program
-  # parses them once. The test code itself needs no heavy optimisation (the
-  # code under test keeps its own).
-  target_precompile_headers(${tname} PRIVATE <gtest/gtest.h> <QByteArray> <QDate> <QDir> <QFile> <QFileInfo>
-                            <QString> <QStringList> <QTemporaryDir> <functional> <vector>)
+  # Every test file includes gtest and most the same Qt headers besides. The
+  # test code itself needs no heavy optimisation (the code under test keeps
+  # its own).
   if("${dir}" STREQUAL "ui")
-    target_precompile_headers(${tname} PRIVATE <QTest> <QWidget> <QLineEdit> <QPushButton> <QAction>)
+    kv_precompiled(${tname} <gtest/gtest.h> <QDir> <QFile> <QFileInfo> <QTemporaryDir> <QTest> <QWidget> <QLineEdit>
+                   <QPushButton> <QAction>)
+  else()
+    kv_precompiled(${tname} <gtest/gtest.h> <QDir> <QFile> <QFileInfo> <QTemporaryDir>)
   endif()
   target_compile_options(${tname} PRIVATE -O1)
   # Kept inputs are found from the source tree, not from __FILE__ (a compiler
