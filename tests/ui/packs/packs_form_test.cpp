@@ -281,6 +281,54 @@ TEST_F(PacksFormTest, PrintedFormsOfEachPackOpenInThePreview) {
   EXPECT_GE(previewPages, 3) << "the pack's sheets, its inventory and list besides";
 }
 
+// A row chosen with the mouse, away from the last one: re-forming works on
+// that pack, and disbanding after the long run takes exactly the row then
+// chosen; the registry keeps the others untouched.
+TEST_F(PacksFormTest, ThePackChosenWithTheMouseIsTheOneReformedAndDisbanded) {
+  auto form = Open();
+  db_.Box().Cfg().DocLimit = 1;
+  CloseProtocolWhenShown();
+  QTest::mouseClick(Find<QPushButton>(form.get(), "SB_MakePack"), Qt::LeftButton);
+  QTableView* grid = Grid(form.get());
+  ASSERT_EQ(grid->model()->rowCount(), 3);
+  auto click = [grid](int row) {
+    const QModelIndex at = grid->model()->index(row, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    return grid->model()->data(at).toString();
+  };
+  auto keys = [this] {
+    QMap<QString, qint64> out;
+    for (const TPackRow& r : TPackRegistry(db_.Box()).Rows(2010)) out.insert(QString::number(r.number), r.uniqNum);
+    return out;
+  };
+  const QMap<QString, qint64> before = keys();
+  ASSERT_EQ(before.size(), 3);
+
+  const QString first = click(0);
+  db_.Box().Cfg().SoftReUnLoad = false;
+  db_.Io().answers = {true};
+  CloseProtocolWhenShown();
+  QTest::mouseClick(Find<QPushButton>(form.get(), "SB_ReMakePack"), Qt::LeftButton);
+  EXPECT_TRUE(db_.Io().Texts("ask").contains(U("Переформировать пачку №%1 за 2010 год ?").arg(first)))
+      << db_.Io().Texts("ask").join('|').toStdString();
+  ASSERT_EQ(grid->model()->rowCount(), 3);
+
+  const QString second = click(1);
+  ASSERT_NE(second, first);
+  form->grab().save(QDir::temp().filePath("kvaris_packs_form_chosen.png"));
+  db_.Io().answers = {true};
+  QTest::mouseClick(Find<QPushButton>(form.get(), "SB_DeletePack"), Qt::LeftButton);
+  EXPECT_TRUE(db_.Io().Texts("ask").contains(U("Расформировать пачку №%1 за 2010 год ?").arg(second)));
+  const QMap<QString, qint64> after = keys();
+  EXPECT_EQ(after.size(), 2);
+  EXPECT_FALSE(after.contains(second));
+  for (const QString& n : before.keys())
+    if (n != second && n != first) {
+      EXPECT_EQ(after.value(n), before.value(n)) << n.toStdString();
+    }
+  EXPECT_TRUE(after.contains(first));
+}
+
 TEST_F(PacksFormTest, DisbandingAndReformingActOnTheCurrentRow) {
   auto form = Open();
   // Nothing to act on yet.
