@@ -135,6 +135,11 @@ void TDataBox::LoadSettings(const TDataBoxOptions& options) {
   log_.Clear();
   cfg_ = TCfgRec();
   const TCfgLocation location = LocationFor(options);
+  // Reading the settings marks this run unfinished in them. Another copy
+  // starting now takes that mark for a run that broke off and rebuilds the
+  // index files when it is alone on the database: so this copy is present
+  // on the database before it leaves the mark.
+  if (const QString base = ReadSettings(options).BasePath; QDir(base).exists()) presence_.Join(base);
   cfg_.Read(location, options.programVersion);
   ApplyBaseOverride(cfg_, options.baseFolder, location.iniPath);
   cfg_.KladrUsable = TFolderRules::KladrFilesPresent(cfg_.KladrPath, cfg_.CodesPath);
